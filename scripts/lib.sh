@@ -1,0 +1,28 @@
+# Shared by the set-up scripts: install missing Debian packages (as root or through sudo).
+kw_install_packages() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# What building and running the program needs: compiler, Qt 6, and the real coders that
+# fill the codec folder.
+KW_BUILD_PACKAGES=(
+    ca-certificates build-essential cmake ninja-build pkg-config git
+    qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
+    qt6-qpa-plugins libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+    libgtest-dev libgmock-dev googletest libbenchmark-dev libtag1-dev
+    lame madplay vorbis-tools musepack-tools flac wavpack ffmpeg sox libsox-fmt-all xdg-utils
+)
+
+# What the tests add: a virtual display for the end-to-end runs and clang for the fuzzers.
+KW_TEST_PACKAGES=(
+    xvfb xauth clang libclang-rt-14-dev python3
+)

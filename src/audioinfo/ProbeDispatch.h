@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "AudioFileInfo.h"
+#include "TypeFilter.h"
+
+namespace kw {
+
+using ProbeFunction = std::optional<AudioFileInfo> (*)(const QString& folder, const QString& fileName);
+
+// One enumeration mask ("*" + extension) and the probe for the files it yields.
+struct MaskProbe {
+    QString extension;  // ".wav"
+    ProbeFunction probe = nullptr;  // nullptr: no probe yet, the mask lists nothing
+};
+
+// The masks of a filter in enumeration order, each with its probe.
+const QList<MaskProbe>& MasksOf(TypeFilter filter);
+
+}  // namespace kw

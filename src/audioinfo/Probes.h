@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "AudioFileInfo.h"
+
+namespace kw {
+
+// Each probe reads the header of `folder` + `fileName` (the folder ends with a separator)
+// and returns nothing when the file does not carry its format's signature, or the facts it
+// could set before a step failed. The file is closed before the probe returns.
+std::optional<AudioFileInfo> ProbeWav(const QString& folder, const QString& fileName);
+std::optional<AudioFileInfo> ProbeTta(const QString& folder, const QString& fileName);
+
+}  // namespace kw

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace kw {
+
+// The file type the list shows.
+enum class TypeFilter { Wav, Mp3, Ogg, Mpc, Lossless };
+
+}  // namespace kw

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "PathStyle.h"
+
+namespace kw {
+
+// Free space of a drive as the three figures the free-space panel multiplies. On POSIX
+// the bytes available are reported with one sector per cluster and one byte per sector.
+struct FreeSpace {
+    quint64 sectorsPerCluster = 0;
+    quint64 bytesPerSector = 0;
+    quint64 freeClusters = 0;
+};
+
+enum class DriveType { Fixed, Removable, CdRom };
+
+struct DriveInfo {
+    QString drive;  // "C:" on Windows, the mount point on POSIX
+    DriveType type = DriveType::Fixed;
+};
+
+enum class FolderListStatus { Ok, DriveNotReady, FolderNotFound, OtherError };
+
+struct SubfolderListing {
+    FolderListStatus status = FolderListStatus::Ok;
+    QStringList fullPaths;  // in listing order
+};
+
+enum class DeleteResult { Deleted, AccessDenied, Failed };
+
+enum class MessageIcon { None, Information, Error };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+// Opaque token of a started process; 0 stands for "no process".
+using ProcessHandle = quint64;
+
+// A process to start. On POSIX `program` runs directly with `arguments` (never through a
+// shell); on Windows `commandLine` is passed to CreateProcess unchanged.
+struct ProcessRequest {
+    QString program;
+    QStringList arguments;
+    QString commandLine;
+};
+
+// The operating-system and window-system services the logic relies on. The program uses
+// the real implementation; tests use FakePlatform with a clock and processes they drive.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual PathStyle pathStyle() const = 0;
+
+    // The folder of the program's own file, with or without a final separator.
+    virtual QString programFolder() const = 0;
+    // Takes the per-user instance lock; false when another instance already holds it.
+    virtual bool acquireSingleInstance() = 0;
+
+    // Found or not, and the low 32 bits of the size; nothing for a name that is not found.
+    virtual std::optional<quint32> fileSizeByName(const QString& path) const = 0;
+    virtual bool fileExists(const QString& path) const = 0;
+    virtual DeleteResult deleteFile(const QString& path) = 0;
+
+    virtual int processorCount() const = 0;
+    // All figures 0 after a failure.
+    virtual FreeSpace freeSpace(const QString& folder) const = 0;
+
+    virtual QList<DriveInfo> drives() const = 0;
+    virtual DriveType driveType(const QString& drive) const = 0;
+    // Subfolders of a folder as full paths. A folder that exists but cannot be read lists
+    // as empty with status Ok.
+    virtual SubfolderListing listSubfolders(const QString& folder) const = 0;
+    // Names (without folder) of the non-hidden files whose name ends with `extension`
+    // (".wav") without regard to case, sorted by name without regard to case.
+    virtual QStringList listFiles(const QString& folder, const QString& extension) const = 0;
+    // Whether at least one such file exists; opens no file.
+    virtual bool hasFileWithExtension(const QString& folder, const QString& extension) const = 0;
+
+    // Starts without waiting; 0 when the process could not be started. The child gets an
+    // empty environment and null standard input; its output never reaches the terminal.
+    virtual ProcessHandle startProcess(const ProcessRequest& request) = 0;
+    // Zero-time check: false when the process has ended or the handle is 0 or unknown.
+    virtual bool processRunning(ProcessHandle handle) = 0;
+    virtual void terminateProcess(ProcessHandle handle) = 0;
+    // The last lines the process wrote to its error stream (kept with a small bound).
+    virtual QString processErrorTail(ProcessHandle handle) const = 0;
+    // Forgets a handle whose process has ended; a running process is left running.
+    virtual void releaseProcess(ProcessHandle handle) = 0;
+
+    // Seconds since local midnight, with fractions.
+    virtual double timeOfDay() const = 0;
+
+    virtual bool openDocument(const QString& path) = 0;
+    virtual void beep() = 0;
+
+    // Asynchronous WAV playback; true when the sound started.
+    virtual bool playWav(const QString& path) = 0;
+    virtual void stopWav() = 0;
+
+    // Window-system services the logic asks for.
+    virtual MessageAnswer showMessage(const QString& text, const QString& caption,
+                                      MessageIcon icon, MessageButtons buttons) = 0;
+    virtual void setBusyPointer(bool busy) = 0;
+};
+
+// Shows the busy pointer for the lifetime of the object, also when a handler fails.
+class BusyPointer {
+public:
+    explicit BusyPointer(Platform& platform) : platform_(platform) { platform_.setBusyPointer(true); }
+    ~BusyPointer() { platform_.setBusyPointer(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    Platform& platform_;
+};
+
+}  // namespace kw

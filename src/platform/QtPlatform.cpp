@@ -1,0 +1,238 @@
+#include "QtPlatform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStorageInfo>
+#include <QThread>
+#include <QTime>
+#include <cstdio>
+
+namespace kw {
+
+QtPlatform::QtPlatform() = default;
+
+QtPlatform::~QtPlatform() {
+    // Coders outlive the program by design; only our bookkeeping goes.
+    for (auto& child : children_) {
+        if (child->process && child->process->state() != QProcess::NotRunning) {
+            child->process->setParent(nullptr);
+            (void)child->process.release();
+        }
+    }
+}
+
+PathStyle QtPlatform::pathStyle() const {
+    QStringList mounts;
+    if (native::pathFlavour() == PathFlavour::Posix) {
+        for (const DriveInfo& drive : drives()) mounts << drive.drive;
+    }
+    return PathStyle(native::pathFlavour(), mounts);
+}
+
+QString QtPlatform::programFolder() const {
+    return QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath();
+}
+
+bool QtPlatform::acquireSingleInstance() {
+    instanceLock_ = std::make_unique<QLockFile>(native::instanceLockPath());
+    instanceLock_->setStaleLockTime(0);
+    return instanceLock_->tryLock(0);
+}
+
+std::optional<quint32> QtPlatform::fileSizeByName(const QString& path) const {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) return std::nullopt;
+    return static_cast<quint32>(static_cast<quint64>(info.size()) & 0xFFFFFFFFu);
+}
+
+bool QtPlatform::fileExists(const QString& path) const {
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+DeleteResult QtPlatform::deleteFile(const QString& path) {
+    QFile file(path);
+    if (file.remove()) return DeleteResult::Deleted;
+    const QFileInfo info(path);
+    if (!info.isWritable() || file.error() == QFileDevice::PermissionsError) {
+        return DeleteResult::AccessDenied;
+    }
+    return DeleteResult::Failed;
+}
+
+int QtPlatform::processorCount() const { return QThread::idealThreadCount(); }
+
+FreeSpace QtPlatform::freeSpace(const QString& folder) const {
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || !storage.isReady()) return {};
+    const qint64 available = storage.bytesAvailable();
+    if (available < 0) return {};
+    return FreeSpace{1, 1, static_cast<quint64>(available)};
+}
+
+QList<DriveInfo> QtPlatform::drives() const {
+    QList<DriveInfo> result;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString type = QString::fromLatin1(volume.fileSystemType());
+        if (!native::isRealFileSystem(type)) continue;
+        QString drive = volume.rootPath();
+        if (native::pathFlavour() == PathFlavour::Windows) drive = drive.left(2);
+        const QString device = QString::fromLocal8Bit(volume.device());
+        result.append(DriveInfo{drive, native::driveTypeOf(drive, type, device)});
+    }
+    std::sort(result.begin(), result.end(),
+              [](const DriveInfo& a, const DriveInfo& b) { return a.drive < b.drive; });
+    return result;
+}
+
+DriveType QtPlatform::driveType(const QString& drive) const {
+    for (const DriveInfo& info : drives()) {
+        if (info.drive.compare(drive, Qt::CaseInsensitive) == 0) return info.type;
+    }
+    return DriveType::Fixed;
+}
+
+SubfolderListing QtPlatform::listSubfolders(const QString& folder) const {
+    const QFileInfo info(folder);
+    if (!info.exists() || !info.isDir()) {
+        const QString root = pathStyle().rootOfPath(folder);
+        const bool rootMissing = !QFileInfo(root).isDir();
+        return {rootMissing ? FolderListStatus::DriveNotReady : FolderListStatus::FolderNotFound, {}};
+    }
+    SubfolderListing listing;
+    const QString base = pathStyle().withTrailingSeparator(folder);
+    QDir dir(folder);
+    const QStringList names =
+        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    listing.fullPaths.reserve(names.size());
+    for (const QString& name : names) listing.fullPaths.append(base + name);
+    return listing;
+}
+
+namespace {
+bool isListedName(const QString& name, const QString& extension) {
+    return !name.startsWith(QLatin1Char('.')) && name.size() > extension.size() &&
+           name.endsWith(extension, Qt::CaseInsensitive);
+}
+}  // namespace
+
+QStringList QtPlatform::listFiles(const QString& folder, const QString& extension) const {
+    QStringList names;
+    QDirIterator it(folder, {QStringLiteral("*") + extension}, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (isListedName(name, extension)) names.append(name);
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+bool QtPlatform::hasFileWithExtension(const QString& folder, const QString& extension) const {
+    QDirIterator it(folder, {QStringLiteral("*") + extension}, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        if (isListedName(it.fileName(), extension)) return true;
+    }
+    return false;
+}
+
+ProcessHandle QtPlatform::startProcess(const ProcessRequest& request) {
+    auto child = std::make_shared<Child>();
+    child->process = std::make_unique<QProcess>();
+    QProcess& process = *child->process;
+    process.setProcessEnvironment(QProcessEnvironment());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    native::prepareProcess(process, request);
+    Child* raw = child.get();
+    QObject::connect(&process, &QProcess::readyReadStandardError, &process,
+                     [this, raw] { drainErrorStream(*raw); });
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1)) return 0;
+    const ProcessHandle handle = nextHandle_++;
+    children_.insert(handle, std::move(child));
+    return handle;
+}
+
+void QtPlatform::drainErrorStream(Child& child) {
+    child.errorTail += child.process->readAllStandardError();
+    if (child.errorTail.size() > kErrorTailBytes) {
+        child.errorTail = child.errorTail.right(kErrorTailBytes);
+    }
+}
+
+bool QtPlatform::processRunning(ProcessHandle handle) {
+    const auto found = children_.constFind(handle);
+    if (found == children_.constEnd()) return false;
+    Child& child = **found;
+    if (child.process->state() == QProcess::NotRunning) return false;
+    // A zero-time wait lets QProcess notice an exit without an event-loop pass.
+    if (child.process->waitForFinished(0)) {
+        drainErrorStream(child);
+        return false;
+    }
+    drainErrorStream(child);
+    return child.process->state() != QProcess::NotRunning;
+}
+
+void QtPlatform::terminateProcess(ProcessHandle handle) {
+    const auto found = children_.constFind(handle);
+    if (found == children_.constEnd()) return;
+    QProcess& process = *(*found)->process;
+    if (process.state() == QProcess::NotRunning) return;
+    process.kill();
+    process.waitForFinished(5000);
+}
+
+QString QtPlatform::processErrorTail(ProcessHandle handle) const {
+    const auto found = children_.constFind(handle);
+    if (found == children_.constEnd()) return {};
+    const QByteArray& tail = (*found)->errorTail;
+    // Start at a line boundary so the tooltip never begins mid-line.
+    const qsizetype firstBreak = tail.size() >= kErrorTailBytes ? tail.indexOf('\n') : -1;
+    const QByteArray whole = firstBreak >= 0 ? tail.mid(firstBreak + 1) : tail;
+    return QString::fromLocal8Bit(whole).trimmed();
+}
+
+void QtPlatform::releaseProcess(ProcessHandle handle) {
+    const auto found = children_.find(handle);
+    if (found == children_.end()) return;
+    if ((*found)->process->state() != QProcess::NotRunning) return;
+    children_.erase(found);
+}
+
+double QtPlatform::timeOfDay() const {
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}
+
+bool QtPlatform::openDocument(const QString& path) {
+    Q_UNUSED(path);
+    return false;
+}
+
+void QtPlatform::beep() {}
+
+bool QtPlatform::playWav(const QString& path) {
+    Q_UNUSED(path);
+    return false;
+}
+
+void QtPlatform::stopWav() {}
+
+MessageAnswer QtPlatform::showMessage(const QString& text, const QString& caption, MessageIcon,
+                                      MessageButtons buttons) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+}
+
+void QtPlatform::setBusyPointer(bool) {}
+
+}  // namespace kw

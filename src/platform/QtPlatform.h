@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QLockFile>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <memory>
+
+#include "Platform.h"
+
+namespace kw {
+
+// The real services, built on QtCore. Window-system services (message boxes, the busy
+// pointer, the beep, sound) are left to a subclass in the program; here they fall back to
+// text on the error stream so that command-line tools can use this class directly.
+class QtPlatform : public Platform {
+public:
+    QtPlatform();
+    ~QtPlatform() override;
+
+    PathStyle pathStyle() const override;
+    QString programFolder() const override;
+    bool acquireSingleInstance() override;
+
+    std::optional<quint32> fileSizeByName(const QString& path) const override;
+    bool fileExists(const QString& path) const override;
+    DeleteResult deleteFile(const QString& path) override;
+
+    int processorCount() const override;
+    FreeSpace freeSpace(const QString& folder) const override;
+
+    QList<DriveInfo> drives() const override;
+    DriveType driveType(const QString& drive) const override;
+    SubfolderListing listSubfolders(const QString& folder) const override;
+    QStringList listFiles(const QString& folder, const QString& extension) const override;
+    bool hasFileWithExtension(const QString& folder, const QString& extension) const override;
+
+    ProcessHandle startProcess(const ProcessRequest& request) override;
+    bool processRunning(ProcessHandle handle) override;
+    void terminateProcess(ProcessHandle handle) override;
+    QString processErrorTail(ProcessHandle handle) const override;
+    void releaseProcess(ProcessHandle handle) override;
+
+    double timeOfDay() const override;
+
+    bool openDocument(const QString& path) override;
+    void beep() override;
+    bool playWav(const QString& path) override;
+    void stopWav() override;
+    MessageAnswer showMessage(const QString& text, const QString& caption, MessageIcon icon,
+                              MessageButtons buttons) override;
+    void setBusyPointer(bool busy) override;
+
+    // How many bytes of a child's error stream are kept for processErrorTail.
+    static constexpr qsizetype kErrorTailBytes = 2048;
+
+private:
+    struct Child {
+        std::unique_ptr<QProcess> process;
+        QByteArray errorTail;
+    };
+    void drainErrorStream(Child& child);
+
+    std::unique_ptr<QLockFile> instanceLock_;
+    QHash<ProcessHandle, std::shared_ptr<Child>> children_;
+    ProcessHandle nextHandle_ = 1;
+};
+
+// Operating-system specific pieces, one implementation file per system.
+namespace native {
+QString instanceLockPath();
+DriveType driveTypeOf(const QString& drive, const QString& fileSystemType, const QString& device);
+bool isRealFileSystem(const QString& fileSystemType);
+void prepareProcess(QProcess& process, const ProcessRequest& request);
+PathFlavour pathFlavour();
+}  // namespace native
+
+}  // namespace kw

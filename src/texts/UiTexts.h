@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace kw {
+
+enum class UiLanguage { English, Russian };
+
+// Rows of the control-text table, named after the control they caption. ApplyUiTexts
+// writes rows FirstControlRow..LastControlRow in this order, then the language panel,
+// then the rest.
+enum class UiRow : int {
+    cmbEncode0 = 1, cmbEncode1,
+    cmbMode0, cmbMode1, cmbMode2, cmbMode3, cmbMode4,
+    cmbModeOgg0, cmbModeOgg1, cmbModeOgg2,
+    cmbModeMpc0, cmbModeMpc1, cmbModeMpc2,
+    cmdDefault, frOptions,
+    lstCodeColumn1, lstCodeColumn2, lstCodeColumn3, lstCodeColumn4, lstCodeColumn5, lstCodeColumn6,
+    lstMainColumn1, lstMainColumn2, lstMainColumn3, lstMainColumn4, lstMainColumn5, lstMainColumn6,
+    lblApe, lblWv,
+    cmbApe0, cmbApe1, cmbApe2, cmbApe3, cmbApe4,
+    cmbWv0, cmbWv1, cmbWv2,
+    lblVbr1, lblVbr2, lblFlac0, lblFlac2, lblTak0, lblTak2, lblTta,
+    tbMainButton5, tbMainButton11, tbMainButton13,
+    stbMainPanel7, stbMainPanel8,
+    lblInfo0, lblInfo1, lblInfo2, lblInfo6, lblInfo7, lblInfo8,
+};
+constexpr int kUiRowCount = 55;
+
+QString UiText(UiLanguage language, UiRow row);
+
+// The named texts other parts build messages and status texts from. A default-constructed
+// set is the state before any language was applied: every entry empty.
+struct TextEntries {
+    QString TxtJobInProgress;
+    QString TxtJobDone;
+    QString TxtJobBreak;
+    QString TxtJobReadOnly;
+    QString TxtJobError;
+    QString TxtFinished;
+    QString TxtOf;
+    QString TxtPanelCpu;
+    QString TxtPanelFreeDisk;
+    QString TxtPanelFiles;
+    QString TxtPanelSize;
+    QString TxtUnitMb;
+    QString TxtPanelDuration;
+    QString TxtPanelAvgBitrate;
+    QString TxtUnitKb;
+    QString TxtUnitKbps;
+    QString TxtDriveNotReady;
+    QString TxtRestoreDefaults;
+
+    static TextEntries of(UiLanguage language);
+};
+
+// The language a language-panel text names; the panel text is the record of the language.
+inline QString LanguagePanelText(UiLanguage language) { return UiText(language, UiRow::stbMainPanel7); }
+
+// Status panels 1 to 6 carry a prefix, a value and sometimes a unit. A language switch
+// takes the old prefixes and units off (leaving the values) and puts the new ones on.
+using StatusPanelTexts = std::array<QString, 6>;  // panels 1..6
+StatusPanelTexts TakePanelValues(const StatusPanelTexts& panels, const TextEntries& current);
+StatusPanelTexts RebuildPanels(const StatusPanelTexts& values, const TextEntries& next);
+
+}  // namespace kw

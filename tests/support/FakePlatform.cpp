@@ -1,0 +1,231 @@
+#include "FakePlatform.h"
+
+#include <algorithm>
+
+namespace kw::test {
+
+FakePlatform::FakePlatform(PathFlavour flavour) : flavour_(flavour) {
+    if (flavour == PathFlavour::Windows) {
+        programFolder_ = QStringLiteral("C:\\Kestrelwave");
+        addDrive(QStringLiteral("C:"));
+    } else {
+        programFolder_ = QStringLiteral("/opt/kestrelwave");
+        addDrive(QStringLiteral("/"));
+    }
+}
+
+void FakePlatform::advance(double seconds) {
+    now_ += seconds;
+    while (now_ >= 86400.0) now_ -= 86400.0;
+}
+
+PathStyle FakePlatform::pathStyle() const {
+    if (real_ && flavour_ == PathFlavour::Posix) return real_->pathStyle();
+    QStringList mounts = mounts_;
+    if (flavour_ == PathFlavour::Posix) {
+        for (auto it = drives_.begin(); it != drives_.end(); ++it) mounts << it.key();
+    }
+    return PathStyle(flavour_, mounts);
+}
+
+void FakePlatform::addDrive(const QString& drive, DriveType type, bool ready) {
+    drives_.insert(drive, Drive{type, ready});
+    addFolder(drive);
+}
+
+void FakePlatform::setDriveReady(const QString& drive, bool ready) { drives_[drive].ready = ready; }
+
+QString FakePlatform::normalizedFolder(const QString& folder) const {
+    const QChar sep = pathStyle().separator();
+    QString path = folder;
+    while (path.size() > 1 && path.endsWith(sep)) path.chop(1);
+    return path;
+}
+
+QString FakePlatform::parentOf(const QString& path) const {
+    const QChar sep = pathStyle().separator();
+    const qsizetype cut = path.lastIndexOf(sep);
+    if (cut < 0) return {};
+    if (cut == 0) return QString(sep);
+    return path.left(cut);
+}
+
+void FakePlatform::addFolder(const QString& path) {
+    const QString folder = normalizedFolder(path);
+    if (folder.isEmpty() || folders_.contains(folder)) return;
+    const QString parent = parentOf(folder);
+    if (!parent.isEmpty() && parent != folder) addFolder(parent);
+    folders_.append(folder);
+}
+
+void FakePlatform::removeFolder(const QString& path) {
+    const QString folder = normalizedFolder(path);
+    const QString prefix = pathStyle().withTrailingSeparator(folder);
+    folders_.removeIf([&](const QString& f) { return f == folder || f.startsWith(prefix); });
+    for (auto it = files_.begin(); it != files_.end();) {
+        it = it.key().startsWith(prefix) ? files_.erase(it) : std::next(it);
+    }
+}
+
+void FakePlatform::addFile(const QString& path, quint64 size) {
+    addFolder(parentOf(path));
+    files_.insert(path, size);
+}
+
+void FakePlatform::setReadOnly(const QString& path, bool readOnly) {
+    if (readOnly) readOnly_.insert(path);
+    else readOnly_.remove(path);
+}
+
+void FakePlatform::removeFile(const QString& path) { files_.remove(path); }
+
+std::optional<quint32> FakePlatform::fileSizeByName(const QString& path) const {
+    if (real_) return real_->fileSizeByName(path);
+    const auto found = files_.constFind(path);
+    if (found == files_.constEnd()) return std::nullopt;
+    return static_cast<quint32>(*found & 0xFFFFFFFFu);
+}
+
+bool FakePlatform::fileExists(const QString& path) const {
+    if (real_) return real_->fileExists(path);
+    return files_.contains(path);
+}
+
+DeleteResult FakePlatform::deleteFile(const QString& path) {
+    if (real_) return real_->deleteFile(path);
+    if (!files_.contains(path)) return DeleteResult::Failed;
+    if (readOnly_.contains(path)) return DeleteResult::AccessDenied;
+    files_.remove(path);
+    return DeleteResult::Deleted;
+}
+
+FreeSpace FakePlatform::freeSpace(const QString& folder) const {
+    if (real_) return real_->freeSpace(folder);
+    return freeSpace_;
+}
+
+QList<DriveInfo> FakePlatform::drives() const {
+    QList<DriveInfo> list;
+    for (auto it = drives_.begin(); it != drives_.end(); ++it) list.append({it.key(), it->type});
+    return list;
+}
+
+DriveType FakePlatform::driveType(const QString& drive) const {
+    return drives_.value(drive, Drive{DriveType::Fixed, true}).type;
+}
+
+SubfolderListing FakePlatform::listSubfolders(const QString& folder) const {
+    if (real_) return real_->listSubfolders(folder);
+    const PathStyle style = pathStyle();
+    const QString drive = style.driveOf(folder);
+    const auto driveFound = drives_.constFind(drive);
+    if (driveFound == drives_.constEnd() || !driveFound->ready) return {FolderListStatus::DriveNotReady, {}};
+    const QString self = normalizedFolder(folder);
+    if (!folders_.contains(self)) return {FolderListStatus::FolderNotFound, {}};
+    SubfolderListing listing;
+    for (const QString& f : folders_) {
+        if (f != self && parentOf(f) == self) listing.fullPaths.append(f);
+    }
+    std::sort(listing.fullPaths.begin(), listing.fullPaths.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return listing;
+}
+
+QStringList FakePlatform::listFiles(const QString& folder, const QString& extension) const {
+    if (real_) return real_->listFiles(folder, extension);
+    const QString self = normalizedFolder(folder);
+    QStringList names;
+    for (auto it = files_.begin(); it != files_.end(); ++it) {
+        if (parentOf(it.key()) != self) continue;
+        const QString name = pathStyle().lastComponent(it.key());
+        if (name.endsWith(extension, Qt::CaseInsensitive) && !name.startsWith(QLatin1Char('.'))) {
+            names.append(name);
+        }
+    }
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+bool FakePlatform::hasFileWithExtension(const QString& folder, const QString& extension) const {
+    if (real_) return real_->hasFileWithExtension(folder, extension);
+    return !listFiles(folder, extension).isEmpty();
+}
+
+ProcessHandle FakePlatform::startProcess(const ProcessRequest& request) {
+    if (failEveryStart || failingPrograms.contains(request.program)) return 0;
+    FakeProcess process;
+    process.handle = nextHandle_++;
+    process.request = request;
+    processes_.append(process);
+    return process.handle;
+}
+
+FakePlatform::FakeProcess* FakePlatform::process(ProcessHandle handle) {
+    for (FakeProcess& p : processes_) {
+        if (p.handle == handle) return &p;
+    }
+    return nullptr;
+}
+
+QList<ProcessHandle> FakePlatform::runningHandles() const {
+    QList<ProcessHandle> handles;
+    for (const FakeProcess& p : processes_) {
+        if (p.running) handles.append(p.handle);
+    }
+    return handles;
+}
+
+void FakePlatform::finishProcess(ProcessHandle handle, const QString& outputPath, quint64 outputBytes) {
+    if (FakeProcess* p = process(handle)) p->running = false;
+    if (!outputPath.isEmpty()) addFile(outputPath, outputBytes);
+}
+
+bool FakePlatform::processRunning(ProcessHandle handle) {
+    const FakeProcess* p = process(handle);
+    return p && p->running;
+}
+
+void FakePlatform::terminateProcess(ProcessHandle handle) {
+    if (FakeProcess* p = process(handle); p && p->running) {
+        p->running = false;
+        p->terminated = true;
+    }
+}
+
+QString FakePlatform::processErrorTail(ProcessHandle handle) const {
+    for (const FakeProcess& p : processes_) {
+        if (p.handle == handle) return p.errorTail;
+    }
+    return {};
+}
+
+void FakePlatform::releaseProcess(ProcessHandle) {}
+
+bool FakePlatform::openDocument(const QString& path) {
+    openedDocuments.append(path);
+    return true;
+}
+
+bool FakePlatform::playWav(const QString& path) {
+    playedWavs.append(path);
+    return playWavResult_;
+}
+
+MessageAnswer FakePlatform::showMessage(const QString& text, const QString& caption, MessageIcon icon,
+                                        MessageButtons buttons) {
+    messages.append(Message{text, caption, icon, buttons});
+    if (!scriptedAnswers.empty()) {
+        const MessageAnswer answer = scriptedAnswers.front();
+        scriptedAnswers.pop_front();
+        return answer;
+    }
+    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+}
+
+void FakePlatform::setBusyPointer(bool busy) {
+    busyDepth += busy ? 1 : -1;
+    ++busyCalls;
+}
+
+}  // namespace kw::test

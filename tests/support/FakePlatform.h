@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "platform/Platform.h"
+#include "platform/QtPlatform.h"
+
+namespace kw::test {
+
+// A platform for logic tests: a clock the test advances, processes that run until the
+// test ends them, recorded message boxes with scripted answers, and either an in-memory
+// file system (the default, any path style) or the real one (useRealFileSystem()).
+class FakePlatform : public Platform {
+public:
+    explicit FakePlatform(PathFlavour flavour = PathFlavour::Windows);
+
+    // --- set-up --------------------------------------------------------------------
+    void useRealFileSystem() { real_ = std::make_unique<QtPlatform>(); }
+    void setMountPoints(QStringList mounts) { mounts_ = std::move(mounts); }
+    void setProgramFolder(QString folder) { programFolder_ = std::move(folder); }
+    void setAnotherInstanceRunning(bool running) { anotherInstance_ = running; }
+    void setProcessorCount(int count) { processorCount_ = count; }
+    void setFreeSpace(FreeSpace space) { freeSpace_ = space; }
+    void addDrive(const QString& drive, DriveType type = DriveType::Fixed, bool ready = true);
+    void setDriveReady(const QString& drive, bool ready);
+    // In-memory files and folders; parents are created as needed.
+    void addFolder(const QString& path);
+    void removeFolder(const QString& path);
+    void addFile(const QString& path, quint64 size = 1);
+    void setReadOnly(const QString& path, bool readOnly = true);
+    void removeFile(const QString& path);
+    quint64 fileSize(const QString& path) const { return files_.value(path); }
+    bool hasFile(const QString& path) const { return files_.contains(path); }
+    void setPlayWavResult(bool result) { playWavResult_ = result; }
+
+    // --- clock ---------------------------------------------------------------------
+    void setTimeOfDay(double seconds) { now_ = seconds; }
+    // Moves the clock on, wrapping at midnight.
+    void advance(double seconds);
+
+    // --- processes -----------------------------------------------------------------
+    struct FakeProcess {
+        ProcessHandle handle = 0;
+        ProcessRequest request;
+        bool running = true;
+        bool terminated = false;
+        QString errorTail;
+    };
+    // Programs (full paths) whose start fails.
+    QSet<QString> failingPrograms;
+    bool failEveryStart = false;
+    const QList<FakeProcess>& processes() const { return processes_; }
+    FakeProcess* process(ProcessHandle handle);
+    QList<ProcessHandle> runningHandles() const;
+    // Ends a process; writes an output file of `outputBytes` to `outputPath` when given.
+    void finishProcess(ProcessHandle handle, const QString& outputPath = {}, quint64 outputBytes = 0);
+
+    // --- recorded window-system calls ------------------------------------------------
+    struct Message {
+        QString text;
+        QString caption;
+        MessageIcon icon;
+        MessageButtons buttons;
+    };
+    QList<Message> messages;
+    std::deque<MessageAnswer> scriptedAnswers;  // taken front first; Ok/No when empty
+    int busyDepth = 0;
+    int busyCalls = 0;
+    int beeps = 0;
+    QStringList openedDocuments;
+    QStringList playedWavs;
+    int wavStops = 0;
+
+    // --- Platform ----------------------------------------------------------------------
+    PathStyle pathStyle() const override;
+    QString programFolder() const override { return programFolder_; }
+    bool acquireSingleInstance() override { return !anotherInstance_; }
+    std::optional<quint32> fileSizeByName(const QString& path) const override;
+    bool fileExists(const QString& path) const override;
+    DeleteResult deleteFile(const QString& path) override;
+    int processorCount() const override { return processorCount_; }
+    FreeSpace freeSpace(const QString& folder) const override;
+    QList<DriveInfo> drives() const override;
+    DriveType driveType(const QString& drive) const override;
+    SubfolderListing listSubfolders(const QString& folder) const override;
+    QStringList listFiles(const QString& folder, const QString& extension) const override;
+    bool hasFileWithExtension(const QString& folder, const QString& extension) const override;
+    ProcessHandle startProcess(const ProcessRequest& request) override;
+    bool processRunning(ProcessHandle handle) override;
+    void terminateProcess(ProcessHandle handle) override;
+    QString processErrorTail(ProcessHandle handle) const override;
+    void releaseProcess(ProcessHandle handle) override;
+    double timeOfDay() const override { return now_; }
+    bool openDocument(const QString& path) override;
+    void beep() override { ++beeps; }
+    bool playWav(const QString& path) override;
+    void stopWav() override { ++wavStops; }
+    MessageAnswer showMessage(const QString& text, const QString& caption, MessageIcon icon,
+                              MessageButtons buttons) override;
+    void setBusyPointer(bool busy) override;
+
+private:
+    QString parentOf(const QString& path) const;
+    QString normalizedFolder(const QString& folder) const;
+
+    PathFlavour flavour_;
+    std::unique_ptr<QtPlatform> real_;
+    QStringList mounts_;
+    QString programFolder_;
+    bool anotherInstance_ = false;
+    int processorCount_ = 4;
+    FreeSpace freeSpace_{8, 512, 10000};
+    struct Drive {
+        DriveType type;
+        bool ready;
+    };
+    QMap<QString, Drive> drives_;
+    QList<QString> folders_;  // in creation order
+    QMap<QString, quint64> files_;
+    QSet<QString> readOnly_;
+    double now_ = 36000.0;
+    QList<FakeProcess> processes_;
+    ProcessHandle nextHandle_ = 1;
+    bool playWavResult_ = true;
+};
+
+}  // namespace kw::test
