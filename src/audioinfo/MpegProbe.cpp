@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "ProbeFile.h"
 #include "Probes.h"
@@ -31,6 +32,10 @@ struct MpegScan {
     int sampleRate = 0;
     int factor = 0;
     QString channelText;
+    // Frame advances by table, bitrate index and padding for the current rate and factor,
+    // so that the long scans of a few distinct frame kinds divide and round once per kind.
+    std::array<double, 2 * 16 * 2> advances;
+    void forgetAdvances() { advances.fill(-2.0); }  // -2: not computed (advances are >= -1)
 };
 
 QString channelModeText(int byte3) {
@@ -82,8 +87,11 @@ FrameResult takeFrame(MpegScan& scan, quint64& offset, int b1, int b2, int b3) {
     const int bitrate = (version == Mpeg1 ? kMpeg1Kbps : kMpeg2Kbps)[b2 >> 4];
     const int padding = (b2 >> 1) & 1;
     if (scan.frames < kFramesSettingFormat) {
-        scan.sampleRate = sampleRateFor(version, b2, scan.sampleRate);
-        scan.factor = version == Mpeg1 ? 144000 : 72000;
+        const int rate = sampleRateFor(version, b2, scan.sampleRate);
+        const int factor = version == Mpeg1 ? 144000 : 72000;
+        if (rate != scan.sampleRate || factor != scan.factor) scan.forgetAdvances();
+        scan.sampleRate = rate;
+        scan.factor = factor;
         scan.channelText = channelModeText(b3);
     }
     if (scan.frames == 0) scan.firstBitrate = bitrate;
@@ -93,13 +101,16 @@ FrameResult takeFrame(MpegScan& scan, quint64& offset, int b1, int b2, int b3) {
     if (scan.equalFrames == kEqualFramesStop && scan.frames == kEqualFramesStop)
         return FrameResult::StopScan;
 
-    // A first frame with sampling index 11 leaves the rate 0: no frame length, no listing.
-    const auto length = divide(static_cast<double>(scan.factor) * bitrate, scan.sampleRate);
-    if (!length) return FrameResult::NotListed;
-    // Lands on the next frame or the byte before it. Free-format frames (bitrate 0) and a
-    // version change after the tenth frame can make the advance 0 or -1; the scan still moves
-    // on by at least one byte, so no frame is taken twice and the scan never goes back.
-    const double advance = roundHalfEven(padding + *length - 1.0);
+    double& advance = scan.advances[((version == Mpeg1 ? 16 : 0) + (b2 >> 4)) * 2 + padding];
+    if (advance < -1.0) {
+        // A first frame with sampling index 11 leaves the rate 0: no frame length, no listing.
+        const auto length = divide(static_cast<double>(scan.factor) * bitrate, scan.sampleRate);
+        if (!length) return FrameResult::NotListed;
+        // Lands on the next frame or the byte before it.
+        advance = roundHalfEven(padding + *length - 1.0);
+    }
+    // Free-format frames (bitrate 0) give an advance of 0 or -1: the scan still moves on by
+    // at least one byte, so no frame is taken twice and the scan never goes back.
     offset += static_cast<quint64>(std::max(advance, 1.0));
     return FrameResult::Next;
 }
@@ -110,6 +121,7 @@ std::optional<MpegScan> scanFrames(const QString& path, quint64& fileLength) {
     if (!reader.open(path)) return std::nullopt;
     fileLength = reader.length();
     MpegScan scan;
+    scan.forgetAdvances();
     quint64 offset = 0;
     for (;;) {
         const int b0 = reader.byteAt(offset);

@@ -30,23 +30,34 @@ bool BufferedFileReader::open(const QString& path) {
     return true;
 }
 
+// Reads the chunk that holds `offset`, from a chunk boundary: a forward scan then reads the
+// file sequentially and never needs a seek.
 int BufferedFileReader::fill(quint64 offset) {
     if (offset >= end_ || !file_.isOpen()) return -1;
+    const quint64 start = offset - offset % kChunkBytes;
     filled_ = 0;
-    start_ = offset;
-    if (!file_.seek(static_cast<qint64>(offset))) return -1;
-    const qint64 wanted = static_cast<qint64>(std::min<quint64>(kChunkBytes, end_ - offset));
+    start_ = start;
+    if (position_ != start) {
+        if (!file_.seek(static_cast<qint64>(start))) return fail(start);
+        position_ = start;
+    }
+    const qint64 wanted = static_cast<qint64>(std::min<quint64>(kChunkBytes, end_ - start));
     while (static_cast<qint64>(filled_) < wanted) {
         const qint64 got = file_.read(reinterpret_cast<char*>(buffer_.data()) + filled_,
                                       wanted - static_cast<qint64>(filled_));
         if (got <= 0) break;
         filled_ += static_cast<quint64>(got);
     }
-    if (filled_ == 0) {
-        end_ = offset;  // nothing more can be read: scans see the file end here
-        return -1;
-    }
-    return buffer_[0];
+    position_ += filled_;
+    if (offset - start_ >= filled_) return fail(start_ + filled_);
+    return buffer_[offset - start_];
+}
+
+// Nothing more can be read: scans see the file end here.
+int BufferedFileReader::fail(quint64 readableEnd) {
+    end_ = std::min(end_, readableEnd);
+    position_ = ~quint64(0);
+    return -1;
 }
 
 }  // namespace kw

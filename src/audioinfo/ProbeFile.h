@@ -24,7 +24,7 @@ std::optional<FilePrefix> ReadFilePrefix(const QString& path, qint64 maxBytes);
 // the readable part of the file there. The file closes with the reader.
 class BufferedFileReader {
 public:
-    static constexpr qint64 kChunkBytes = 16 * 1024;
+    static constexpr quint64 kChunkBytes = 32 * 1024;
 
     bool open(const QString& path);
     quint64 length() const { return length_; }
@@ -36,13 +36,15 @@ public:
 
 private:
     int fill(quint64 offset);
+    int fail(quint64 readableEnd);
 
     QFile file_;
-    quint64 length_ = 0;  // from the file system
-    quint64 end_ = 0;     // end of the readable part
-    quint64 start_ = 0;   // offset of buffer_[0]
-    quint64 filled_ = 0;  // valid bytes in buffer_
-    std::array<unsigned char, kChunkBytes> buffer_{};
+    quint64 length_ = 0;                             // from the file system
+    quint64 end_ = 0;                                // end of the readable part
+    quint64 start_ = 0;                              // offset of buffer_[0]
+    quint64 filled_ = 0;                             // valid bytes in buffer_
+    quint64 position_ = 0;                           // the file's read position
+    std::array<unsigned char, kChunkBytes> buffer_;  // not cleared: only filled bytes are read
 };
 
 // Little-endian readers over a byte buffer; the caller checks the bounds first.

@@ -10,7 +10,8 @@
 namespace kw::fuzz {
 
 FuzzFile::FuzzFile(const char* name) : name_(QString::fromUtf8(name)) {
-    QByteArray pattern = QDir("/dev/shm").exists() ? "/dev/shm/kwfuzz.XXXXXX" : "/tmp/kwfuzz.XXXXXX";
+    QByteArray pattern =
+        QDir("/dev/shm").exists() ? "/dev/shm/kwfuzz.XXXXXX" : "/tmp/kwfuzz.XXXXXX";
     if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         std::abort();

@@ -11,11 +11,16 @@ namespace {
 
 bool hasFact(const kw::AudioFileInfo& info, char fact) {
     switch (fact) {
-    case 's': return info.sizeKb.has_value();
-    case 'd': return info.durationSeconds.has_value();
-    case 'b': return info.bitrateKbps.has_value();
-    case 'r': return info.sampleRateHz.has_value();
-    case 'c': return info.channelText.has_value();
+        case 's':
+            return info.sizeKb.has_value();
+        case 'd':
+            return info.durationSeconds.has_value();
+        case 'b':
+            return info.bitrateKbps.has_value();
+        case 'r':
+            return info.sampleRateHz.has_value();
+        case 'c':
+            return info.channelText.has_value();
     }
     std::abort();
 }
@@ -28,7 +33,8 @@ void checkEntry(const kw::AudioFileInfo& info, const QString& name) {
     for (size_t i = present; i < std::strlen(order); ++i) {
         if (hasFact(info, order[i])) std::abort();  // a fact set after a failed step
     }
-    if (info.sizeKb.value_or(0) < 0 || info.durationSeconds.value_or(0) < 0 || info.sampleRateHz.value_or(0) < 0) {
+    if (info.sizeKb.value_or(0) < 0 || info.durationSeconds.value_or(0) < 0 ||
+        info.sampleRateHz.value_or(0) < 0) {
         std::abort();
     }
     if (info.cells().size() != 6) std::abort();
@@ -39,6 +45,7 @@ void checkEntry(const kw::AudioFileInfo& info, const QString& name) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const kw::fuzz::FuzzFile file("input");
     file.write(data, size);
-    if (const auto info = kw::KW_FUZZ_PROBE(file.folder(), file.name())) checkEntry(*info, file.name());
+    if (const auto info = kw::KW_FUZZ_PROBE(file.folder(), file.name()))
+        checkEntry(*info, file.name());
     return 0;
 }
