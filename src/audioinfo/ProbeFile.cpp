@@ -2,22 +2,27 @@
 
 #include <QFile>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace kw {
 
+// A standard stream without its own buffer: one open, one read of the prefix, one seek to the
+// end for the length and one close, fewer calls into the system than a QFile needs.
 std::optional<FilePrefix> ReadFilePrefix(const QString& path, qint64 maxBytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
+    std::ifstream file;
+    file.rdbuf()->pubsetbuf(nullptr, 0);
+    file.open(std::filesystem::path(path.toStdU16String()), std::ios::binary);
+    if (!file.is_open()) return std::nullopt;
     FilePrefix prefix;
-    prefix.length = static_cast<quint64>(file.size());
     prefix.bytes.resize(maxBytes);
-    qint64 filled = 0;
-    while (filled < maxBytes) {
-        const qint64 got = file.read(prefix.bytes.data() + filled, maxBytes - filled);
-        if (got < 0) return std::nullopt;
-        if (got == 0) break;
-        filled += got;
-    }
+    file.read(prefix.bytes.data(), maxBytes);
+    const std::streamsize filled = file.gcount();
+    if (file.bad()) return std::nullopt;
+    file.clear();
+    const std::streamoff length = file.rdbuf()->pubseekoff(0, std::ios::end, std::ios::in);
+    if (length < 0) return std::nullopt;
+    prefix.length = static_cast<quint64>(length);
     prefix.bytes.resize(filled);
     return prefix;
 }

@@ -11,8 +11,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "BenchSuite.h"
@@ -270,6 +272,61 @@ void listFolderWithTagLib(const Format& f) {
     }
 }
 
+// Each ratio comes from kRounds pairs of runs, ours right after the baseline's, so that
+// both see the same load; the median of the pairs' ratios is printed.
+class PairedRuns {
+public:
+    static constexpr int kRounds = 5;
+
+    void add(const std::string& label, std::function<void()> ours, std::function<void()> base) {
+        labels_.push_back(label);
+        const std::string slash = label.substr(0, label.find('/'));
+        const std::string baseName = label.substr(label.find('/') + 1);
+        for (int round = 0; round < kRounds; ++round) {
+            const std::string suffix = "#" + std::to_string(round + 1);
+            add("base/" + baseName + "/" + slash + suffix, base);
+            add("ours/" + slash + suffix, ours);
+        }
+    }
+
+    void printRatios(const std::map<std::string, double>& times) const {
+        for (const std::string& label : labels_) {
+            const std::string slash = label.substr(0, label.find('/'));
+            const std::string baseName = label.substr(label.find('/') + 1);
+            std::vector<double> ratios;
+            for (int round = 0; round < kRounds; ++round) {
+                const std::string suffix = "#" + std::to_string(round + 1);
+                const double* a = timeOf(times, "ours/" + slash + suffix);
+                const double* b = timeOf(times, "base/" + baseName + "/" + slash + suffix);
+                if (a && b && *b > 0) ratios.push_back(*a / *b);
+            }
+            if (ratios.empty()) continue;
+            std::sort(ratios.begin(), ratios.end());
+            PrintRatio(label, ratios[ratios.size() / 2]);
+        }
+    }
+
+private:
+    // Google Benchmark appends its options to the names ("/min_time:0.100").
+    static const double* timeOf(const std::map<std::string, double>& times,
+                                const std::string& name) {
+        for (auto it = times.lower_bound(name); it != times.end() && it->first.rfind(name, 0) == 0;
+             ++it) {
+            if (it->first.size() == name.size() || it->first[name.size()] == '/')
+                return &it->second;
+        }
+        return nullptr;
+    }
+
+    static void add(const std::string& name, const std::function<void()>& work) {
+        benchmark::RegisterBenchmark(name.c_str(), [work](benchmark::State& state) {
+            for (auto _ : state) work();
+        })->MinTime(0.1);
+    }
+
+    std::vector<std::string> labels_;
+};
+
 int runProbesSuite(int argc, char** argv) {
     Fixture fixture;
     std::vector<Format> formats = fixture.build();
@@ -284,64 +341,40 @@ int runProbesSuite(int argc, char** argv) {
         std::fprintf(stderr, "the long VBR file is not listed\n");
 
     static std::vector<char> buffer(64 << 20);
+    const QString root = fixture.root();
+    PairedRuns pairs;
     for (const Format& f : formats) {
         const QString sample = f.sample;
         const QByteArray samplePath = QFile::encodeName(fixture.path(sample));
-        const QString root = fixture.root();
         if (!f.probe(root, sample))
             std::printf("note: %s does not list %s\n", f.probeName, qPrintable(sample));
-        benchmark::RegisterBenchmark((std::string("probe/") + f.probeName).c_str(),
-                                     [f, root, sample](benchmark::State& state) {
-                                         for (auto _ : state)
-                                             benchmark::DoNotOptimize(f.probe(root, sample));
-                                     });
-        benchmark::RegisterBenchmark((std::string("floor/") + f.probeName).c_str(),
-                                     [f, samplePath](benchmark::State& state) {
-                                         for (auto _ : state)
-                                             readPrefix(samplePath, f.floorBytes, buffer);
-                                     });
+        pairs.add(
+            std::string(f.probeName) + "/floor",
+            [f, root, sample] { benchmark::DoNotOptimize(f.probe(root, sample)); },
+            [f, samplePath] { readPrefix(samplePath, f.floorBytes, buffer); });
     }
-    const QString root = fixture.root();
     const QByteArray vbrPath = QFile::encodeName(fixture.path("vbr.mp3"));
-    benchmark::RegisterBenchmark("probe/ProbeMpeg-vbr19001", [root](benchmark::State& state) {
-        for (auto _ : state) benchmark::DoNotOptimize(ProbeMpeg(root, "vbr.mp3"));
-    });
-    benchmark::RegisterBenchmark("floor/ProbeMpeg-vbr19001",
-                                 [vbrPath, vbrExtent](benchmark::State& state) {
-                                     for (auto _ : state) readPrefix(vbrPath, vbrExtent, buffer);
-                                 });
+    pairs.add(
+        "ProbeMpeg-vbr19001/floor",
+        [root] { benchmark::DoNotOptimize(ProbeMpeg(root, "vbr.mp3")); },
+        [vbrPath, vbrExtent] { readPrefix(vbrPath, vbrExtent, buffer); });
     for (const Format& f : formats) {
-        benchmark::RegisterBenchmark(("list/" + f.name).toStdString().c_str(),
-                                     [f](benchmark::State& state) {
-                                         for (auto _ : state) listFolder(f);
-                                     });
-        if (!f.taglib) continue;
-        benchmark::RegisterBenchmark(("taglib/" + f.name).toStdString().c_str(),
-                                     [f](benchmark::State& state) {
-                                         for (auto _ : state) listFolderWithTagLib(f);
-                                     });
+        if (!f.taglib) {
+            benchmark::RegisterBenchmark(("ours/" + f.name).toStdString().c_str(),
+                                         [f](benchmark::State& state) {
+                                             for (auto _ : state) listFolder(f);
+                                         });
+            continue;
+        }
+        pairs.add(
+            f.name.toStdString() + "/taglib", [f] { listFolder(f); },
+            [f] { listFolderWithTagLib(f); });
     }
-
     const auto times = RunBenchmarks(argc, argv);
-    auto ratio = [&times](const std::string& label, const std::string& ours,
-                          const std::string& base) {
-        const auto a = times.find(ours), b = times.find(base);
-        if (a != times.end() && b != times.end() && b->second > 0)
-            PrintRatio(label, a->second / b->second);
-    };
     std::printf("floor bytes: MP3 sample %lld (200 frames), long VBR %lld (19001 frames)\n",
                 static_cast<long long>(formats[1].floorBytes), static_cast<long long>(vbrExtent));
-    std::printf("TagLib has no TAK reader: no tak/taglib ratio\n");
-    for (const Format& f : formats) {
-        ratio(std::string(f.probeName) + "/floor", std::string("probe/") + f.probeName,
-              std::string("floor/") + f.probeName);
-    }
-    ratio("ProbeMpeg-vbr19001/floor", "probe/ProbeMpeg-vbr19001", "floor/ProbeMpeg-vbr19001");
-    for (const Format& f : formats) {
-        if (f.taglib)
-            ratio(f.name.toStdString() + "/taglib", "list/" + f.name.toStdString(),
-                  "taglib/" + f.name.toStdString());
-    }
+    std::printf("TagLib has no TAK reader: no tak/taglib ratio (ours/tak is timed alone)\n");
+    pairs.printRatios(times);
     return 0;
 }
 
