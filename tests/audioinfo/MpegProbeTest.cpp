@@ -65,6 +65,12 @@ constexpr qint64 k1000Kb = 1024000;
 
 TEST_F(ProbeTable, MpegBitrateAndStopRules) {
     Frame f160 = at(10), f320 = at(14);
+    // At 32000 Hz an index-15 frame with padding advances round(1 + 4.5 - 1) = 4 (half to
+    // even), onto the next header; rounding the half up would step past it.
+    Frame halfAdvance = at(15), next32k = at(9);
+    halfAdvance.sampleIndex = next32k.sampleIndex = 2;
+    halfAdvance.padding = 1;
+    halfAdvance.length = 4;
     check(&ProbeMpeg,
           {
               // 200 equal frames end the scan: 4 000 000 bytes at 128 kbit/s are 3906 KiB, 250 s.
@@ -92,6 +98,10 @@ TEST_F(ProbeTable, MpegBitrateAndStopRules) {
                frame(at(15)) + frame(Frame{}),
                k1000Kb,
                {"index15.mp3", "1000", "0:02:08", "~64", "44100", "Joint Stereo"}},
+              {"half-advance.mp3",
+               frame(halfAdvance) + frame(next32k),
+               k1000Kb,
+               {"half-advance.mp3", "1000", "0:02:08", "~64", "32000", "Joint Stereo"}},
               {"index15-only.mp3",
                frame(at(15)),
                k1000Kb,
