@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QToolBar>
 #include <QToolButton>
 #include <array>
 
@@ -21,14 +22,27 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildClientArea();
     void buildToolbar();
+    void applyLayout();
     void buildStatusBar();
     void mirrorToolbar();
     void mirrorStatusBar();
 
     MainWindowLogic& logic_;
+    QWidget* client_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    // Top-level controls the layout places; module widgets take these places.
+    QWidget* drvMain_ = nullptr;
+    QWidget* tvMain_ = nullptr;
+    QWidget* frOptions_ = nullptr;
+    QWidget* frPlayer_ = nullptr;
+    QWidget* lstMain_ = nullptr;
+    QWidget* frInfo_ = nullptr;
+    QWidget* frEncode_ = nullptr;
     std::array<QToolButton*, 13> buttons_{};
     std::array<QLabel*, 8> panels_{};
 };
