@@ -104,14 +104,15 @@ TEST_F(FileListViewTest, NamesAndInitialColumnWidths) {
     EXPECT_EQ(bar->objectName(), QStringLiteral("pbMain"));
     EXPECT_TRUE(bar->isHidden());
     const int twips[] = {1100, 900, 1100, 1125, 1100};
-    int others = 0;
     for (int column = 1; column < 6; ++column) {
         EXPECT_EQ(view->header()->sectionSize(column), TwipsToPixels(twips[column - 1])) << column;
-        others += view->header()->sectionSize(column);
     }
-    EXPECT_EQ(view->header()->sectionSize(0), view->width() - others - TwipsToPixels(360));
-    window.resize(900, 400);
-    EXPECT_EQ(view->header()->sectionSize(0), view->width() - others - TwipsToPixels(360));
+    EXPECT_EQ(view->columnTwips2to6(), (std::array<int, 5>{1100, 900, 1100, 1125, 1100}));
+    view->header()->resizeSection(2, 100);  // as a user's drag does
+    EXPECT_EQ(view->columnTwips2to6(), (std::array<int, 5>{1100, 1500, 1100, 1125, 1100}));
+    view->setFirstColumnTwips(4500);
+    EXPECT_EQ(view->header()->sectionSize(0), 300);
+    EXPECT_TRUE(list.model().headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
 }
 
 TEST_F(FileListViewTest, HeaderClickSortsThroughTheList) {

@@ -43,9 +43,8 @@ FileListView::FileListView(FileList& list, QWidget* parent) : QTreeView(parent),
     head->setSectionsClickable(true);
     head->setSectionResizeMode(QHeaderView::Interactive);
     for (int column = 1; column < FileListModel::kColumnCount; ++column) {
-        head->resizeSection(column, TwipsToPixels(kInitialColumnTwips[column]));
+        head->resizeSection(column, TwipsToPixels(kInitialColumnTwips2to6[column - 1]));
     }
-    fitFirstColumn();
 
     connect(head, &QHeaderView::sectionClicked, &list_, &FileList::lstMain_ColumnClick);
     FileListModel& model = list.model();
@@ -56,16 +55,17 @@ FileListView::FileListView(FileList& list, QWidget* parent) : QTreeView(parent),
             [&model](const QModelIndex& current) { model.setSelectedRow(current.isValid() ? current.row() : -1); });
 }
 
-void FileListView::fitFirstColumn() {
-    int others = 0;
-    for (int column = 1; column < FileListModel::kColumnCount; ++column) others += header()->sectionSize(column);
-    const int width = this->width() - others - TwipsToPixels(kFirstColumnReserveTwips);
-    header()->resizeSection(0, std::max(header()->minimumSectionSize(), width));
+std::array<int, 5> FileListView::columnTwips2to6() const {
+    std::array<int, 5> twips = kInitialColumnTwips2to6;
+    for (int column = 1; column < FileListModel::kColumnCount; ++column) {
+        const int pixels = header()->sectionSize(column);
+        if (pixels != TwipsToPixels(twips[column - 1])) twips[column - 1] = PixelsToTwips(pixels);
+    }
+    return twips;
 }
 
-void FileListView::resizeEvent(QResizeEvent* event) {
-    QTreeView::resizeEvent(event);
-    fitFirstColumn();
+void FileListView::setFirstColumnTwips(int twips) {
+    header()->resizeSection(0, std::max(header()->minimumSectionSize(), TwipsToPixels(twips)));
 }
 
 void FileListView::showSelectedRow(int row) {

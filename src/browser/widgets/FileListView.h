@@ -16,18 +16,17 @@ class FileListView : public QTreeView {
     Q_OBJECT
 
 public:
-    // Initial column widths in twips; column 1 takes what columns 2 to 6 leave, less 360.
-    static constexpr std::array<int, 6> kInitialColumnTwips{0, 1100, 900, 1100, 1125, 1100};
-    static constexpr int kFirstColumnReserveTwips = 360;
+    // Initial widths of columns 2 to 6 in twips. Column 1's width is the window layout's:
+    // what columns 2 to 6 leave of the list's width, less 360.
+    static constexpr std::array<int, 5> kInitialColumnTwips2to6{1100, 900, 1100, 1125, 1100};
 
     explicit FileListView(FileList& list, QWidget* parent = nullptr);
 
-    // Column 1 = the view's width - (columns 2 to 6) - 360 twips; the layout runs it on every
-    // size change, columns 2 to 6 keep what the user dragged them to.
-    void fitFirstColumn();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // The current widths of columns 2 to 6 (the initial ones or what the user dragged them
+    // to), for the layout: an undragged column reports its exact initial twips, which
+    // pixels would round by up to 7. And the width the layout gives column 1.
+    std::array<int, 5> columnTwips2to6() const;
+    void setFirstColumnTwips(int twips);
 
 private:
     void showSelectedRow(int row);
