@@ -8,7 +8,11 @@
 namespace kw {
 
 FileList::FileList(Platform& platform, FileListHost& host, QObject* parent)
-    : QObject(parent), platform_(platform), host_(host), maskTable_([](TypeFilter f) { return MasksOf(f); }) {
+    : QObject(parent),
+      platform_(platform),
+      host_(host),
+      pathStyle_(platform.pathStyle().flavour()),
+      maskTable_([](TypeFilter f) { return MasksOf(f); }) {
     connect(&model_, &FileListModel::itemChecked, this, &FileList::lstMain_ItemCheck);
 }
 
@@ -16,7 +20,7 @@ void FileList::FillFileList() {
     host_.StopPreview();
     model_.setSortedMode(true);
     setProgressVisible(true);
-    listedFolder_ = platform_.pathStyle().withTrailingSeparator(browseFolder_);
+    listedFolder_ = pathStyle_.withTrailingSeparator(browseFolder_);
 
     const QList<MaskFiles> files = enumerate(listedFolder_);
     model_.clear();
@@ -42,12 +46,26 @@ void FileList::FillFileList() {
 }
 
 // Every mask of the filter is listed before the first file is probed, so the bar's range is
-// known; a mask without a probe lists nothing.
+// known; a mask without a probe lists nothing. Several masks share one folder scan: the
+// listing of every file ("" matches all names) comes sorted, and each mask takes its names
+// out of it in that order, as five listings would give them.
 QList<FileList::MaskFiles> FileList::enumerate(const QString& folder) const {
+    QList<MaskProbe> masks = maskTable_(typeFilter_);
+    masks.removeIf([](const MaskProbe& mask) { return mask.probe == nullptr; });
     QList<MaskFiles> files;
-    for (const MaskProbe& mask : maskTable_(typeFilter_)) {
-        if (mask.probe == nullptr) continue;
-        files.append({mask, platform_.listFiles(folder, mask.extension)});
+    if (masks.size() == 1) {
+        files.append({masks.first(), platform_.listFiles(folder, masks.first().extension)});
+        return files;
+    }
+    const QStringList all = masks.isEmpty() ? QStringList() : platform_.listFiles(folder, QString());
+    for (const MaskProbe& mask : masks) {
+        MaskFiles entry{mask, {}};
+        for (const QString& name : all) {
+            if (name.size() > mask.extension.size() && name.endsWith(mask.extension, Qt::CaseInsensitive)) {
+                entry.names.append(name);
+            }
+        }
+        files.append(entry);
     }
     return files;
 }

@@ -8,6 +8,7 @@
 #include "FileListModel.h"
 #include "audioinfo/ProbeDispatch.h"
 #include "audioinfo/TypeFilter.h"
+#include "platform/PathStyle.h"
 #include "texts/UiTexts.h"
 
 namespace kw {
@@ -97,6 +98,8 @@ private:
 
     Platform& platform_;
     FileListHost& host_;
+    // The separator never changes; asking the platform for the path style lists the mounts.
+    PathStyle pathStyle_;
     FileListModel model_;
     MaskTable maskTable_;
     QString browseFolder_;

@@ -66,6 +66,9 @@ void FileListModel::setColumnTitles(const QStringList& titles) {
 }
 
 void FileListModel::replaceRows(QList<FileListRow> rows) {
+    for (FileListRow& row : rows) {
+        while (row.cells.size() < kColumnCount) row.cells.append(QString());
+    }
     if (sortedMode_) sortRows(rows);
     beginResetModel();
     rows_ = std::move(rows);
@@ -114,9 +117,12 @@ void FileListModel::ColumnClick(int column) {
 
 void FileListModel::sortRows(QList<FileListRow>& rows) const {
     const int column = sortColumn_;
-    std::stable_sort(rows.begin(), rows.end(), [column](const FileListRow& a, const FileListRow& b) {
-        return textLess(a.cells.value(column), b.cells.value(column));
-    });
+    const auto less = [column](const FileListRow& a, const FileListRow& b) {
+        return textLess(a.cells.at(column), b.cells.at(column));
+    };
+    // A fill by name comes in name order already (the enumeration sorts the same way).
+    if (std::is_sorted(rows.cbegin(), rows.cend(), less)) return;
+    std::stable_sort(rows.begin(), rows.end(), less);
 }
 
 // Reorders in place with one layout change; persistent indexes (the view's selection) and
@@ -127,7 +133,7 @@ void FileListModel::resort() {
     std::iota(order.begin(), order.end(), 0);
     const int column = sortColumn_;
     std::stable_sort(order.begin(), order.end(), [this, column](int a, int b) {
-        return textLess(rows_[a].cells.value(column), rows_[b].cells.value(column));
+        return textLess(rows_[a].cells.at(column), rows_[b].cells.at(column));
     });
     if (std::is_sorted(order.begin(), order.end())) return;
 

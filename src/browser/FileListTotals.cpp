@@ -22,24 +22,33 @@ std::optional<qint32> addInt32(qint32 sum, qint64 value) {
     }
     return static_cast<qint32>(result);
 }
+
+
+// Size cells are plain integers; the general number reading (locale first) is the fallback.
+std::optional<double> readSizeCell(const QString& text) {
+    bool ok = false;
+    const int value = QStringView(text).toInt(&ok);
+    if (ok) return value;
+    return ReadNumberCell(text);
+}
 }  // namespace
 
 std::optional<FileListTotals> ComputeTotals(const FileListModel& model) {
     FileListTotals totals;
     totals.rowCount = model.count();
     for (int row = 0; row < model.count(); ++row) {
-        const auto seconds = ParseDuration(model.cellText(row, kDurationColumn));
+        const auto seconds = ParseDuration(model.cells(row).at(kDurationColumn));
         if (!seconds) return std::nullopt;
         const auto sum = addInt32(totals.totalSeconds, *seconds);
         if (!sum) return std::nullopt;
         totals.totalSeconds = *sum;
 
-        const auto sizeKb = ReadNumberCell(model.cellText(row, kSizeColumn));
+        const auto sizeKb = readSizeCell(model.cells(row).at(kSizeColumn));
         if (!sizeKb) return std::nullopt;
         // Each step rounds to single precision, as a single-precision running total does.
         totals.totalMib = static_cast<float>(static_cast<double>(totals.totalMib) + *sizeKb / 1024.0);
 
-        const auto bitrate = ReadBitrateCell(model.cellText(row, kBitrateColumn));
+        const auto bitrate = ReadBitrateCell(model.cells(row).at(kBitrateColumn));
         if (!bitrate) return std::nullopt;
         const auto bitrateSum = addInt32(totals.bitrateSum, *bitrate);
         if (!bitrateSum) return std::nullopt;

@@ -31,7 +31,12 @@ namespace {
 
 constexpr int kFileCount = 10000;
 
-QByteArray le16(quint16 v) { return QByteArray{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+QByteArray le16(quint16 v) {
+    QByteArray bytes(2, '\0');
+    bytes[0] = static_cast<char>(v & 0xFF);
+    bytes[1] = static_cast<char>(v >> 8);
+    return bytes;
+}
 QByteArray le32(quint32 v) { return le16(static_cast<quint16>(v & 0xFFFF)) + le16(static_cast<quint16>(v >> 16)); }
 
 // A canonical PCM header and a little audio: 44.1 kHz stereo, 16 bits.
