@@ -57,11 +57,13 @@ QList<FileList::MaskFiles> FileList::enumerate(const QString& folder) const {
         files.append({masks.first(), platform_.listFiles(folder, masks.first().extension)});
         return files;
     }
-    const QStringList all = masks.isEmpty() ? QStringList() : platform_.listFiles(folder, QString());
+    const QStringList all =
+        masks.isEmpty() ? QStringList() : platform_.listFiles(folder, QString());
     for (const MaskProbe& mask : masks) {
         MaskFiles entry{mask, {}};
         for (const QString& name : all) {
-            if (name.size() > mask.extension.size() && name.endsWith(mask.extension, Qt::CaseInsensitive)) {
+            if (name.size() > mask.extension.size() &&
+                name.endsWith(mask.extension, Qt::CaseInsensitive)) {
                 entry.names.append(name);
             }
         }
@@ -75,7 +77,8 @@ QList<FileListRow> FileList::probeAll(const QString& folder, const QList<MaskFil
     rows.reserve(progress_.maximum);
     for (const MaskFiles& mask : files) {
         for (const QString& name : mask.names) {
-            if (const auto info = mask.mask.probe(folder, name)) rows.append(FileListRow{info->cells()});
+            if (const auto info = mask.mask.probe(folder, name))
+                rows.append(FileListRow{info->cells()});
             stepProgress();
         }
     }
@@ -105,7 +108,9 @@ void FileList::stepProgress() {
 
 void FileList::lstMain_ItemCheck(int /*row*/) { host_.UpdateSelectionStats(); }
 
-int FileList::FolderHasAudio(const QString& folder) const { return kw::FolderHasAudio(platform_, folder); }
+int FileList::FolderHasAudio(const QString& folder) const {
+    return kw::FolderHasAudio(platform_, folder);
+}
 
 int FolderHasAudio(const Platform& platform, const QString& folder) {
     static const char* const masks[] = {".mpc", ".mp3", ".ogg", ".wav"};

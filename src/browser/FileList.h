@@ -24,8 +24,8 @@ public:
     virtual void UpdateFreeSpacePanel(const QString& folder) = 0;
     virtual void SetPlayIndex(int index) = 0;
     // Status panels 3 to 6.
-    virtual void WriteTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,
-                                  const QString& panel6) = 0;
+    virtual void WriteTotalPanels(const QString& panel3, const QString& panel4,
+                                  const QString& panel5, const QString& panel6) = 0;
     // The text entries of the current language.
     virtual const TextEntries& texts() const = 0;
 };

@@ -14,27 +14,36 @@ FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {
     for (int i = 0; i < kColumnCount; ++i) titles_.append(QString());
 }
 
-int FileListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+int FileListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
 
-int FileListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+int FileListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !validRow(index.row())) return {};
     const FileListRow& row = rows_[index.row()];
     switch (role) {
-    case Qt::DisplayRole: return row.cells.value(index.column());
-    case Qt::CheckStateRole:
-        if (index.column() == 0) return static_cast<int>(row.check);
-        return {};
-    case Qt::TextAlignmentRole:
-        return static_cast<int>((index.column() == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-    case BoldRole: return row.bold;
-    default: return {};
+        case Qt::DisplayRole:
+            return row.cells.value(index.column());
+        case Qt::CheckStateRole:
+            if (index.column() == 0) return static_cast<int>(row.check);
+            return {};
+        case Qt::TextAlignmentRole:
+            return static_cast<int>((index.column() == 0 ? Qt::AlignLeft : Qt::AlignRight) |
+                                    Qt::AlignVCenter);
+        case BoldRole:
+            return row.bold;
+        default:
+            return {};
     }
 }
 
 bool FileListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || !validRow(index.row())) {
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 ||
+        !validRow(index.row())) {
         return false;
     }
     const auto state = static_cast<Qt::CheckState>(value.toInt());

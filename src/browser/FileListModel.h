@@ -40,7 +40,8 @@ public:
     // The check box of column 0 is the only editable state; a change emits itemChecked.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
 
     // The six column titles, set by the window's ApplyUiTexts.
     void setColumnTitles(const QStringList& titles);

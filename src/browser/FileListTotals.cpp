@@ -17,12 +17,12 @@ constexpr int kBitrateColumn = 3;
 
 std::optional<qint32> addInt32(qint32 sum, qint64 value) {
     const qint64 result = static_cast<qint64>(sum) + value;
-    if (result > std::numeric_limits<qint32>::max() || result < std::numeric_limits<qint32>::min()) {
+    if (result > std::numeric_limits<qint32>::max() ||
+        result < std::numeric_limits<qint32>::min()) {
         return std::nullopt;
     }
     return static_cast<qint32>(result);
 }
-
 
 // Size cells are plain integers; the general number reading (locale first) is the fallback.
 std::optional<double> readSizeCell(const QString& text) {
@@ -46,7 +46,8 @@ std::optional<FileListTotals> ComputeTotals(const FileListModel& model) {
         const auto sizeKb = readSizeCell(model.cells(row).at(kSizeColumn));
         if (!sizeKb) return std::nullopt;
         // Each step rounds to single precision, as a single-precision running total does.
-        totals.totalMib = static_cast<float>(static_cast<double>(totals.totalMib) + *sizeKb / 1024.0);
+        totals.totalMib =
+            static_cast<float>(static_cast<double>(totals.totalMib) + *sizeKb / 1024.0);
 
         const auto bitrate = ReadBitrateCell(model.cells(row).at(kBitrateColumn));
         if (!bitrate) return std::nullopt;
@@ -74,10 +75,13 @@ QString LocaleNumberText(double value, int decimals) {
 TotalPanelTexts MakeTotalPanels(const FileListTotals& totals, const TextEntries& texts) {
     const QString twoBlanks = QStringLiteral("  ");
     const double averageBitrate =
-        totals.rowCount > 0 ? roundHalfEven(static_cast<double>(totals.bitrateSum) / totals.rowCount) : 0.0;
+        totals.rowCount > 0
+            ? roundHalfEven(static_cast<double>(totals.bitrateSum) / totals.rowCount)
+            : 0.0;
     return {
         texts.TxtPanelFiles + LocaleNumberText(totals.rowCount, 0) + twoBlanks,
-        texts.TxtPanelSize + LocaleNumberText(static_cast<double>(totals.totalMib), 1) + texts.TxtUnitMb + twoBlanks,
+        texts.TxtPanelSize + LocaleNumberText(static_cast<double>(totals.totalMib), 1) +
+            texts.TxtUnitMb + twoBlanks,
         texts.TxtPanelDuration + FormatDuration(totals.totalSeconds) + twoBlanks,
         texts.TxtPanelAvgBitrate + LocaleNumberText(averageBitrate, 0) + texts.TxtUnitKbps,
     };

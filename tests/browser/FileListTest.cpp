@@ -19,9 +19,12 @@ public:
     RecordingHost() : texts_(TextEntries::of(UiLanguage::English)) {}
     void StopPreview() override { log << QStringLiteral("StopPreview"); }
     void UpdateSelectionStats() override { log << QStringLiteral("UpdateSelectionStats"); }
-    void UpdateFreeSpacePanel(const QString& folder) override { log << QStringLiteral("FreeSpace ") + folder; }
+    void UpdateFreeSpacePanel(const QString& folder) override {
+        log << QStringLiteral("FreeSpace ") + folder;
+    }
     void SetPlayIndex(int index) override { log << QStringLiteral("PlayIndex %1").arg(index); }
-    void WriteTotalPanels(const QString& p3, const QString& p4, const QString& p5, const QString& p6) override {
+    void WriteTotalPanels(const QString& p3, const QString& p4, const QString& p5,
+                          const QString& p6) override {
         log << QStringLiteral("Panels");
         panels = {p3, p4, p5, p6};
     }
@@ -50,7 +53,8 @@ struct TableProbe {
         folders << folder;
         if (list) progressAtCall << list->progress().value;
         if (facts.contains(name)) return facts.value(name);
-        if (answerAll) return AudioFileInfo{name, 10, 60, 128, false, 44100, QStringLiteral("Stereo")};
+        if (answerAll)
+            return AudioFileInfo{name, 10, 60, 128, false, 44100, QStringLiteral("Stereo")};
         return std::nullopt;
     }
     static QList<MaskProbe> masks(TypeFilter filter) {
@@ -68,7 +72,8 @@ struct TableProbe {
     }
 };
 
-AudioFileInfo facts(const QString& name, qint32 sizeKb, qint32 seconds, qint32 kbps, bool approximate = false) {
+AudioFileInfo facts(const QString& name, qint32 sizeKb, qint32 seconds, qint32 kbps,
+                    bool approximate = false) {
     return AudioFileInfo{name, sizeKb, seconds, kbps, approximate, 44100, QStringLiteral("Stereo")};
 }
 
@@ -104,15 +109,18 @@ TEST_F(FileListTest, TotalsFollowTheLocaleDecimalSeparator) {
     useTableProbes();
     folder.writeFile("a.wav", {});
     folder.writeFile("b.wav", {});
-    TableProbe::facts = {{"a.wav", facts("a.wav", 1024, 180, 192)}, {"b.wav", facts("b.wav", 512, 3605, 128, true)}};
+    TableProbe::facts = {{"a.wav", facts("a.wav", 1024, 180, 192)},
+                         {"b.wav", facts("b.wav", 512, 3605, 128, true)}};
     struct Case {
         QLocale locale;
         const char* size;
     };
-    for (const Case& c : {Case{QLocale::c(), "Size: 1.5 MB  "}, Case{QLocale(QLocale::German), "Size: 1,5 MB  "}}) {
+    for (const Case& c :
+         {Case{QLocale::c(), "Size: 1.5 MB  "}, Case{QLocale(QLocale::German), "Size: 1,5 MB  "}}) {
         QLocale::setDefault(c.locale);
         fill(folder.path());
-        EXPECT_EQ(host.panels, QStringList({"Files: 2  ", c.size, "Duration: 1:03:05  ", "Average bitrate: 160 kbps  "}))
+        EXPECT_EQ(host.panels, QStringList({"Files: 2  ", c.size, "Duration: 1:03:05  ",
+                                            "Average bitrate: 160 kbps  "}))
             << c.locale.name().toStdString();
     }
 }
@@ -125,8 +133,9 @@ TEST_F(FileListTest, LocaleNumbersDropTrailingZerosAndGrouping) {
         const char* german;
     };
     const Case cases[] = {
-        {12.0, 1, "12", "12"},        {39.0625, 1, "39.1", "39,1"}, {0.25, 1, "0.2", "0,2"},
-        {1234.5, 1, "1234.5", "1234,5"}, {159.5, 0, "160", "160"},  {158.5, 0, "158", "158"},
+        {12.0, 1, "12", "12"},    {39.0625, 1, "39.1", "39,1"},
+        {0.25, 1, "0.2", "0,2"},  {1234.5, 1, "1234.5", "1234,5"},
+        {159.5, 0, "160", "160"}, {158.5, 0, "158", "158"},
         {0.0, 1, "0", "0"},
     };
     for (const Case& c : cases) {
@@ -140,21 +149,22 @@ TEST_F(FileListTest, LocaleNumbersDropTrailingZerosAndGrouping) {
 TEST_F(FileListTest, EmptyFolderWritesZeroPanels) {
     fill(folder.path());
     EXPECT_EQ(list.model().count(), 0);
-    EXPECT_EQ(host.panels,
-              QStringList({"Files: 0  ", "Size: 0 MB  ", "Duration: 0:00:00  ", "Average bitrate: 0 kbps  "}));
+    EXPECT_EQ(host.panels, QStringList({"Files: 0  ", "Size: 0 MB  ", "Duration: 0:00:00  ",
+                                        "Average bitrate: 0 kbps  "}));
 }
 
 TEST_F(FileListTest, FillCallsTheHostInOrder) {
     folder.writeFile("one.wav", MakeWav(2, 44100, 16, 176400));
     QObject::connect(&list, &FileList::progressChanged, [&] {
-        host.log << (list.progress().visible ? QStringLiteral("bar shown") : QStringLiteral("bar hidden"));
+        host.log << (list.progress().visible ? QStringLiteral("bar shown")
+                                             : QStringLiteral("bar hidden"));
     });
     fill(folder.path());
     host.log.removeDuplicates();  // the bar reports several times while shown
-    EXPECT_EQ(host.log, QStringList({"StopPreview", "bar shown", "Panels", "UpdateSelectionStats", "bar hidden",
-                                     "FreeSpace " + folder.path(), "PlayIndex 1"}));
-    EXPECT_EQ(host.panels,
-              QStringList({"Files: 1  ", "Size: 0.2 MB  ", "Duration: 0:00:01  ", "Average bitrate: 1411 kbps  "}));
+    EXPECT_EQ(host.log, QStringList({"StopPreview", "bar shown", "Panels", "UpdateSelectionStats",
+                                     "bar hidden", "FreeSpace " + folder.path(), "PlayIndex 1"}));
+    EXPECT_EQ(host.panels, QStringList({"Files: 1  ", "Size: 0.2 MB  ", "Duration: 0:00:01  ",
+                                        "Average bitrate: 1411 kbps  "}));
 }
 
 TEST_F(FileListTest, IncompleteRowEndsTheFillAndKeepsThePanels) {
@@ -202,7 +212,8 @@ TEST_F(FileListTest, TotalsRefuseIncompleteRows) {
 
 TEST_F(FileListTest, LosslessMasksAreProbedInMaskOrderAndListedSorted) {
     useTableProbes();
-    for (const char* name : {"b.flac", "c.tta", "a.flac", "d.wav", "e.ape"}) folder.writeFile(name, {});
+    for (const char* name : {"b.flac", "c.tta", "a.flac", "d.wav", "e.ape"})
+        folder.writeFile(name, {});
     TableProbe::facts = {{"a.flac", facts("a.flac", 300, 1, 1)},
                          {"b.flac", facts("b.flac", 100, 1, 1)},
                          {"c.tta", facts("c.tta", 200, 1, 1)}};
@@ -244,7 +255,8 @@ TEST(FileListWindowsStyle, ListedFolderGetsTheBackslash) {
 TEST_F(FileListTest, ProgressAdvancesPerFileAndReportsAFewHundredTimes) {
     test::FakePlatform memory(PathFlavour::Posix);
     const int files = 3000;
-    for (int i = 0; i < files; ++i) memory.addFile(QStringLiteral("/m/%1.wav").arg(i, 4, 10, QLatin1Char('0')));
+    for (int i = 0; i < files; ++i)
+        memory.addFile(QStringLiteral("/m/%1.wav").arg(i, 4, 10, QLatin1Char('0')));
     FileList big(memory, host);
     big.setMaskTable(&TableProbe::masks);
     TableProbe::answerAll = true;
@@ -257,7 +269,8 @@ TEST_F(FileListTest, ProgressAdvancesPerFileAndReportsAFewHundredTimes) {
     big.FillFileList();
 
     ASSERT_EQ(TableProbe::progressAtCall.size(), files);
-    for (int i = 0; i < files; ++i) ASSERT_EQ(TableProbe::progressAtCall[i], i) << "the value moves one per file";
+    for (int i = 0; i < files; ++i)
+        ASSERT_EQ(TableProbe::progressAtCall[i], i) << "the value moves one per file";
     EXPECT_EQ(big.progress().maximum, files);
     EXPECT_EQ(big.progress().value, files);
     EXPECT_GT(reported.size(), 100);
@@ -313,7 +326,9 @@ TEST_F(FileListSortTest, ColumnClickSortsByTextAscendingOnly) {
 }
 
 TEST_F(FileListSortTest, SortIgnoresCaseAndKeepsTheOrderOfEqualTexts) {
-    setRows({{"b.wav", "", "", "", "", "Stereo"}, {"C.wav", "", "", "", "", "mono"}, {"A.wav", "", "", "", "", "MONO"}});
+    setRows({{"b.wav", "", "", "", "", "Stereo"},
+             {"C.wav", "", "", "", "", "mono"},
+             {"A.wav", "", "", "", "", "MONO"}});
     EXPECT_EQ(names(), QStringList({"A.wav", "b.wav", "C.wav"}));
     model.ColumnClick(5);
     EXPECT_EQ(names(), QStringList({"A.wav", "C.wav", "b.wav"}));

@@ -23,7 +23,8 @@ public:
     void UpdateSelectionStats() override { ++statsUpdates; }
     void UpdateFreeSpacePanel(const QString&) override {}
     void SetPlayIndex(int) override {}
-    void WriteTotalPanels(const QString&, const QString&, const QString&, const QString&) override {}
+    void WriteTotalPanels(const QString&, const QString&, const QString&, const QString&) override {
+    }
     const TextEntries& texts() const override { return texts_; }
     int statsUpdates = 0;
 
@@ -34,7 +35,8 @@ private:
 // Every enumerated file becomes a row; its bitrate is taken from the name ("b-96.mp3").
 std::optional<AudioFileInfo> nameProbe(const QString&, const QString& name) {
     const qsizetype dash = name.indexOf(QLatin1Char('-'));
-    const qint32 kbps = QStringView(name).mid(dash + 1, name.indexOf(QLatin1Char('.')) - dash - 1).toInt();
+    const qint32 kbps =
+        QStringView(name).mid(dash + 1, name.indexOf(QLatin1Char('.')) - dash - 1).toInt();
     return AudioFileInfo{name, 1, 1, kbps, false, 44100, QStringLiteral("Stereo")};
 }
 QList<MaskProbe> nameProbes(TypeFilter filter) {
@@ -44,11 +46,11 @@ QList<MaskProbe> nameProbes(TypeFilter filter) {
 }
 
 void click(QWidget* widget, QPoint at) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
 }
 
@@ -112,7 +114,8 @@ TEST_F(FileListViewTest, NamesAndInitialColumnWidths) {
     EXPECT_EQ(view->columnTwips2to6(), (std::array<int, 5>{1100, 1500, 1100, 1125, 1100}));
     view->setFirstColumnTwips(4500);
     EXPECT_EQ(view->header()->sectionSize(0), 300);
-    EXPECT_TRUE(list.model().headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+    EXPECT_TRUE(list.model().headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt() &
+                Qt::AlignRight);
 }
 
 TEST_F(FileListViewTest, HeaderClickSortsThroughTheList) {
@@ -121,7 +124,8 @@ TEST_F(FileListViewTest, HeaderClickSortsThroughTheList) {
     ASSERT_EQ(names(), QStringList({"a-320.mp3", "b-96.mp3", "c-128.mp3"}));
     QHeaderView* head = view->header();
     auto clickHeader = [&](int column) {
-        click(head->viewport(), QPoint(head->sectionViewportPosition(column) + 5, head->height() / 2));
+        click(head->viewport(),
+              QPoint(head->sectionViewportPosition(column) + 5, head->height() / 2));
     };
     clickHeader(3);
     EXPECT_EQ(names(), QStringList({"c-128.mp3", "a-320.mp3", "b-96.mp3"}));
@@ -139,7 +143,8 @@ TEST_F(FileListViewTest, CheckBoxClickUpdatesTheStatistics) {
     option.initFrom(view);
     option.rect = view->visualRect(list.model().index(1, 0));
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    const QRect box =
+        view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
     click(view->viewport(), box.center());
     EXPECT_TRUE(list.model().isChecked(1));
     EXPECT_FALSE(list.model().isChecked(0));

@@ -19,7 +19,8 @@ struct ToolRun {
 ToolRun kwinfo(const QStringList& arguments) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));  // "." as the decimal separator
+    environment.insert(QStringLiteral("LC_ALL"),
+                       QStringLiteral("C"));  // "." as the decimal separator
     process.setProcessEnvironment(environment);
     process.start(qEnvironmentVariable("KW_BUILD_DIR") + QStringLiteral("/bin/kwinfo"), arguments);
     ToolRun run;
@@ -44,11 +45,12 @@ TEST(Kwinfo, PrintsRowsInListOrderThenThePanels) {
     // An incomplete row ends the fill before the totals: the panels keep their start texts.
     const ToolRun incomplete = kwinfo({folder.path()});
     ASSERT_EQ(incomplete.exitCode, 0) << incomplete.err.toStdString();
-    EXPECT_EQ(incomplete.out, QStringLiteral("A.WAV\t172\t0:00:01\t1411\t44100\tStereo\n"
-                                             "b.wav\t16\t0:00:01\t128\t8000\tMono\n"
-                                             "rate0.wav\t0\t\t0\t\tStereo\n"
-                                             "\n"
-                                             "Files: \nSize:  MB  \nDuration: \nAverage bitrate:  kbps  \n"));
+    EXPECT_EQ(incomplete.out,
+              QStringLiteral("A.WAV\t172\t0:00:01\t1411\t44100\tStereo\n"
+                             "b.wav\t16\t0:00:01\t128\t8000\tMono\n"
+                             "rate0.wav\t0\t\t0\t\tStereo\n"
+                             "\n"
+                             "Files: \nSize:  MB  \nDuration: \nAverage bitrate:  kbps  \n"));
 
     QFile::remove(folder.filePath("rate0.wav"));
     const ToolRun complete = kwinfo({"--filter", "wav", folder.path()});
@@ -65,15 +67,18 @@ TEST(Kwinfo, EmptyListAndErrors) {
     folder.writeFile("a.wav", MakeWav(1, 8000, 16, 16000));
     const ToolRun lossless = kwinfo({"--filter=lossless", folder.path()});
     EXPECT_EQ(lossless.exitCode, 0);
-    EXPECT_EQ(lossless.out, QStringLiteral("\nFiles: 0  \nSize: 0 MB  \nDuration: 0:00:00  \nAverage bitrate: 0 kbps  \n"));
+    EXPECT_EQ(lossless.out,
+              QStringLiteral(
+                  "\nFiles: 0  \nSize: 0 MB  \nDuration: 0:00:00  \nAverage bitrate: 0 kbps  \n"));
 
     const ToolRun missing = kwinfo({folder.path() + "missing"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.out.isEmpty());
     EXPECT_EQ(missing.err.count(QLatin1Char('\n')), 1);
 
-    for (const QStringList& bad : {QStringList{"--filter", "flac", folder.path()}, QStringList{"--verbose", folder.path()},
-                                   QStringList{}, QStringList{folder.path(), folder.path()}, QStringList{"--filter"}}) {
+    for (const QStringList& bad :
+         {QStringList{"--filter", "flac", folder.path()}, QStringList{"--verbose", folder.path()},
+          QStringList{}, QStringList{folder.path(), folder.path()}, QStringList{"--filter"}}) {
         const ToolRun run = kwinfo(bad);
         EXPECT_EQ(run.exitCode, 2) << bad.join(' ').toStdString();
         EXPECT_TRUE(run.err.startsWith("usage: kwinfo")) << bad.join(' ').toStdString();

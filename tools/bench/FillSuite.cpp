@@ -37,12 +37,15 @@ QByteArray le16(quint16 v) {
     bytes[1] = static_cast<char>(v >> 8);
     return bytes;
 }
-QByteArray le32(quint32 v) { return le16(static_cast<quint16>(v & 0xFFFF)) + le16(static_cast<quint16>(v >> 16)); }
+QByteArray le32(quint32 v) {
+    return le16(static_cast<quint16>(v & 0xFFFF)) + le16(static_cast<quint16>(v >> 16));
+}
 
 // A canonical PCM header and a little audio: 44.1 kHz stereo, 16 bits.
 QByteArray smallWav(quint32 dataBytes) {
     return "RIFF" + le32(36 + dataBytes) + "WAVEfmt " + le32(16) + le16(1) + le16(2) + le32(44100) +
-           le32(176400) + le16(4) + le16(16) + "data" + le32(dataBytes) + QByteArray(dataBytes, '\0');
+           le32(176400) + le16(4) + le16(16) + "data" + le32(dataBytes) +
+           QByteArray(dataBytes, '\0');
 }
 
 struct Folder {
@@ -53,9 +56,11 @@ struct Folder {
     Folder() : path(dir.path() + QLatin1Char('/')) {
         for (int i = 0; i < kFileCount; ++i) {
             // Not in name order on disk, so the enumeration has something to sort.
-            const QString name = QStringLiteral("Track %1.wav").arg((i * 7919) % kFileCount, 5, 10, QLatin1Char('0'));
+            const QString name = QStringLiteral("Track %1.wav")
+                                     .arg((i * 7919) % kFileCount, 5, 10, QLatin1Char('0'));
             QFile file(path + name);
-            if (file.open(QIODevice::WriteOnly)) file.write(smallWav(static_cast<quint32>(1024 + (i % 64) * 4)));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(smallWav(static_cast<quint32>(1024 + (i % 64) * 4)));
             files.push_back((path + name).toStdString());
         }
     }
@@ -73,7 +78,8 @@ public:
     void UpdateSelectionStats() override {}
     void UpdateFreeSpacePanel(const QString&) override {}
     void SetPlayIndex(int) override {}
-    void WriteTotalPanels(const QString&, const QString&, const QString&, const QString&) override {}
+    void WriteTotalPanels(const QString&, const QString&, const QString&, const QString&) override {
+    }
     const TextEntries& texts() const override { return texts_; }
 
 private:
@@ -116,8 +122,14 @@ double timeOf(const std::map<std::string, double>& times, const std::string& nam
 
 int RunFill(int argc, char** argv) {
     folder();
-    benchmark::RegisterBenchmark("fill/FillFileList", Fill)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("fill/floor", Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("fill/FillFileList", Fill)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(1.0);
+    benchmark::RegisterBenchmark("fill/floor", Floor)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(1.0);
     const auto times = RunBenchmarks(argc, argv);
     const double fill = timeOf(times, "fill/FillFileList");
     const double floor = timeOf(times, "fill/floor");

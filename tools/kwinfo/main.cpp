@@ -99,7 +99,8 @@ int run(const QStringList& args) {
     if (!options) return usage();
     const QFileInfo folder(options->folder);
     if (!folder.isDir()) {
-        std::fprintf(stderr, "kwinfo: no such folder: %s\n", options->folder.toLocal8Bit().constData());
+        std::fprintf(stderr, "kwinfo: no such folder: %s\n",
+                     options->folder.toLocal8Bit().constData());
         return 2;
     }
     QtPlatform platform;

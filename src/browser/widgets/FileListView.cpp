@@ -52,7 +52,9 @@ FileListView::FileListView(FileList& list, QWidget* parent) : QTreeView(parent),
     connect(&model, &FileListModel::scrollRequested, this,
             [this, &model](int row) { scrollTo(model.index(row, 0)); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [&model](const QModelIndex& current) { model.setSelectedRow(current.isValid() ? current.row() : -1); });
+            [&model](const QModelIndex& current) {
+                model.setSelectedRow(current.isValid() ? current.row() : -1);
+            });
 }
 
 std::array<int, 5> FileListView::columnTwips2to6() const {
@@ -73,8 +75,8 @@ void FileListView::showSelectedRow(int row) {
         selectionModel()->clearSelection();
         return;
     }
-    selectionModel()->setCurrentIndex(model()->index(row, 0),
-                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(
+        model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 }  // namespace kw

@@ -6,7 +6,8 @@
 
 namespace kw {
 
-FillProgressBar::FillProgressBar(FileList& list, QWidget* parent) : QProgressBar(parent), list_(list) {
+FillProgressBar::FillProgressBar(FileList& list, QWidget* parent)
+    : QProgressBar(parent), list_(list) {
     setObjectName(QStringLiteral("pbMain"));
     setTextVisible(false);
     setMinimum(0);
