@@ -3,7 +3,7 @@
 namespace kw {
 
 MainWindowLogic::MainWindowLogic(Platform& platform, ProgramPaths paths, QObject* parent)
-    : QObject(parent), platform_(platform), paths_(std::move(paths)) {}
+    : QObject(parent), platform_(platform), paths_(std::move(paths)), fileList_(platform, *this) {}
 
 UiLanguage MainWindowLogic::language() const {
     // The language panel's text is the record of the language.
@@ -20,7 +20,9 @@ void MainWindowLogic::Start() {
     } else {
         startFolder_ = ProgramDriveRoot(platform_, paths_);
     }
-    FillFileList();
+    // Until the folder tree opens the start folder, it is listed directly.
+    fileList_.setBrowseFolder(startFolder_);
+    fileList_.FillFileList();
     processorCount_ = ClampProcessorCount(platform_.processorCount());
     WriteProcessorPanel();
     UpdateFreeSpacePanel(startFolder_);
@@ -44,7 +46,8 @@ void MainWindowLogic::tbMain_ButtonClick(int index) {
         UpdateSelectionStats();
     } else if (index >= ToolbarState::kFirstFilter && index <= ToolbarState::kLastFilter) {
         toolbar_.pressFilter(index);
-        FillFileList();
+        fileList_.setTypeFilter(ToolbarState::FilterOfButton(index));
+        fileList_.FillFileList();
     } else if (index == ToolbarState::kHelp) {
         const QChar sep = platform_.pathStyle().separator();
         platform_.openDocument(paths_.ProgramFolder + QStringLiteral("help") + sep + QStringLiteral("rus") + sep +
@@ -84,6 +87,7 @@ void MainWindowLogic::ApplyUiTexts(UiLanguage language) {
 }
 
 void MainWindowLogic::WriteControlTexts(UiLanguage language) {
+    fileList_.model().setColumnTitles(UiTextRange(language, UiRow::lstMainColumn1, UiRow::lstMainColumn6));
     toolbar_.setCaption(ToolbarState::kAllFiles, UiText(language, UiRow::tbMainButton5));
     toolbar_.setCaption(11, UiText(language, UiRow::tbMainButton11));
     toolbar_.setCaption(ToolbarState::kHelp, UiText(language, UiRow::tbMainButton13));
@@ -97,6 +101,14 @@ void MainWindowLogic::UpdateWindowTitle(TitleMode mode) {
     case TitleMode::Playing: break;
     }
     Q_EMIT titleChanged();
+}
+
+void MainWindowLogic::WriteTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,
+                                       const QString& panel6) {
+    statusBar_.setPanel(3, panel3);
+    statusBar_.setPanel(4, panel4);
+    statusBar_.setPanel(5, panel5);
+    statusBar_.setPanel(6, panel6);
 }
 
 void MainWindowLogic::UpdateFreeSpacePanel(const QString& folder) {

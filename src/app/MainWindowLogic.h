@@ -7,6 +7,7 @@
 #include "Startup.h"
 #include "StatusBar.h"
 #include "Toolbar.h"
+#include "browser/FileList.h"
 #include "platform/Platform.h"
 #include "texts/TitleMode.h"
 #include "texts/UiTexts.h"
@@ -16,7 +17,7 @@ namespace kw {
 // The main window's behaviour without its widgets: the creation handler, the toolbar,
 // the status bar, the title, the language switch and the close request. It is the one
 // place that knows every module; the window only binds widgets to it.
-class MainWindowLogic : public QObject {
+class MainWindowLogic : public QObject, private FileListHost {
     Q_OBJECT
 public:
     MainWindowLogic(Platform& platform, ProgramPaths paths, QObject* parent = nullptr);
@@ -26,9 +27,10 @@ public:
     ToolbarState& toolbar() { return toolbar_; }
     StatusBarState& statusBar() { return statusBar_; }
     const QString& title() const { return title_; }
-    const TextEntries& texts() const { return texts_; }
+    const TextEntries& texts() const override { return texts_; }
     UiLanguage language() const;
     int processorCount() const { return processorCount_; }
+    FileList& fileList() { return fileList_; }
 
     // The start-up from window creation to the moment the window may be shown.
     void Start();
@@ -44,7 +46,7 @@ public:
     // --- shared procedures --------------------------------------------------------------
     void ApplyUiTexts(UiLanguage language);
     void UpdateWindowTitle(TitleMode mode);
-    void UpdateFreeSpacePanel(const QString& folder);
+    void UpdateFreeSpacePanel(const QString& folder) override;
 
 Q_SIGNALS:
     void titleChanged();
@@ -56,14 +58,17 @@ private:
     void WriteProcessorPanel();
     bool ConversionAreaVisible() const;
 
+    // FileListHost
+    void WriteTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,
+                          const QString& panel6) override;
+
     // Hooks that the modules still to come fill in.
-    void UpdateSelectionStats() {}
-    void StopPreview() {}
-    void SetPlayIndex(int) {}
+    void UpdateSelectionStats() override {}
+    void StopPreview() override {}
+    void SetPlayIndex(int) override {}
     void LoadSettings() {}
     void SaveSettings() {}
     void PrepareBatch(int) {}
-    void FillFileList() {}
 
     Platform& platform_;
     ProgramPaths paths_;
@@ -71,6 +76,7 @@ private:
     StatusBarState statusBar_;
     QString title_;
     TextEntries texts_;
+    FileList fileList_;
     int processorCount_ = 1;
     QString startFolder_;
 };

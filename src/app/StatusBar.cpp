@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "audioinfo/Rounding.h"
+#include "browser/FileListTotals.h"
 
 namespace kw {
 
@@ -23,16 +24,6 @@ void StatusBarState::setFirstSix(const StatusPanelTexts& texts) {
     Q_EMIT changed();
 }
 
-QString FormatOneDecimal(double value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(roundHalfEven1(value), 'f', 1);
-    const QString zero = QStringLiteral("0");
-    const QString fraction = locale.decimalPoint() + zero;
-    if (text.endsWith(fraction)) text.chop(fraction.size());
-    return text;
-}
-
 double FreeMegabytes(const FreeSpace& space) {
     return roundHalfEven1(static_cast<double>(space.freeClusters) / 1048576.0 *
                           static_cast<double>(space.sectorsPerCluster) *
@@ -40,7 +31,7 @@ double FreeMegabytes(const FreeSpace& space) {
 }
 
 QString FreeSpacePanelText(const FreeSpace& space, const TextEntries& texts) {
-    return texts.TxtPanelFreeDisk + FormatOneDecimal(FreeMegabytes(space)) + texts.TxtUnitMb +
+    return texts.TxtPanelFreeDisk + LocaleNumberText(FreeMegabytes(space), 1) + texts.TxtUnitMb +
            QStringLiteral("  ");
 }
 

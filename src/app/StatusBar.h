@@ -29,10 +29,6 @@ private:
     std::array<QString, kPanelCount> panels_;
 };
 
-// A number as the user's locale writes it with one decimal at most and no trailing zeros
-// (39.1, 12, no thousands separator).
-QString FormatOneDecimal(double value);
-
 // Free megabytes of the drive holding the folder, rounded half-even to one decimal.
 double FreeMegabytes(const FreeSpace& space);
 // Panel 2: prefix, free megabytes, unit, two blanks.

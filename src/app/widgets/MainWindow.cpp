@@ -10,6 +10,8 @@
 
 #include "app/MainWindowLogic.h"
 #include "app/WindowLayout.h"
+#include "browser/widgets/FileListView.h"
+#include "browser/widgets/FillProgressBar.h"
 #include "platform/Twips.h"
 
 namespace kw {
@@ -60,8 +62,10 @@ void MainWindow::buildClientArea() {
     tvMain_ = place(new QTreeView, "tvMain");
     frOptions_ = place(new QGroupBox, "frOptions");
     frPlayer_ = place(new QGroupBox, "frPlayer");
-    lstMain_ = place(new QTreeView, "lstMain");
+    fileListView_ = new FileListView(logic_.fileList(), client_);
+    lstMain_ = place(fileListView_, "lstMain");
     frInfo_ = place(new QGroupBox, "frInfo");
+    pbMain_ = new FillProgressBar(logic_.fileList(), frInfo_);
     frEncode_ = place(new QFrame, "frEncode_0");
     frEncode_->hide();
 }
@@ -148,6 +152,7 @@ void MainWindow::applyLayout() {
     in.outerHeight = PixelsToTwips(frameGeometry().height());
     in.toolbarHeight = PixelsToTwips(toolbar_->height());
     in.driveListHeight = PixelsToTwips(drvMain_->sizeHint().height());
+    in.lstMainColumns2to6 = fileListView_->columnTwips2to6();
     const WindowLayout l = ComputeWindowLayout(in);
     drvMain_->setGeometry(toPixels(l.drvMain));
     frPlayer_->setGeometry(toPixels(l.frPlayer));
@@ -155,6 +160,8 @@ void MainWindow::applyLayout() {
     frInfo_->setGeometry(toPixels(l.frInfo));
     tvMain_->setGeometry(toPixels(l.tvMain));
     lstMain_->setGeometry(toPixels(l.lstMain));
+    fileListView_->setFirstColumnTwips(l.lstMainColumn1);
+    pbMain_->setGeometry(toPixels(l.pbMain));
     frEncode_->setGeometry(toPixels(l.frEncode0));
     frEncode_->raise();
 }

@@ -9,6 +9,8 @@
 namespace kw {
 
 class MainWindowLogic;
+class FileListView;
+class FillProgressBar;
 
 // frmMain: assembles the module widgets and binds them to the window's logic.
 class MainWindow : public QMainWindow {
@@ -43,6 +45,8 @@ private:
     QWidget* lstMain_ = nullptr;
     QWidget* frInfo_ = nullptr;
     QWidget* frEncode_ = nullptr;
+    FileListView* fileListView_ = nullptr;
+    FillProgressBar* pbMain_ = nullptr;
     std::array<QToolButton*, 13> buttons_{};
     std::array<QLabel*, 8> panels_{};
 };
