@@ -115,14 +115,16 @@ SubfolderListing QtPlatform::listSubfolders(const QString& folder) const {
 
 namespace {
 bool isListedName(const QString& name, const QString& extension) {
-    return !name.startsWith(QLatin1Char('.')) && name.size() > extension.size() &&
+    return !name.startsWith(QLatin1Char('.')) && name.size() >= extension.size() &&
            name.endsWith(extension, Qt::CaseInsensitive);
 }
 }  // namespace
 
+// Name filters would make QDirIterator match every entry against a wildcard; the suffix
+// test below is all the matching needed and costs far less.
 QStringList QtPlatform::listFiles(const QString& folder, const QString& extension) const {
     QStringList names;
-    QDirIterator it(folder, {QStringLiteral("*") + extension}, QDir::Files);
+    QDirIterator it(folder, QDir::Files);
     while (it.hasNext()) {
         it.next();
         const QString name = it.fileName();
@@ -135,7 +137,7 @@ QStringList QtPlatform::listFiles(const QString& folder, const QString& extensio
 }
 
 bool QtPlatform::hasFileWithExtension(const QString& folder, const QString& extension) const {
-    QDirIterator it(folder, {QStringLiteral("*") + extension}, QDir::Files);
+    QDirIterator it(folder, QDir::Files);
     while (it.hasNext()) {
         it.next();
         if (isListedName(it.fileName(), extension)) return true;
