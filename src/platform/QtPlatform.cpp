@@ -149,7 +149,9 @@ QStringList QtPlatform::listFiles(const QString& folder, const QString& extensio
 }
 
 bool QtPlatform::hasFileWithExtension(const QString& folder, const QString& extension) const {
-    QDirIterator it(folder, {QStringLiteral("*") + extension}, QDir::Files);
+    // No name filter: compiling its pattern costs more than reading a small folder, and the
+    // tree asks this four times for every folder it shows.
+    QDirIterator it(folder, QDir::Files);
     while (it.hasNext()) {
         it.next();
         if (isListedName(it.fileName(), extension)) return true;

@@ -90,6 +90,17 @@ TEST_F(FolderTreeViewTest, ExpandingAndClickingARealTreeViewReachesTheLogic) {
     EXPECT_EQ(host.fills.size(), fills);
 }
 
+TEST_F(FolderTreeViewTest, TheStarKeyOpensOnlyTheCurrentFolder) {
+    platform.addFolder(R"(C:\Music\Rock\Live\1999)");
+    const QModelIndex music = child(model().Root(), "Music");
+    clickNode(music);
+    QTest::keyClick(view.get(), Qt::Key_Asterisk);
+    EXPECT_TRUE(model().IsExpanded(music));
+    EXPECT_TRUE(view->isExpanded(music));
+    EXPECT_FALSE(model().IsExpanded(child(music, "Rock")));
+    EXPECT_FALSE(view->isExpanded(child(music, "Rock")));
+}
+
 TEST_F(FolderTreeViewTest, TheViewFollowsARebuildAfterAFolderVanished) {
     const QModelIndex music = child(model().Root(), "Music");
     clickExpander(music);

@@ -77,6 +77,12 @@ void FolderTreeView::forward(Handler handler, const QModelIndex& index) {
 
 void FolderTreeView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex before = currentIndex();
+    // "*" would open every folder below, reading the whole drive while the view walks
+    // indexes that each expansion replaces; it opens the current folder only.
+    if (event->key() == Qt::Key_Asterisk) {
+        if (before.isValid()) expand(before);
+        return;
+    }
     QTreeView::keyPressEvent(event);
     // Moving to another node with the keyboard counts as a click on it.
     const QModelIndex after = currentIndex();
