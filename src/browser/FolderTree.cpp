@@ -80,9 +80,12 @@ void FolderTree::rebuildForDriveList() {
 
 int FolderTree::drivePicture() const {
     switch (platform_.driveType(drvMain_.drive())) {
-        case DriveType::Removable: return TreePicture::Removable;
-        case DriveType::CdRom: return TreePicture::CdRom;
-        case DriveType::Fixed: break;
+        case DriveType::Removable:
+            return TreePicture::Removable;
+        case DriveType::CdRom:
+            return TreePicture::CdRom;
+        case DriveType::Fixed:
+            break;
     }
     return TreePicture::FixedDisk;
 }

@@ -115,10 +115,14 @@ QString FolderTreeModel::Key(const QModelIndex& index) const {
     const Node* node = nodeOf(index);
     if (!node) return {};
     switch (node->kind) {
-        case TreeNodeKind::Root: return QStringLiteral("root");
-        case TreeNodeKind::StartPlaceholder: return QStringLiteral("tree");
-        case TreeNodeKind::Folder: return folderPathOf(node->parent) + QString::number(node->row);
-        case TreeNodeKind::ChildPlaceholder: return {};
+        case TreeNodeKind::Root:
+            return QStringLiteral("root");
+        case TreeNodeKind::StartPlaceholder:
+            return QStringLiteral("tree");
+        case TreeNodeKind::Folder:
+            return folderPathOf(node->parent) + QString::number(node->row);
+        case TreeNodeKind::ChildPlaceholder:
+            return {};
     }
     return {};
 }
@@ -221,25 +225,34 @@ int FolderTreeModel::rowCount(const QModelIndex& parent) const {
 
 int FolderTreeModel::columnCount(const QModelIndex&) const { return 1; }
 
-bool FolderTreeModel::hasChildren(const QModelIndex& parent) const {
-    return rowCount(parent) > 0;
-}
+bool FolderTreeModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
 
 QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
     const Node* node = nodeOf(index);
     if (!node) return {};
     switch (role) {
-        case Qt::DisplayRole: return node->text;
-        case Qt::ToolTipRole: return fullPathOf(node);
-        case KeyRole: return Key(index);
-        case PictureRole: return node->picture;
-        case SelectedPictureRole: return node->selectedPicture;
-        case ExpandedRole: return node->expanded;
-        case SelectedRole: return node == selected_;
-        case KindRole: return static_cast<int>(node->kind);
-        case FullPathRole: return fullPathOf(node);
-        case FolderPathRole: return folderPathOf(node);
-        default: return {};
+        case Qt::DisplayRole:
+            return node->text;
+        case Qt::ToolTipRole:
+            return fullPathOf(node);
+        case KeyRole:
+            return Key(index);
+        case PictureRole:
+            return node->picture;
+        case SelectedPictureRole:
+            return node->selectedPicture;
+        case ExpandedRole:
+            return node->expanded;
+        case SelectedRole:
+            return node == selected_;
+        case KindRole:
+            return static_cast<int>(node->kind);
+        case FullPathRole:
+            return fullPathOf(node);
+        case FolderPathRole:
+            return folderPathOf(node);
+        default:
+            return {};
     }
 }
 

@@ -41,8 +41,8 @@ public:
 
     // A path cut into its drive and the folder names that follow the drive's root.
     struct DriveSplit {
-        QString drive;          // "C:", "/", "/media/usb"
-        qsizetype namesStart;   // index of the first character after the drive's root
+        QString drive;         // "C:", "/", "/media/usb"
+        qsizetype namesStart;  // index of the first character after the drive's root
     };
     // Windows: the drive is the text before the first separator ("C:\Music" gives "C:", 3);
     // nothing when there is no separator. POSIX: the mount point holding the path

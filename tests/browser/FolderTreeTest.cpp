@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QFile>
 
 #include "FakePlatform.h"
 #include "FolderTreeTestHost.h"
@@ -119,7 +121,8 @@ TEST_F(WindowsTree, ReExpansionListsAfreshWithKeysCountedFromZero) {
 
     platform.addFolder(R"(C:\Music\Blues)");
     tree->tvMain_Collapse(folder({"Music"}));
-    EXPECT_EQ(texts(folder({"Music"})), QStringList({"Pop", "Rock"})) << "a collapse keeps children";
+    EXPECT_EQ(texts(folder({"Music"})), QStringList({"Pop", "Rock"}))
+        << "a collapse keeps children";
     tree->tvMain_Expand(folder({"Music"}));
     EXPECT_EQ(texts(folder({"Music"})), QStringList({"Blues", "Pop", "Rock"}));
     EXPECT_EQ(keys(folder({"Music"})),
@@ -321,6 +324,24 @@ TEST_F(WindowsTree, TheStoredFolderSelectsItsDriveOrFallsBackToTheProgramDrive) 
     EXPECT_EQ(tree->drvMain().drive(), "C:");
     EXPECT_EQ(tree->ProgramDriveRoot(), R"(C:\)");
     EXPECT_FALSE(tree->SelectDriveOfFolder(""));
+}
+
+// The tree relies on this: an unreadable folder shows as empty instead of "not found",
+// which would rebuild the tree on every expansion of its parent.
+TEST(FolderTreeRealFolders, AnUnreadableFolderListsAsEmpty) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+    test::TempFolder temp;
+    ASSERT_TRUE(QDir(temp.path()).mkpath("Locked/Inside"));
+    const QString locked = temp.path() + "Locked";
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    QtPlatform platform;
+    const SubfolderListing listing = platform.listSubfolders(locked);
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(listing.status, FolderListStatus::Ok);
+    EXPECT_TRUE(listing.fullPaths.isEmpty());
+    EXPECT_EQ(platform.listSubfolders(temp.path() + "Missing").status,
+              FolderListStatus::FolderNotFound);
 }
 
 // One insertion for a wide folder, each child read once; on the real file system.

@@ -143,7 +143,8 @@ TEST(FolderTreePictures, SevenDistinctPictures) {
         images << icon.pixmap(16, 16).toImage();
     }
     for (int i = 0; i < images.size(); ++i) {
-        for (int j = i + 1; j < images.size(); ++j) EXPECT_NE(images[i], images[j]) << i + 1 << j + 1;
+        for (int j = i + 1; j < images.size(); ++j)
+            EXPECT_NE(images[i], images[j]) << i + 1 << j + 1;
     }
 }
 

@@ -51,25 +51,27 @@ protected:
 };
 
 TEST_F(WindowsWalk, OpensTheDeepestFolderOfTheStoredPathThatStillExists) {
-    CheckWalks(platform, {
-        {R"(C:\)", "C:", R"(C:\)"},
-        {R"(C:\Music\Rock)", R"(C:\Music\Rock)", R"(C:\Music\Rock\)"},
-        {R"(C:\Music\Rock\)", R"(C:\Music\Rock)", R"(C:\Music\Rock\)"},
-        {R"(C:\Music\A)", R"(C:\Music\A)", R"(C:\Music\A\)"},
-        {R"(C:\Music\Rock\Live)", R"(C:\Music\Rock\Live)", R"(C:\Music\Rock\Live\)"},
-        // Gone is skipped; Rock is looked for under C:\Music, but the last name must match
-        // the whole path, so C:\Music\Rock does not stand in for C:\Music\Gone\Rock.
-        {R"(C:\Music\Gone\Rock)", R"(C:\Music)", R"(C:\Music\)"},
-        // Another drive than the tree's matches nothing.
-        {R"(D:\Music\Rock)", "C:", R"(C:\)"},
-        // Names are compared exactly.
-        {R"(C:\music)", "C:", R"(C:\)"},
-        {R"(C:\music\Rock)", "C:", R"(C:\)"},
-        {R"(c:\Music)", "C:", R"(C:\)"},
-        // No drive part, or an empty stored folder: the root.
-        {"Music", "C:", R"(C:\)"},
-        {"", "C:", R"(C:\)"},
-    });
+    CheckWalks(
+        platform,
+        {
+            {R"(C:\)", "C:", R"(C:\)"},
+            {R"(C:\Music\Rock)", R"(C:\Music\Rock)", R"(C:\Music\Rock\)"},
+            {R"(C:\Music\Rock\)", R"(C:\Music\Rock)", R"(C:\Music\Rock\)"},
+            {R"(C:\Music\A)", R"(C:\Music\A)", R"(C:\Music\A\)"},
+            {R"(C:\Music\Rock\Live)", R"(C:\Music\Rock\Live)", R"(C:\Music\Rock\Live\)"},
+            // Gone is skipped; Rock is looked for under C:\Music, but the last name must match
+            // the whole path, so C:\Music\Rock does not stand in for C:\Music\Gone\Rock.
+            {R"(C:\Music\Gone\Rock)", R"(C:\Music)", R"(C:\Music\)"},
+            // Another drive than the tree's matches nothing.
+            {R"(D:\Music\Rock)", "C:", R"(C:\)"},
+            // Names are compared exactly.
+            {R"(C:\music)", "C:", R"(C:\)"},
+            {R"(C:\music\Rock)", "C:", R"(C:\)"},
+            {R"(c:\Music)", "C:", R"(C:\)"},
+            // No drive part, or an empty stored folder: the root.
+            {"Music", "C:", R"(C:\)"},
+            {"", "C:", R"(C:\)"},
+        });
 }
 
 TEST_F(WindowsWalk, ExpandsOnlyAlongThePath) {
@@ -136,15 +138,15 @@ TEST(PosixWalk, OpensTheDeepestExistingFolderOnTheRealFileSystem) {
     const QString top = base.chopped(1);
     const QString root = platform.pathStyle().rootOf(drive);
     CheckWalks(platform, {
-        {root, drive, root},
-        {base + "Music/Rock", base + "Music/Rock", base + "Music/Rock/"},
-        {base + "Music/Rock/", base + "Music/Rock", base + "Music/Rock/"},
-        {base + "Music/A", base + "Music/A", base + "Music/A/"},
-        {base + "Music/Gone/Rock", base + "Music", base + "Music/"},
-        {base + "music", top, base},
-        {base + "music/Rock", top, base},
-        {"Music/Rock", drive, root},
-    });
+                             {root, drive, root},
+                             {base + "Music/Rock", base + "Music/Rock", base + "Music/Rock/"},
+                             {base + "Music/Rock/", base + "Music/Rock", base + "Music/Rock/"},
+                             {base + "Music/A", base + "Music/A", base + "Music/A/"},
+                             {base + "Music/Gone/Rock", base + "Music", base + "Music/"},
+                             {base + "music", top, base},
+                             {base + "music/Rock", top, base},
+                             {"Music/Rock", drive, root},
+                         });
 }
 
 class PosixDrives : public ::testing::Test {
@@ -159,10 +161,10 @@ protected:
 
 TEST_F(PosixDrives, PathsJoinWithOneSeparatorAndOtherVolumesMatchNothing) {
     CheckWalks(platform, {
-        {"/", "/", "/"},
-        {"/Music/Rock", "/Music/Rock", "/Music/Rock/"},
-        {"/media/usb/Music/Rock", "/", "/"},
-    });
+                             {"/", "/", "/"},
+                             {"/Music/Rock", "/Music/Rock", "/Music/Rock/"},
+                             {"/media/usb/Music/Rock", "/", "/"},
+                         });
     FolderTreeTestHost host(platform);
     FolderTree tree(platform, host);
     ASSERT_TRUE(tree.drvMain().setDrive("/media/usb"));

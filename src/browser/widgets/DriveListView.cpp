@@ -18,9 +18,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DecorationRole) return QIdentityProxyModel::data(index, role);
         switch (static_cast<DriveType>(QIdentityProxyModel::data(index, Qt::UserRole).toInt())) {
-            case DriveType::Removable: return pictures_.picture(TreePicture::Removable);
-            case DriveType::CdRom: return pictures_.picture(TreePicture::CdRom);
-            case DriveType::Fixed: break;
+            case DriveType::Removable:
+                return pictures_.picture(TreePicture::Removable);
+            case DriveType::CdRom:
+                return pictures_.picture(TreePicture::CdRom);
+            case DriveType::Fixed:
+                break;
         }
         return pictures_.picture(TreePicture::FixedDisk);
     }

@@ -77,8 +77,8 @@ void drawFolder(QPainter& p, bool open) {
     p.drawPath(tab);
     p.setBrush(front);
     if (open) {
-        p.drawPolygon(QPolygonF({QPointF(3.5, 7.5), QPointF(15.5, 7.5), QPointF(13.5, 13.5),
-                                 QPointF(1.5, 13.5)}));
+        p.drawPolygon(QPolygonF(
+            {QPointF(3.5, 7.5), QPointF(15.5, 7.5), QPointF(13.5, 13.5), QPointF(1.5, 13.5)}));
     } else {
         p.drawRect(QRectF(1.5, 6.5, 13, 7));
     }

@@ -35,8 +35,7 @@ private:
 
 }  // namespace
 
-FolderTreeView::FolderTreeView(FolderTree& tree, QWidget* parent)
-    : QTreeView(parent), tree_(tree) {
+FolderTreeView::FolderTreeView(FolderTree& tree, QWidget* parent) : QTreeView(parent), tree_(tree) {
     setObjectName(QStringLiteral("tvMain"));
     setHeaderHidden(true);
     setUniformRowHeights(true);
@@ -118,7 +117,8 @@ void FolderTreeView::followAll() {
         pending.pop_back();
         if (!model.IsExpanded(node)) continue;
         followExpanded(node, true);
-        for (int row = 0; row < model.rowCount(node); ++row) pending.push_back(model.index(row, 0, node));
+        for (int row = 0; row < model.rowCount(node); ++row)
+            pending.push_back(model.index(row, 0, node));
     }
     followSelection();
 }
