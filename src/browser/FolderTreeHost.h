@@ -17,7 +17,8 @@ public:
     virtual QString ListedFolder() const = 0;
     virtual QString BrowseFolder() const = 0;
     virtual void SetBrowseFolder(const QString& folder) = 0;
-    // How many of "*.mpc", "*.mp3", "*.ogg", "*.wav" match a file of the folder (0..4).
+    // How many of "*.mpc", "*.mp3", "*.ogg", "*.wav" match a file of the folder (0..4). The
+    // tree passes a node's full path, without a final separator ("C:\Music", "/Music").
     virtual int FolderHasAudio(const QString& folder) = 0;
     virtual const TextEntries& texts() const = 0;
     // Shows the failure message (error icon) and ends the program without saving.

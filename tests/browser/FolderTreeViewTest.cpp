@@ -72,7 +72,7 @@ TEST_F(FolderTreeViewTest, ExpandingAndClickingARealTreeViewReachesTheLogic) {
     ASSERT_TRUE(rock.isValid()) << "the placeholders were replaced by folder nodes";
     EXPECT_EQ(model().Key(rock), R"(C:\Music\1)");
     EXPECT_EQ(model().Picture(rock), TreePicture::AudioFolder);
-    EXPECT_TRUE(host.fills.size() == 1) << "expanding does not fill";
+    EXPECT_EQ(host.fills.size(), 1) << "expanding does not fill";
 
     clickNode(rock);
     EXPECT_EQ(host.fills.last(), R"(C:\Music\Rock\)");

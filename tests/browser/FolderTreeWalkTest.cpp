@@ -126,7 +126,7 @@ TEST_F(WindowsWalk, AFailureInsideEndsTheProgramWithCode09) {
 // The same walk in the POSIX style on real folders under a temporary folder.
 TEST(PosixWalk, OpensTheDeepestExistingFolderOnTheRealFileSystem) {
     test::TempFolder temp;
-    for (const char* path : {"Music/Rock/Live", "Music/A", "Music/Jazz", "Rock"}) {
+    for (const char* path : {"Music/Rock/Live", "Music/A", "Music/Jazz", "Rock", "Demo /Take"}) {
         ASSERT_TRUE(QDir(temp.path()).mkpath(path));
     }
     FakePlatform platform(PathFlavour::Posix);
@@ -146,6 +146,8 @@ TEST(PosixWalk, OpensTheDeepestExistingFolderOnTheRealFileSystem) {
                              {base + "music", top, base},
                              {base + "music/Rock", top, base},
                              {"Music/Rock", drive, root},
+                             // A POSIX name may end with a blank; the folder path keeps it.
+                             {base + "Demo /Take", base + "Demo /Take", base + "Demo /Take/"},
                          });
 }
 
