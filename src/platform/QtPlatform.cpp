@@ -9,6 +9,7 @@
 #include <QStorageInfo>
 #include <QThread>
 #include <QTime>
+#include <algorithm>
 #include <cstdio>
 
 namespace kw {
@@ -79,8 +80,14 @@ QList<DriveInfo> QtPlatform::drives() const {
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         const QString type = QString::fromLatin1(volume.fileSystemType());
         if (!native::isRealFileSystem(type)) continue;
+        // Containers bind-mount single files (/etc/hosts); only folders can be drives.
+        if (!QFileInfo(volume.rootPath()).isDir()) continue;
         QString drive = volume.rootPath();
         if (native::pathFlavour() == PathFlavour::Windows) drive = drive.left(2);
+        // A folder mounted over twice is one drive.
+        const bool seen = std::any_of(result.cbegin(), result.cend(),
+                                      [&](const DriveInfo& d) { return d.drive == drive; });
+        if (seen) continue;
         const QString device = QString::fromLocal8Bit(volume.device());
         result.append(DriveInfo{drive, native::driveTypeOf(drive, type, device)});
     }
@@ -103,9 +110,16 @@ SubfolderListing QtPlatform::listSubfolders(const QString& folder) const {
         const bool rootMissing = !QFileInfo(root).isDir();
         return {rootMissing ? FolderListStatus::DriveNotReady : FolderListStatus::FolderNotFound, {}};
     }
-    SubfolderListing listing;
-    const QString base = pathStyle().withTrailingSeparator(folder);
     QDir dir(folder);
+    // An unreadable folder lists as empty, but a drive whose root cannot be read is not ready.
+    if (!dir.isReadable()) {
+        const PathStyle style = pathStyle();
+        const bool isRoot = style.withTrailingSeparator(folder) == style.rootOfPath(folder);
+        return {isRoot ? FolderListStatus::DriveNotReady : FolderListStatus::Ok, {}};
+    }
+    SubfolderListing listing;
+    // Only the separator is needed here; pathStyle() would read the mount table each time.
+    const QString base = PathStyle(native::pathFlavour()).withTrailingSeparator(folder);
     const QStringList names =
         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     listing.fullPaths.reserve(names.size());
