@@ -1,9 +1,12 @@
 #include "MainWindowLogic.h"
 
+#include <cstdlib>
+
 namespace kw {
 
 MainWindowLogic::MainWindowLogic(Platform& platform, ProgramPaths paths, QObject* parent)
-    : QObject(parent), platform_(platform), paths_(std::move(paths)), fileList_(platform, *this) {}
+    : QObject(parent), platform_(platform), paths_(std::move(paths)), fileList_(platform, *this),
+      folderTree_(platform, *this), terminate_([] { std::exit(1); }) {}
 
 UiLanguage MainWindowLogic::language() const {
     // The language panel's text is the record of the language.
@@ -20,9 +23,7 @@ void MainWindowLogic::Start() {
     } else {
         startFolder_ = ProgramDriveRoot(platform_, paths_);
     }
-    // Until the folder tree opens the start folder, it is listed directly.
-    fileList_.setBrowseFolder(startFolder_);
-    fileList_.FillFileList();
+    folderTree_.OpenStartFolder(startFolder_);
     processorCount_ = ClampProcessorCount(platform_.processorCount());
     WriteProcessorPanel();
     UpdateFreeSpacePanel(startFolder_);
@@ -101,6 +102,11 @@ void MainWindowLogic::UpdateWindowTitle(TitleMode mode) {
     case TitleMode::Playing: break;
     }
     Q_EMIT titleChanged();
+}
+
+void MainWindowLogic::Fatal(const QString& message) {
+    platform_.showMessage(message, QString::fromLatin1(kProgramName), MessageIcon::Error, MessageButtons::Ok);
+    terminate_();
 }
 
 void MainWindowLogic::WriteTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,

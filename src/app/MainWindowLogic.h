@@ -8,6 +8,7 @@
 #include "StatusBar.h"
 #include "Toolbar.h"
 #include "browser/FileList.h"
+#include "browser/FolderTree.h"
 #include "platform/Platform.h"
 #include "texts/TitleMode.h"
 #include "texts/UiTexts.h"
@@ -17,7 +18,7 @@ namespace kw {
 // The main window's behaviour without its widgets: the creation handler, the toolbar,
 // the status bar, the title, the language switch and the close request. It is the one
 // place that knows every module; the window only binds widgets to it.
-class MainWindowLogic : public QObject, private FileListHost {
+class MainWindowLogic : public QObject, public FileListHost, public FolderTreeHost {
     Q_OBJECT
 public:
     MainWindowLogic(Platform& platform, ProgramPaths paths, QObject* parent = nullptr);
@@ -31,6 +32,9 @@ public:
     UiLanguage language() const;
     int processorCount() const { return processorCount_; }
     FileList& fileList() { return fileList_; }
+    FolderTree& folderTree() { return folderTree_; }
+    // How the program ends after a failure that cannot be survived; tests replace it.
+    void setTerminate(std::function<void()> terminate) { terminate_ = std::move(terminate); }
 
     // The start-up from window creation to the moment the window may be shown.
     void Start();
@@ -62,6 +66,14 @@ private:
     void WriteTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,
                           const QString& panel6) override;
 
+    // FolderTreeHost
+    void FillFileList() override { fileList_.FillFileList(); }
+    QString ListedFolder() const override { return fileList_.ListedFolder(); }
+    QString BrowseFolder() const override { return fileList_.browseFolder(); }
+    void SetBrowseFolder(const QString& folder) override { fileList_.setBrowseFolder(folder); }
+    int FolderHasAudio(const QString& folder) override { return fileList_.FolderHasAudio(folder); }
+    void Fatal(const QString& message) override;
+
     // Hooks that the modules still to come fill in.
     void UpdateSelectionStats() override {}
     void StopPreview() override {}
@@ -77,6 +89,8 @@ private:
     QString title_;
     TextEntries texts_;
     FileList fileList_;
+    FolderTree folderTree_;
+    std::function<void()> terminate_;
     int processorCount_ = 1;
     QString startFolder_;
 };

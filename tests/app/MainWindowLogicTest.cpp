@@ -30,6 +30,24 @@ TEST_F(WindowLogic, StartFillsProcessorAndFreeSpacePanels) {
     EXPECT_TRUE(logic.toolbar().button(7).pressed);
 }
 
+TEST_F(WindowLogic, StartOpensTheTreeAtTheProgramDriveRootAndListsIt) {
+    platform.addFile("C:\\a.wav", 100);
+    platform.addFolder("C:\\Music");
+    logic.Start();
+    EXPECT_EQ(logic.fileList().ListedFolder(), "C:\\");
+    EXPECT_EQ(logic.folderTree().drvMain().drive(), "C:");
+    EXPECT_EQ(logic.statusBar().panel(3), "Files: 0  ");  // the fake file holds no WAV header
+}
+
+TEST_F(WindowLogic, FatalFailureShowsItsMessageAndEndsTheProgram) {
+    bool ended = false;
+    logic.setTerminate([&] { ended = true; });
+    static_cast<FolderTreeHost&>(logic).Fatal("Код ошибки: 5 09");
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(platform.messages.size(), 1);
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
+}
+
 TEST_F(WindowLogic, FreeSpaceUsesTheLocaleSeparatorAndDropsTrailingZeros) {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

@@ -10,7 +10,9 @@
 
 #include "app/MainWindowLogic.h"
 #include "app/WindowLayout.h"
+#include "browser/widgets/DriveListView.h"
 #include "browser/widgets/FileListView.h"
+#include "browser/widgets/FolderTreeView.h"
 #include "browser/widgets/FillProgressBar.h"
 #include "platform/Twips.h"
 
@@ -58,8 +60,8 @@ void MainWindow::buildClientArea() {
         widget->setObjectName(QString::fromLatin1(name));
         return widget;
     };
-    drvMain_ = place(new QComboBox, "drvMain");
-    tvMain_ = place(new QTreeView, "tvMain");
+    drvMain_ = place(new DriveListView(logic_.folderTree().drvMain()), "drvMain");
+    tvMain_ = place(new FolderTreeView(logic_.folderTree()), "tvMain");
     frOptions_ = place(new QGroupBox, "frOptions");
     frPlayer_ = place(new QGroupBox, "frPlayer");
     fileListView_ = new FileListView(logic_.fileList(), client_);
