@@ -112,11 +112,18 @@ int FileList::FolderHasAudio(const QString& folder) const {
     return kw::FolderHasAudio(platform_, folder);
 }
 
+// One listing of the folder serves all four masks: the tree asks this for every child of
+// every folder it opens.
 int FolderHasAudio(const Platform& platform, const QString& folder) {
-    static const char* const masks[] = {".mpc", ".mp3", ".ogg", ".wav"};
+    static const QLatin1String masks[] = {QLatin1String(".mpc"), QLatin1String(".mp3"),
+                                          QLatin1String(".ogg"), QLatin1String(".wav")};
+    const QStringList names = platform.listFiles(folder, QString());
     int count = 0;
-    for (const char* extension : masks) {
-        if (platform.hasFileWithExtension(folder, QString::fromLatin1(extension))) ++count;
+    for (const QLatin1String& extension : masks) {
+        const bool matched = std::any_of(names.begin(), names.end(), [&](const QString& name) {
+            return name.endsWith(extension, Qt::CaseInsensitive);
+        });
+        if (matched) ++count;
     }
     return count;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "browser/FileList.h"
 #include "browser/FolderTreeHost.h"
 #include "platform/Platform.h"
 
@@ -25,11 +26,7 @@ public:
     void SetBrowseFolder(const QString& folder) override { browse = folder; }
     int FolderHasAudio(const QString& folder) override {
         audioChecks.append(folder);
-        int count = 0;
-        for (const char* ext : {".mpc", ".mp3", ".ogg", ".wav"}) {
-            if (platform_.hasFileWithExtension(folder, QString::fromLatin1(ext))) ++count;
-        }
-        return count;
+        return kw::FolderHasAudio(platform_, folder);
     }
     const TextEntries& texts() const override { return texts_; }
     void Fatal(const QString& message) override { fatal.append(message); }

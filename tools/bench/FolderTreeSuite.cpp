@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "BenchSuite.h"
+#include "browser/FileList.h"
 #include "browser/FolderTree.h"
 #include "platform/QtPlatform.h"
 
@@ -21,11 +22,7 @@ public:
     QString BrowseFolder() const override { return browse_; }
     void SetBrowseFolder(const QString& folder) override { browse_ = folder; }
     int FolderHasAudio(const QString& folder) override {
-        int count = 0;
-        for (const char* ext : {".mpc", ".mp3", ".ogg", ".wav"}) {
-            count += platform_.hasFileWithExtension(folder, QString::fromLatin1(ext)) ? 1 : 0;
-        }
-        return count;
+        return kw::FolderHasAudio(platform_, folder);
     }
     const TextEntries& texts() const override { return texts_; }
     void Fatal(const QString&) override {}
