@@ -1,36 +1,28 @@
 #include "ProbeFile.h"
 
-#include <QFile>
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 namespace kw {
 
-// A standard stream without its own buffer: one open, one read of the prefix, one seek to the
-// end for the length and one close, fewer calls into the system than a QFile needs.
 std::optional<FilePrefix> ReadFilePrefix(const QString& path, qint64 maxBytes) {
-    std::ifstream file;
-    file.rdbuf()->pubsetbuf(nullptr, 0);
-    file.open(std::filesystem::path(path.toStdU16String()), std::ios::binary);
-    if (!file.is_open()) return std::nullopt;
+    ReadOnlyFile file;
+    if (!file.open(path)) return std::nullopt;
+    const auto length = file.length();
+    if (!length) return std::nullopt;
     FilePrefix prefix;
-    prefix.bytes.resize(maxBytes);
-    file.read(prefix.bytes.data(), maxBytes);
-    const std::streamsize filled = file.gcount();
-    if (file.bad()) return std::nullopt;
-    file.clear();
-    const std::streamoff length = file.rdbuf()->pubseekoff(0, std::ios::end, std::ios::in);
-    if (length < 0) return std::nullopt;
-    prefix.length = static_cast<quint64>(length);
+    prefix.length = *length;
+    prefix.bytes.resize(static_cast<qsizetype>(std::min<quint64>(static_cast<quint64>(maxBytes), *length)));
+    const qint64 filled = file.read(prefix.bytes.data(), prefix.bytes.size());
+    if (filled < 0) return std::nullopt;
     prefix.bytes.resize(filled);
     return prefix;
 }
 
 bool BufferedFileReader::open(const QString& path) {
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
-    length_ = static_cast<quint64>(file_.size());
+    if (!file_.open(path)) return false;
+    const auto length = file_.length();
+    if (!length) return false;
+    length_ = *length;
     end_ = length_;
     return true;
 }
@@ -43,7 +35,7 @@ int BufferedFileReader::fill(quint64 offset) {
     filled_ = 0;
     start_ = start;
     if (position_ != start) {
-        if (!file_.seek(static_cast<qint64>(start))) return fail(start);
+        if (!file_.seek(start)) return fail(start);
         position_ = start;
     }
     const qint64 wanted = static_cast<qint64>(std::min<quint64>(kChunkBytes, end_ - start));

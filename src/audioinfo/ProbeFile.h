@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <array>
 #include <cstring>
 #include <optional>
+
+#include "platform/ReadOnlyFile.h"
 
 namespace kw {
 
@@ -38,7 +39,7 @@ private:
     int fill(quint64 offset);
     int fail(quint64 readableEnd);
 
-    QFile file_;
+    ReadOnlyFile file_;
     quint64 length_ = 0;                             // from the file system
     quint64 end_ = 0;                                // end of the readable part
     quint64 start_ = 0;                              // offset of buffer_[0]
