@@ -16,9 +16,18 @@ constexpr double kWavHeaderBytes = 44;
 constexpr double kBytesPerMb = 1024.0 * 1024.0;
 constexpr int kForecastLabels[3] = {9, 10, 11};
 
+// The list writes sizes and rates as plain integers; reading those without the locale
+// keeps a recomputation over a long list fast. Anything else is read the locale's way.
+std::optional<double> ReadCell(const QString& text) {
+    bool ok = false;
+    const int whole = text.toInt(&ok);
+    if (ok) return whole;
+    return ReadNumberCell(text);
+}
+
 std::optional<double> WavBytes(const StatsRow& row) {
     const std::optional<qint64> seconds = ParseDuration(row.durationText);
-    const std::optional<double> rate = ReadNumberCell(row.sampleRateText);
+    const std::optional<double> rate = ReadCell(row.sampleRateText);
     const std::optional<int> channels = ChannelCount(row.channelText);
     if (!seconds || !rate || !channels || *rate <= 0) return std::nullopt;
     return kWavHeaderBytes + static_cast<double>(*seconds) * *rate * 2.0 * *channels;
@@ -60,7 +69,7 @@ void AddRowToStats(StatsSums& sums, const StatsRow& row) {
     ++sums.countedRows;
     // The WAV size does not depend on the two cells below, so it is added first.
     if (const std::optional<double> wav = WavBytes(row)) sums.wavBytes += *wav;
-    const std::optional<double> sizeKb = ReadNumberCell(row.sizeText);
+    const std::optional<double> sizeKb = ReadCell(row.sizeText);
     if (!sizeKb) return;
     sums.totalMb += static_cast<float>(*sizeKb / 1024.0);
     const std::optional<qint32> kbps = ReadBitrateCell(row.bitrateText);
