@@ -20,10 +20,11 @@ constexpr int kFrameWidth = 3285, kFrameHeight = 2400;
 constexpr int kTabLeft = 120, kTabTop = 300, kTabWidth = 3015, kTabHeight = 1635;
 constexpr int kPanelLeft = 240, kPanelTop = 720, kPanelWidth = 2775, kPanelHeight = 1095;
 constexpr int kDefaultLeft = 2160, kDefaultTop = 2010, kDefaultWidth = 975, kDefaultHeight = 255;
-// Rows inside a panel: the mode list on top, the value control below it.
-constexpr int kComboHeight = 330, kSliderHeight = 360, kLabelHeight = 240;
-constexpr int kModeTop = 0, kValueTop = 405, kSliderTop = 375, kSliderLabelTop = 735;
-constexpr int kLevelSliderTop = 150, kLevelLabelTop = 510;
+// Rows inside a panel: the mode list on top, the value control below it; under a slider
+// its value label, and under that the end captions, so long captions never run into it.
+constexpr int kComboHeight = 330, kSliderHeight = 300, kLabelHeight = 225;
+constexpr int kModeTop = 0, kValueTop = 405, kSliderTop = 375, kSliderLabelTop = 675, kEndCaptionTop = 870;
+constexpr int kLevelSliderTop = 150, kLevelLabelTop = 465, kLevelCaptionTop = 690;
 constexpr int kCaptionTop = 90, kLevelComboTop = 390;
 constexpr int kHalf = kPanelWidth / 2;
 
@@ -87,6 +88,8 @@ QWidget* OptionsFrame::makePanel(const QString& name) {
     auto* panel = new QWidget(this);
     panel->setObjectName(name);
     panel->setGeometry(Twips(kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight));
+    // Opaque, so that the panel in front hides the one behind it in the same place.
+    panel->setAutoFillBackground(true);
     return panel;
 }
 
@@ -99,13 +102,12 @@ QComboBox* OptionsFrame::makeCombo(QWidget* panel, OptCombo id, int top) {
     return box;
 }
 
-QSlider* OptionsFrame::makeSlider(QWidget* panel, OptSlider id, int top) {
+QSlider* OptionsFrame::makeSlider(QWidget* panel, OptSlider id, int top, bool ticks) {
     auto* slider = new QSlider(Qt::Horizontal, panel);
     slider->setObjectName(ObjectName(id));
     slider->setGeometry(Twips(0, top, kPanelWidth, kSliderHeight));
     slider->setPageStep(5);
-    const SliderState& state = panels_.slider(id);
-    if (state.maximum - state.minimum <= 10) slider->setTickPosition(QSlider::TicksBelow);
+    if (ticks) slider->setTickPosition(QSlider::TicksBelow);
     // Values set in code are mirrored with signals blocked, so this sees the user only.
     connect(slider, &QSlider::valueChanged, this, [this, id](int value) { panels_.sliderScrolled(id, value); });
     sliders_[static_cast<int>(id)] = slider;
@@ -138,25 +140,25 @@ void OptionsFrame::buildMp3Panels() {
     makeCombo(mp3, OptCombo::cmbPreset, kValueTop);
     makeCombo(mp3, OptCombo::cmbCbr, kValueTop);
     makeTextBox(mp3, OptText::txtCmd, kValueTop);
-    makeSlider(mp3, OptSlider::sliVbr, kSliderTop);
-    makeLabel(mp3, lblVbr_1, 0, kSliderLabelTop, kHalf, Qt::AlignLeft);
-    makeLabel(mp3, lblVbr_2, kHalf, kSliderLabelTop, kPanelWidth - kHalf, Qt::AlignRight);
+    makeSlider(mp3, OptSlider::sliVbr, kSliderTop, true);
     makeLabel(mp3, lblVbr_0, 0, kSliderLabelTop, kPanelWidth, Qt::AlignHCenter);
-    makeSlider(mp3, OptSlider::sliAbr, kSliderTop);
+    makeLabel(mp3, lblVbr_1, 0, kEndCaptionTop, kHalf, Qt::AlignLeft);
+    makeLabel(mp3, lblVbr_2, kHalf, kEndCaptionTop, kPanelWidth - kHalf, Qt::AlignRight);
+    makeSlider(mp3, OptSlider::sliAbr, kSliderTop, false);
     makeLabel(mp3, lblAbr, 0, kSliderLabelTop, kPanelWidth, Qt::AlignHCenter);
 
     QWidget* ogg = mp3Panels_[1] = makePanel(QStringLiteral("frMp3Opt_1"));
     makeCombo(ogg, OptCombo::cmbModeOgg, kModeTop);
-    makeSlider(ogg, OptSlider::sliPresetOgg, kSliderTop);
+    makeSlider(ogg, OptSlider::sliPresetOgg, kSliderTop, false);
     makeLabel(ogg, lblPresetOgg, 0, kSliderLabelTop, kPanelWidth, Qt::AlignHCenter);
-    makeSlider(ogg, OptSlider::sliAbrOgg, kSliderTop);
+    makeSlider(ogg, OptSlider::sliAbrOgg, kSliderTop, false);
     makeLabel(ogg, lblAbrOgg, 0, kSliderLabelTop, kPanelWidth, Qt::AlignHCenter);
     makeTextBox(ogg, OptText::txtCmdOgg, kValueTop);
 
     QWidget* mpc = mp3Panels_[2] = makePanel(QStringLiteral("frMp3Opt_2"));
     makeCombo(mpc, OptCombo::cmbModeMpc, kModeTop);
     makeCombo(mpc, OptCombo::cmbPresetMpc, kValueTop);
-    makeSlider(mpc, OptSlider::sliMpc, kSliderTop);
+    makeSlider(mpc, OptSlider::sliMpc, kSliderTop, false);
     makeLabel(mpc, lblMpc, 0, kSliderLabelTop, kPanelWidth, Qt::AlignHCenter);
     makeTextBox(mpc, OptText::txtCmdMpc, kValueTop);
 }
@@ -165,10 +167,10 @@ void OptionsFrame::buildFlacPanels() {
     using enum OptLabel;
     auto levelPanel = [this](int index, OptSlider slider, OptLabel left, OptLabel value, OptLabel right) {
         QWidget* panel = flacPanels_[index] = makePanel(QStringLiteral("frFlacOpt_%1").arg(index));
-        makeSlider(panel, slider, kLevelSliderTop);
-        makeLabel(panel, left, 0, kLevelLabelTop, kHalf, Qt::AlignLeft);
-        makeLabel(panel, right, kHalf, kLevelLabelTop, kPanelWidth - kHalf, Qt::AlignRight);
+        makeSlider(panel, slider, kLevelSliderTop, true);
         makeLabel(panel, value, 0, kLevelLabelTop, kPanelWidth, Qt::AlignHCenter);
+        makeLabel(panel, left, 0, kLevelCaptionTop, kHalf, Qt::AlignLeft);
+        makeLabel(panel, right, kHalf, kLevelCaptionTop, kPanelWidth - kHalf, Qt::AlignRight);
     };
     auto listPanel = [this](int index, OptLabel caption, OptCombo list) {
         QWidget* panel = flacPanels_[index] = makePanel(QStringLiteral("frFlacOpt_%1").arg(index));

@@ -40,7 +40,7 @@ signals:
 private:
     QWidget* makePanel(const QString& name);
     QComboBox* makeCombo(QWidget* panel, OptCombo id, int top);
-    QSlider* makeSlider(QWidget* panel, OptSlider id, int top);
+    QSlider* makeSlider(QWidget* panel, OptSlider id, int top, bool ticks);
     QLabel* makeLabel(QWidget* panel, OptLabel id, int left, int top, int width, Qt::Alignment alignment);
     QLineEdit* makeTextBox(QWidget* panel, OptText id, int top);
     void buildMp3Panels();
