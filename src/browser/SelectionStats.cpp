@@ -89,7 +89,9 @@ bool SelectionStats::IsValueLabel(int index) {
     return index == 3 || index == 4 || index == 5 || index >= 9;
 }
 
-bool SelectionStats::OwnsUiRow(UiRow row) { return row >= UiRow::lblInfo0 && row <= UiRow::lblInfo8; }
+bool SelectionStats::OwnsUiRow(UiRow row) {
+    return row >= UiRow::lblInfo0 && row <= UiRow::lblInfo8;
+}
 
 bool SelectionStats::WriteUiText(UiRow row, const QString& text) {
     if (!OwnsUiRow(row)) return false;
@@ -114,7 +116,8 @@ void SelectionStats::UpdateSelectionStats(int rowCount, const RowAt& rowAt, bool
         const std::optional<qint32>& kbps = forecast[panel];
         float ratio = 1;
         if (sums.countedRows > 0 && kbps && *kbps >= 1) {
-            ratio = static_cast<float>(static_cast<double>(sums.bitrateSum) / sums.countedRows / *kbps);
+            ratio =
+                static_cast<float>(static_cast<double>(sums.bitrateSum) / sums.countedRows / *kbps);
         }
         // Counted rows without any bitrate give the ratio 0: the forecast cannot go on.
         if (ratio == 0) break;
@@ -126,7 +129,8 @@ void SelectionStats::UpdateSelectionStats(int rowCount, const RowAt& rowAt, bool
 void SelectionStats::UpdateSelectionStats(const QList<StatsRow>& rows, bool allFiles,
                                           const ForecastKbps& forecast, const TextEntries& texts) {
     UpdateSelectionStats(
-        static_cast<int>(rows.size()), [&rows](int i) { return rows.at(i); }, allFiles, forecast, texts);
+        static_cast<int>(rows.size()), [&rows](int i) { return rows.at(i); }, allFiles, forecast,
+        texts);
 }
 
 }  // namespace kw

@@ -61,10 +61,10 @@ public:
     // as it was; a zero bitrate sum ends the forecast at the first panel that needs it,
     // leaving the later labels as they were.
     using RowAt = std::function<StatsRow(int row)>;
-    void UpdateSelectionStats(int rowCount, const RowAt& rowAt, bool allFiles, const ForecastKbps& forecast,
-                              const TextEntries& texts);
-    void UpdateSelectionStats(const QList<StatsRow>& rows, bool allFiles, const ForecastKbps& forecast,
-                              const TextEntries& texts);
+    void UpdateSelectionStats(int rowCount, const RowAt& rowAt, bool allFiles,
+                              const ForecastKbps& forecast, const TextEntries& texts);
+    void UpdateSelectionStats(const QList<StatsRow>& rows, bool allFiles,
+                              const ForecastKbps& forecast, const TextEntries& texts);
 
 signals:
     void changed();

@@ -25,34 +25,47 @@ struct Estimate {
 Estimate Mp3Estimate(const OptionPanels& panels) {
     switch (panels.combo(OptCombo::cmbMode).index) {
         // Preset bitrates by list position; the slower presets give no estimate.
-        case 0: return {false, EntryKbps(panels.combo(OptCombo::cmbPreset), {320, 234, 198, 149})};
-        case 1: return {};
-        case 2: return {false, panels.slider(OptSlider::sliAbr).value};
+        case 0:
+            return {false, EntryKbps(panels.combo(OptCombo::cmbPreset), {320, 234, 198, 149})};
+        case 1:
+            return {};
+        case 2:
+            return {false, panels.slider(OptSlider::sliAbr).value};
         case 3: {
             const std::optional<qint32> kbps = ParseCbrText(panels.combo(OptCombo::cmbCbr).text());
             return {!kbps.has_value(), kbps};
         }
-        case 4: return {false, kCommandLineKbps};
-        default: return {};
+        case 4:
+            return {false, kCommandLineKbps};
+        default:
+            return {};
     }
 }
 
 Estimate OggEstimate(const OptionPanels& panels) {
     switch (panels.combo(OptCombo::cmbModeOgg).index) {
-        case 0: return {false, OggQualityBitrate(panels.slider(OptSlider::sliPresetOgg).value)};
-        case 1: return {false, panels.slider(OptSlider::sliAbrOgg).value};
-        case 2: return {false, kCommandLineKbps};
-        default: return {};
+        case 0:
+            return {false, OggQualityBitrate(panels.slider(OptSlider::sliPresetOgg).value)};
+        case 1:
+            return {false, panels.slider(OptSlider::sliAbrOgg).value};
+        case 2:
+            return {false, kCommandLineKbps};
+        default:
+            return {};
     }
 }
 
 Estimate MpcEstimate(const OptionPanels& panels) {
     switch (panels.combo(OptCombo::cmbModeMpc).index) {
         case 0:
-            return {false, EntryKbps(panels.combo(OptCombo::cmbPresetMpc), {270, 240, 210, 180, 130, 90, 60})};
-        case 1: return {false, MpcQualityBitrate(panels.slider(OptSlider::sliMpc).value)};
-        case 2: return {false, kCommandLineKbps};
-        default: return {};
+            return {false, EntryKbps(panels.combo(OptCombo::cmbPresetMpc),
+                                     {270, 240, 210, 180, 130, 90, 60})};
+        case 1:
+            return {false, MpcQualityBitrate(panels.slider(OptSlider::sliMpc).value)};
+        case 2:
+            return {false, kCommandLineKbps};
+        default:
+            return {};
     }
 }
 

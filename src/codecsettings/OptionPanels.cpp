@@ -8,22 +8,24 @@ namespace kw {
 
 namespace {
 
-const char* const kComboNames[kOptComboCount] = {"cmbMode",      "cmbModeOgg", "cmbModeMpc", "cmbPreset",
-                                                 "cmbPresetMpc", "cmbCbr",     "cmbWv",      "cmbApe"};
-const char* const kSliderNames[kOptSliderCount] = {"sliVbr", "sliAbr",     "sliPresetOgg", "sliAbrOgg",
-                                                   "sliMpc", "sliFlacOpt", "sliTak"};
+const char* const kComboNames[kOptComboCount] = {"cmbMode",   "cmbModeOgg",   "cmbModeMpc",
+                                                 "cmbPreset", "cmbPresetMpc", "cmbCbr",
+                                                 "cmbWv",     "cmbApe"};
+const char* const kSliderNames[kOptSliderCount] = {
+    "sliVbr", "sliAbr", "sliPresetOgg", "sliAbrOgg", "sliMpc", "sliFlacOpt", "sliTak"};
 const char* const kTextNames[kOptTextCount] = {"txtCmd", "txtCmdOgg", "txtCmdMpc"};
 const char* const kLabelNames[kOptLabelCount] = {
-    "lblVbr_0",  "lblVbr_1",  "lblVbr_2",  "lblAbr",   "lblPresetOgg", "lblAbrOgg", "lblMpc", "lblFlac_0",
-    "lblFlac_1", "lblFlac_2", "lblTak_0",  "lblTak_1", "lblTak_2",     "lblWv",     "lblApe", "lblTta"};
+    "lblVbr_0", "lblVbr_1",  "lblVbr_2",  "lblAbr",    "lblPresetOgg", "lblAbrOgg",
+    "lblMpc",   "lblFlac_0", "lblFlac_1", "lblFlac_2", "lblTak_0",     "lblTak_1",
+    "lblTak_2", "lblWv",     "lblApe",    "lblTta"};
 
-struct SliderSpec {
+struct SliderRule {
     int minimum;
     int maximum;
     OptLabel valueLabel;
     QString (*format)(int);
 };
-const SliderSpec kSliderSpecs[kOptSliderCount] = {
+const SliderRule kSliderRules[kOptSliderCount] = {
     {0, 9, OptLabel::lblVbr_0, FormatVbrLabel},
     {8, 320, OptLabel::lblAbr, FormatKbpsLabel},
     {-10, 100, OptLabel::lblPresetOgg, FormatQualityLabel},
@@ -79,24 +81,40 @@ struct RowTarget {
 constexpr RowTarget E(UiRow row, OptCombo combo, int entry) {
     return {row, RowTarget::Entry, static_cast<int>(combo), entry};
 }
-constexpr RowTarget Lb(UiRow row, OptLabel label) { return {row, RowTarget::Label, static_cast<int>(label), 0}; }
+constexpr RowTarget Lb(UiRow row, OptLabel label) {
+    return {row, RowTarget::Label, static_cast<int>(label), 0};
+}
 
 const RowTarget kRowTargets[] = {
-    E(UiRow::cmbMode0, OptCombo::cmbMode, 0),       E(UiRow::cmbMode1, OptCombo::cmbMode, 1),
-    E(UiRow::cmbMode2, OptCombo::cmbMode, 2),       E(UiRow::cmbMode3, OptCombo::cmbMode, 3),
-    E(UiRow::cmbMode4, OptCombo::cmbMode, 4),       E(UiRow::cmbModeOgg0, OptCombo::cmbModeOgg, 0),
-    E(UiRow::cmbModeOgg1, OptCombo::cmbModeOgg, 1), E(UiRow::cmbModeOgg2, OptCombo::cmbModeOgg, 2),
-    E(UiRow::cmbModeMpc0, OptCombo::cmbModeMpc, 0), E(UiRow::cmbModeMpc1, OptCombo::cmbModeMpc, 1),
-    E(UiRow::cmbModeMpc2, OptCombo::cmbModeMpc, 2), {UiRow::cmdDefault, RowTarget::DefaultCaption, 0, 0},
+    E(UiRow::cmbMode0, OptCombo::cmbMode, 0),
+    E(UiRow::cmbMode1, OptCombo::cmbMode, 1),
+    E(UiRow::cmbMode2, OptCombo::cmbMode, 2),
+    E(UiRow::cmbMode3, OptCombo::cmbMode, 3),
+    E(UiRow::cmbMode4, OptCombo::cmbMode, 4),
+    E(UiRow::cmbModeOgg0, OptCombo::cmbModeOgg, 0),
+    E(UiRow::cmbModeOgg1, OptCombo::cmbModeOgg, 1),
+    E(UiRow::cmbModeOgg2, OptCombo::cmbModeOgg, 2),
+    E(UiRow::cmbModeMpc0, OptCombo::cmbModeMpc, 0),
+    E(UiRow::cmbModeMpc1, OptCombo::cmbModeMpc, 1),
+    E(UiRow::cmbModeMpc2, OptCombo::cmbModeMpc, 2),
+    {UiRow::cmdDefault, RowTarget::DefaultCaption, 0, 0},
     {UiRow::frOptions, RowTarget::FrameCaption, 0, 0},
-    Lb(UiRow::lblApe, OptLabel::lblApe),            Lb(UiRow::lblWv, OptLabel::lblWv),
-    E(UiRow::cmbApe0, OptCombo::cmbApe, 0),         E(UiRow::cmbApe1, OptCombo::cmbApe, 1),
-    E(UiRow::cmbApe2, OptCombo::cmbApe, 2),         E(UiRow::cmbApe3, OptCombo::cmbApe, 3),
-    E(UiRow::cmbApe4, OptCombo::cmbApe, 4),         E(UiRow::cmbWv0, OptCombo::cmbWv, 0),
-    E(UiRow::cmbWv1, OptCombo::cmbWv, 1),           E(UiRow::cmbWv2, OptCombo::cmbWv, 2),
-    Lb(UiRow::lblVbr1, OptLabel::lblVbr_1),         Lb(UiRow::lblVbr2, OptLabel::lblVbr_2),
-    Lb(UiRow::lblFlac0, OptLabel::lblFlac_0),       Lb(UiRow::lblFlac2, OptLabel::lblFlac_2),
-    Lb(UiRow::lblTak0, OptLabel::lblTak_0),         Lb(UiRow::lblTak2, OptLabel::lblTak_2),
+    Lb(UiRow::lblApe, OptLabel::lblApe),
+    Lb(UiRow::lblWv, OptLabel::lblWv),
+    E(UiRow::cmbApe0, OptCombo::cmbApe, 0),
+    E(UiRow::cmbApe1, OptCombo::cmbApe, 1),
+    E(UiRow::cmbApe2, OptCombo::cmbApe, 2),
+    E(UiRow::cmbApe3, OptCombo::cmbApe, 3),
+    E(UiRow::cmbApe4, OptCombo::cmbApe, 4),
+    E(UiRow::cmbWv0, OptCombo::cmbWv, 0),
+    E(UiRow::cmbWv1, OptCombo::cmbWv, 1),
+    E(UiRow::cmbWv2, OptCombo::cmbWv, 2),
+    Lb(UiRow::lblVbr1, OptLabel::lblVbr_1),
+    Lb(UiRow::lblVbr2, OptLabel::lblVbr_2),
+    Lb(UiRow::lblFlac0, OptLabel::lblFlac_0),
+    Lb(UiRow::lblFlac2, OptLabel::lblFlac_2),
+    Lb(UiRow::lblTak0, OptLabel::lblTak_0),
+    Lb(UiRow::lblTak2, OptLabel::lblTak_2),
     Lb(UiRow::lblTta, OptLabel::lblTta),
 };
 
@@ -107,22 +125,29 @@ const RowTarget* TargetOf(UiRow row) {
     return nullptr;
 }
 
-const QStringList kMp3Presets = {"--preset insane",        "--preset extreme",  "--preset fast extreme",
-                                 "--preset standard",      "--preset fast standard", "--preset medium",
-                                 "--preset fast medium"};
+const QStringList kMp3Presets = {
+    "--preset insane",        "--preset extreme", "--preset fast extreme", "--preset standard",
+    "--preset fast standard", "--preset medium",  "--preset fast medium"};
 const QStringList kMpcPresets = {"--braindead", "--insane", "--extreme",  "--standard",
                                  "--radio",     "--thumb",  "--telephone"};
 // " 8 kbps" keeps its leading blank: readers take the first three characters.
-const QStringList kCbrRates = {"320 kbps", "256 kbps", "224 kbps", "192 kbps", "160 kbps", "128 kbps",
-                               "112 kbps", "96 kbps",  "80 kbps",  "64 kbps",  "56 kbps",  "48 kbps",
-                               "40 kbps",  "32 kbps",  "24 kbps",  "16 kbps",  " 8 kbps"};
+const QStringList kCbrRates = {"320 kbps", "256 kbps", "224 kbps", "192 kbps", "160 kbps",
+                               "128 kbps", "112 kbps", "96 kbps",  "80 kbps",  "64 kbps",
+                               "56 kbps",  "48 kbps",  "40 kbps",  "32 kbps",  "24 kbps",
+                               "16 kbps",  " 8 kbps"};
 
 }  // namespace
 
-QString ObjectName(OptCombo combo) { return QString::fromLatin1(kComboNames[static_cast<int>(combo)]); }
-QString ObjectName(OptSlider slider) { return QString::fromLatin1(kSliderNames[static_cast<int>(slider)]); }
+QString ObjectName(OptCombo combo) {
+    return QString::fromLatin1(kComboNames[static_cast<int>(combo)]);
+}
+QString ObjectName(OptSlider slider) {
+    return QString::fromLatin1(kSliderNames[static_cast<int>(slider)]);
+}
 QString ObjectName(OptText text) { return QString::fromLatin1(kTextNames[static_cast<int>(text)]); }
-QString ObjectName(OptLabel label) { return QString::fromLatin1(kLabelNames[static_cast<int>(label)]); }
+QString ObjectName(OptLabel label) {
+    return QString::fromLatin1(kLabelNames[static_cast<int>(label)]);
+}
 
 const QStringList& PanelCodecNames(int tab) {
     static const QStringList lossy = {"Mp3", "Ogg", "Mpc"};
@@ -144,7 +169,9 @@ bool ComboState::writeEntry(int at, const QString& entryText) {
 QString FormatVbrLabel(int value) { return QStringLiteral("-V ") + QString::number(value); }
 QString FormatKbpsLabel(int value) { return QString::number(value) + QStringLiteral(" kbps"); }
 QString FormatLevelLabel(int value) { return QStringLiteral("- ") + QString::number(value); }
-QString FormatQualityLabel(int tenths) { return QStringLiteral("--quality ") + FormatTenths(tenths); }
+QString FormatQualityLabel(int tenths) {
+    return QStringLiteral("--quality ") + FormatTenths(tenths);
+}
 
 QString FormatTenths(int tenths) {
     const qint64 magnitude = std::llabs(static_cast<qint64>(tenths));
@@ -154,15 +181,15 @@ QString FormatTenths(int tenths) {
     return text;
 }
 
-OptionPanels::OptionPanels(ToolbarCaption toolbarCaption, std::function<void()> updateSelectionStats,
-                           QObject* parent)
+OptionPanels::OptionPanels(ToolbarCaption toolbarCaption,
+                           std::function<void()> updateSelectionStats, QObject* parent)
     : QObject(parent),
       toolbarCaption_(std::move(toolbarCaption)),
       updateSelectionStats_(std::move(updateSelectionStats)) {
     for (int i = 0; i < kOptSliderCount; ++i) {
-        const SliderSpec& spec = kSliderSpecs[i];
-        sliders_[i] = SliderState{spec.minimum, spec.maximum, spec.minimum, true};
-        labels_[at(spec.valueLabel)].text = spec.format(spec.minimum);
+        const SliderRule& rule = kSliderRules[i];
+        sliders_[i] = SliderState{rule.minimum, rule.maximum, rule.minimum, true};
+        labels_[at(rule.valueLabel)].text = rule.format(rule.minimum);
     }
     // No mode is selected yet, so every mode-dependent control starts hidden.
     for (OptCombo modeList : {OptCombo::cmbMode, OptCombo::cmbModeOgg, OptCombo::cmbModeMpc}) {
@@ -172,7 +199,8 @@ OptionPanels::OptionPanels(ToolbarCaption toolbarCaption, std::function<void()> 
 
 void OptionPanels::FillFixedLists() {
     for (const QString& entry : kMp3Presets) combos_[at(OptCombo::cmbPreset)].entries.append(entry);
-    for (const QString& entry : kMpcPresets) combos_[at(OptCombo::cmbPresetMpc)].entries.append(entry);
+    for (const QString& entry : kMpcPresets)
+        combos_[at(OptCombo::cmbPresetMpc)].entries.append(entry);
     for (const QString& entry : kCbrRates) combos_[at(OptCombo::cmbCbr)].entries.append(entry);
     emit changed();
 }
@@ -203,8 +231,8 @@ bool OptionPanels::setSliderValue(OptSlider id, int value) {
 }
 
 void OptionPanels::writeValueLabel(OptSlider id) {
-    const SliderSpec& spec = kSliderSpecs[at(id)];
-    labels_[at(spec.valueLabel)].text = spec.format(sliders_[at(id)].value);
+    const SliderRule& rule = kSliderRules[at(id)];
+    labels_[at(rule.valueLabel)].text = rule.format(sliders_[at(id)].value);
     emit changed();
 }
 
@@ -289,14 +317,21 @@ void OptionPanels::TabOpt_Click() {
 
 void OptionPanels::clickReaction(OptCombo id) {
     switch (id) {
-        case OptCombo::cmbMode: return cmbMode_Click();
-        case OptCombo::cmbModeOgg: return cmbModeOgg_Click();
-        case OptCombo::cmbModeMpc: return cmbModeMpc_Click();
-        case OptCombo::cmbPreset: return cmbPreset_Click();
-        case OptCombo::cmbCbr: return cmbCbr_Click();
-        case OptCombo::cmbPresetMpc: return cmbPresetMpc_Click();
+        case OptCombo::cmbMode:
+            return cmbMode_Click();
+        case OptCombo::cmbModeOgg:
+            return cmbModeOgg_Click();
+        case OptCombo::cmbModeMpc:
+            return cmbModeMpc_Click();
+        case OptCombo::cmbPreset:
+            return cmbPreset_Click();
+        case OptCombo::cmbCbr:
+            return cmbCbr_Click();
+        case OptCombo::cmbPresetMpc:
+            return cmbPresetMpc_Click();
         case OptCombo::cmbWv:
-        case OptCombo::cmbApe: return;  // read when needed, no reaction
+        case OptCombo::cmbApe:
+            return;  // read when needed, no reaction
     }
 }
 
@@ -312,10 +347,18 @@ void OptionPanels::applyVisibilityRule(OptCombo modeList) {
         for (const ControlRef& ref : modes[mode]) {
             const bool shown = mode == selected;
             switch (ref.kind) {
-                case ControlRef::Combo: combos_[ref.id].visible = shown; break;
-                case ControlRef::Slider: sliders_[ref.id].visible = shown; break;
-                case ControlRef::Label: labels_[ref.id].visible = shown; break;
-                case ControlRef::Text: texts_[ref.id].visible = shown; break;
+                case ControlRef::Combo:
+                    combos_[ref.id].visible = shown;
+                    break;
+                case ControlRef::Slider:
+                    sliders_[ref.id].visible = shown;
+                    break;
+                case ControlRef::Label:
+                    labels_[ref.id].visible = shown;
+                    break;
+                case ControlRef::Text:
+                    texts_[ref.id].visible = shown;
+                    break;
             }
         }
     }

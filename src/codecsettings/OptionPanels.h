@@ -12,12 +12,35 @@ namespace kw {
 
 // The option controls, by their names. Arrays of labels use an underscore and the index
 // (`lblVbr_0` is lblVbr(0)); the views use the same strings as object names.
-enum class OptCombo { cmbMode, cmbModeOgg, cmbModeMpc, cmbPreset, cmbPresetMpc, cmbCbr, cmbWv, cmbApe };
+enum class OptCombo {
+    cmbMode,
+    cmbModeOgg,
+    cmbModeMpc,
+    cmbPreset,
+    cmbPresetMpc,
+    cmbCbr,
+    cmbWv,
+    cmbApe
+};
 enum class OptSlider { sliVbr, sliAbr, sliPresetOgg, sliAbrOgg, sliMpc, sliFlacOpt, sliTak };
 enum class OptText { txtCmd, txtCmdOgg, txtCmdMpc };
 enum class OptLabel {
-    lblVbr_0, lblVbr_1, lblVbr_2, lblAbr, lblPresetOgg, lblAbrOgg, lblMpc,
-    lblFlac_0, lblFlac_1, lblFlac_2, lblTak_0, lblTak_1, lblTak_2, lblWv, lblApe, lblTta,
+    lblVbr_0,
+    lblVbr_1,
+    lblVbr_2,
+    lblAbr,
+    lblPresetOgg,
+    lblAbrOgg,
+    lblMpc,
+    lblFlac_0,
+    lblFlac_1,
+    lblFlac_2,
+    lblTak_0,
+    lblTak_1,
+    lblTak_2,
+    lblWv,
+    lblApe,
+    lblTta,
 };
 constexpr int kOptComboCount = 8;
 constexpr int kOptSliderCount = 7;
@@ -89,8 +112,12 @@ public:
                           std::function<void()> updateSelectionStats = {},
                           QObject* parent = nullptr);
 
-    void setToolbarCaption(ToolbarCaption toolbarCaption) { toolbarCaption_ = std::move(toolbarCaption); }
-    void setUpdateSelectionStats(std::function<void()> update) { updateSelectionStats_ = std::move(update); }
+    void setToolbarCaption(ToolbarCaption toolbarCaption) {
+        toolbarCaption_ = std::move(toolbarCaption);
+    }
+    void setUpdateSelectionStats(std::function<void()> update) {
+        updateSelectionStats_ = std::move(update);
+    }
 
     // --- window creation ------------------------------------------------------------
     // Appends the entries of cmbPreset, cmbPresetMpc and cmbCbr (the lists start empty).
@@ -166,7 +193,9 @@ signals:
 
 private:
     template <typename E>
-    static constexpr int at(E id) { return static_cast<int>(id); }
+    static constexpr int at(E id) {
+        return static_cast<int>(id);
+    }
     void clickReaction(OptCombo id);
     void scrollReaction(OptSlider id);
     void applyVisibilityRule(OptCombo modeList);

@@ -71,7 +71,8 @@ bool ToByte(int value, quint8& field) {
 
 bool TwipsToField(int twips, qint16& field) {
     const double units = std::nearbyint(twips / 15.0);
-    if (units < std::numeric_limits<qint16>::min() || units > std::numeric_limits<qint16>::max()) return false;
+    if (units < std::numeric_limits<qint16>::min() || units > std::numeric_limits<qint16>::max())
+        return false;
     field = static_cast<qint16>(units);
     return true;
 }
@@ -138,7 +139,8 @@ std::optional<SettingsRecord> ReadSettingsFile(const QString& path) {
     return ReadSettingsRecord(file.read(SettingsRecord::kSize));
 }
 
-int LoadSettings(SettingsRecord& record, const QString& path, OptionPanels& panels, SettingsHost& host) {
+int LoadSettings(SettingsRecord& record, const QString& path, OptionPanels& panels,
+                 SettingsHost& host) {
     const std::optional<SettingsRecord> read = ReadSettingsFile(path);
     if (!read) return 1;
     record = *read;
@@ -146,7 +148,8 @@ int LoadSettings(SettingsRecord& record, const QString& path, OptionPanels& pane
 }
 
 int ApplySettingsRecord(const SettingsRecord& r, OptionPanels& panels, SettingsHost& host) {
-    if (!host.setWindowPlacement({r.WindowLeft, r.WindowTop, r.WindowWidth, r.WindowHeight})) return 2;
+    if (!host.setWindowPlacement({r.WindowLeft, r.WindowTop, r.WindowWidth, r.WindowHeight}))
+        return 2;
     // Tabs 3 to 5 do not exist: selecting one fails; 0 and values above 5 are ignored.
     if (r.SelectedTab >= 1 && r.SelectedTab <= 5 && !panels.selectTab(r.SelectedTab)) return 3;
     if (r.UiLanguageCode != 0) host.applyRussian();
@@ -168,7 +171,8 @@ bool CollectSettings(SettingsRecord& record, const OptionPanels& panels, const S
     SettingsRecord next = record;
     if (!CollectWindow(next, host)) return false;
     if (!ToByte(panels.selectedTab(), next.SelectedTab)) return false;
-    next.UiLanguageCode = host.languagePanelText() == LanguagePanelText(UiLanguage::English) ? 0 : 1;
+    next.UiLanguageCode =
+        host.languagePanelText() == LanguagePanelText(UiLanguage::English) ? 0 : 1;
     next.LastFolder = MakeTextField(TrimBlanks(host.browseFolder()));
     if (!CollectOptions(next, panels)) return false;
     record = next;

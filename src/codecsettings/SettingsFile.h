@@ -52,7 +52,8 @@ std::optional<SettingsRecord> ReadSettingsFile(const QString& path);
 // Reads the file into `record` and applies it. Returns the step at which the load ended
 // early (1 reading, 2 window, 3 tab, 5..22 the option fields, 23 when the stored drive
 // could not be selected and the program drive was taken instead), 0 when every step ran.
-int LoadSettings(SettingsRecord& record, const QString& path, OptionPanels& panels, SettingsHost& host);
+int LoadSettings(SettingsRecord& record, const QString& path, OptionPanels& panels,
+                 SettingsHost& host);
 // Steps 2 to 24 of the load, on a record already read.
 int ApplySettingsRecord(const SettingsRecord& record, OptionPanels& panels, SettingsHost& host);
 

@@ -18,7 +18,8 @@ void VisitFields(Record& r, Io& io) {
         io.u8(*field);
     }
     io.bytes(r.Reserved18);
-    for (auto* field : {&r.WindowLeft, &r.WindowTop, &r.WindowWidth, &r.WindowHeight}) io.i16(*field);
+    for (auto* field : {&r.WindowLeft, &r.WindowTop, &r.WindowWidth, &r.WindowHeight})
+        io.i16(*field);
     io.bytes(r.Reserved58);
     io.bytes(r.LastFolder);
     for (auto& text : r.Reserved1094) io.bytes(text);

@@ -25,8 +25,9 @@ TEST(InfoFrame, LabelsSitAtTheirPlacesAndShowTheStatistics) {
     EXPECT_EQ(frame.lblInfo(9)->text(), "0");
 
     stats.WriteUiText(UiRow::lblInfo6, "Average Mp3 File Size:");
-    stats.UpdateSelectionStats({StatsRow{"4096", "", "1411", "", "", true}, StatsRow{"6144", "", "1411", "", "", true}},
-                               false, {192, std::nullopt, std::nullopt}, TextEntries::of(UiLanguage::English));
+    stats.UpdateSelectionStats(
+        {StatsRow{"4096", "", "1411", "", "", true}, StatsRow{"6144", "", "1411", "", "", true}},
+        false, {192, std::nullopt, std::nullopt}, TextEntries::of(UiLanguage::English));
     EXPECT_EQ(frame.lblInfo(6)->text(), "Average Mp3 File Size:");
     EXPECT_EQ(frame.lblInfo(9)->text(), "1.4 MB");
     EXPECT_EQ(frame.lblInfo(3)->text(), "2");

@@ -125,8 +125,10 @@ TEST(CodecDefaults, StopAtTheFirstControlThatCannotTakeItsValue) {
     // (cmbApe index 3) fails and cmbWv and sliTak keep what they had.
     OptionPanels panels;
     panels.FillFixedLists();
-    for (int row = static_cast<int>(UiRow::cmbMode0); row <= static_cast<int>(UiRow::cmbModeMpc2); ++row) {
-        panels.WriteUiText(static_cast<UiRow>(row), UiText(UiLanguage::English, static_cast<UiRow>(row)));
+    for (int row = static_cast<int>(UiRow::cmbMode0); row <= static_cast<int>(UiRow::cmbModeMpc2);
+         ++row) {
+        panels.WriteUiText(static_cast<UiRow>(row),
+                           UiText(UiLanguage::English, static_cast<UiRow>(row)));
     }
     EXPECT_FALSE(ApplyCodecDefaults(panels));
     EXPECT_EQ(panels.slider(sliFlacOpt).value, 5);

@@ -79,7 +79,10 @@ TEST(OptionPanels, EachModeShowsOnlyItsValueControls) {
     // The other two panels stay in their default modes: Mp3 preset, Ogg quality, Mpc preset.
     const std::vector<VisibilityCase> cases = {
         {cmbMode, 0, {"cmbPreset", "cmbPresetMpc", "sliPresetOgg", "lblPresetOgg"}},
-        {cmbMode, 1, {"cmbPresetMpc", "sliVbr", "sliPresetOgg", "lblVbr_0", "lblVbr_1", "lblVbr_2", "lblPresetOgg"}},
+        {cmbMode,
+         1,
+         {"cmbPresetMpc", "sliVbr", "sliPresetOgg", "lblVbr_0", "lblVbr_1", "lblVbr_2",
+          "lblPresetOgg"}},
         {cmbMode, 2, {"cmbPresetMpc", "sliAbr", "sliPresetOgg", "lblAbr", "lblPresetOgg"}},
         {cmbMode, 3, {"cmbCbr", "cmbPresetMpc", "sliPresetOgg", "lblPresetOgg"}},
         {cmbMode, 4, {"cmbPresetMpc", "sliPresetOgg", "lblPresetOgg", "txtCmd"}},
@@ -93,7 +96,8 @@ TEST(OptionPanels, EachModeShowsOnlyItsValueControls) {
     for (const VisibilityCase& c : cases) {
         StartedPanels s;
         ASSERT_TRUE(s.panels.setComboIndex(c.modeList, c.index));
-        EXPECT_EQ(VisibleValueControls(s.panels), c.shown) << ObjectName(c.modeList).toStdString() << " " << c.index;
+        EXPECT_EQ(VisibleValueControls(s.panels), c.shown)
+            << ObjectName(c.modeList).toStdString() << " " << c.index;
         EXPECT_EQ(s.statsCalls, 1);
     }
 }
@@ -156,14 +160,18 @@ struct LabelCase {
 
 TEST(OptionPanels, ScrollingRewritesTheValueLabelButSettingInCodeDoesNot) {
     const std::vector<LabelCase> cases = {
-        {sliVbr, 0, lblVbr_0, "-V 0"},          {sliAbr, 8, lblAbr, "8 kbps"},
-        {sliAbr, 320, lblAbr, "320 kbps"},      {sliPresetOgg, -10, lblPresetOgg, "--quality -1"},
+        {sliVbr, 0, lblVbr_0, "-V 0"},
+        {sliAbr, 8, lblAbr, "8 kbps"},
+        {sliAbr, 320, lblAbr, "320 kbps"},
+        {sliPresetOgg, -10, lblPresetOgg, "--quality -1"},
         {sliPresetOgg, -5, lblPresetOgg, "--quality -0.5"},
         {sliPresetOgg, 60, lblPresetOgg, "--quality 6"},
         {sliPresetOgg, 65, lblPresetOgg, "--quality 6.5"},
         {sliPresetOgg, 100, lblPresetOgg, "--quality 10"},
-        {sliAbrOgg, 128, lblAbrOgg, "128 kbps"}, {sliMpc, 5, lblMpc, "--quality 0.5"},
-        {sliFlacOpt, 8, lblFlac_1, "- 8"},      {sliTak, 5, lblTak_1, "- 5"},
+        {sliAbrOgg, 128, lblAbrOgg, "128 kbps"},
+        {sliMpc, 5, lblMpc, "--quality 0.5"},
+        {sliFlacOpt, 8, lblFlac_1, "- 8"},
+        {sliTak, 5, lblTak_1, "- 5"},
     };
     for (const LabelCase& c : cases) {
         StartedPanels s;
@@ -239,13 +247,17 @@ TEST(OptionPanels, SwitchingLanguageKeepsEverySelectionAndValue) {
     s.panels.sliderScrolled(sliTak, 4);
     const OptionPanels& p = s.panels;
     std::vector<int> before;
-    for (int i = 0; i < kOptComboCount; ++i) before.push_back(p.combo(static_cast<OptCombo>(i)).index);
-    for (int i = 0; i < kOptSliderCount; ++i) before.push_back(p.slider(static_cast<OptSlider>(i)).value);
+    for (int i = 0; i < kOptComboCount; ++i)
+        before.push_back(p.combo(static_cast<OptCombo>(i)).index);
+    for (int i = 0; i < kOptSliderCount; ++i)
+        before.push_back(p.slider(static_cast<OptSlider>(i)).value);
 
     ASSERT_TRUE(ApplyOptionTexts(s.panels, UiLanguage::Russian));
     std::vector<int> after;
-    for (int i = 0; i < kOptComboCount; ++i) after.push_back(p.combo(static_cast<OptCombo>(i)).index);
-    for (int i = 0; i < kOptSliderCount; ++i) after.push_back(p.slider(static_cast<OptSlider>(i)).value);
+    for (int i = 0; i < kOptComboCount; ++i)
+        after.push_back(p.combo(static_cast<OptCombo>(i)).index);
+    for (int i = 0; i < kOptSliderCount; ++i)
+        after.push_back(p.slider(static_cast<OptSlider>(i)).value);
     EXPECT_EQ(after, before);
     EXPECT_EQ(p.combo(cmbMode).text(), "Постоянный поток");
     EXPECT_EQ(p.combo(cmbMode).count(), 5);
@@ -262,7 +274,8 @@ TEST(OptionPanels, SwitchingLanguageKeepsEverySelectionAndValue) {
 
 TEST(OptionPanels, OwnsExactlyItsTextRows) {
     int owned = 0;
-    for (int row = 1; row <= kUiRowCount; ++row) owned += OptionPanels::OwnsUiRow(static_cast<UiRow>(row));
+    for (int row = 1; row <= kUiRowCount; ++row)
+        owned += OptionPanels::OwnsUiRow(static_cast<UiRow>(row));
     EXPECT_EQ(owned, 13 + 17);  // rows 3..15 and 28..44
     EXPECT_FALSE(OptionPanels::OwnsUiRow(UiRow::cmbEncode0));
     EXPECT_FALSE(OptionPanels::OwnsUiRow(UiRow::lstMainColumn6));

@@ -41,13 +41,16 @@ TEST(OptionsFrame, ControlsCarryTheirNamesAndSitAtTheirPlaces) {
     EXPECT_EQ(f.find<QPushButton>("cmdDefault")->text(), "Default");
     EXPECT_EQ(f.find<QPushButton>("cmdDefault")->geometry(), QRect(144, 134, 65, 17));
     EXPECT_EQ(f.find<QTabBar>("TabOpt")->pos(), QPoint(TwipsToPixels(120), TwipsToPixels(300)));
-    for (const char* panel : {"frMp3Opt_0", "frMp3Opt_1", "frMp3Opt_2", "frFlacOpt_0", "frFlacOpt_4"}) {
+    for (const char* panel :
+         {"frMp3Opt_0", "frMp3Opt_1", "frMp3Opt_2", "frFlacOpt_0", "frFlacOpt_4"}) {
         EXPECT_EQ(f.find<QWidget>(panel)->geometry(), QRect(16, 48, 185, 73)) << panel;
     }
-    for (const char* name : {"cmbMode", "cmbPreset", "cmbCbr", "cmbModeOgg", "cmbPresetMpc", "cmbWv", "cmbApe"}) {
+    for (const char* name :
+         {"cmbMode", "cmbPreset", "cmbCbr", "cmbModeOgg", "cmbPresetMpc", "cmbWv", "cmbApe"}) {
         f.find<QComboBox>(name);
     }
-    for (const char* name : {"sliVbr", "sliAbr", "sliPresetOgg", "sliAbrOgg", "sliMpc", "sliFlacOpt", "sliTak"}) {
+    for (const char* name :
+         {"sliVbr", "sliAbr", "sliPresetOgg", "sliAbrOgg", "sliMpc", "sliFlacOpt", "sliTak"}) {
         f.find<QSlider>(name);
     }
     EXPECT_EQ(f.find<QLabel>("lblFlac_1")->text(), "- 5");

@@ -13,7 +13,8 @@ namespace kw::test {
 struct StartedPanels {
     std::array<QString, 2> toolbar{QStringLiteral("Mp3"), QStringLiteral("Flac")};
     int statsCalls = 0;
-    OptionPanels panels{[this](int button) { return toolbar.at(button - 1); }, [this] { ++statsCalls; }};
+    OptionPanels panels{[this](int button) { return toolbar.at(button - 1); },
+                        [this] { ++statsCalls; }};
 
     explicit StartedPanels(bool withDefaults = true) {
         panels.FillFixedLists();

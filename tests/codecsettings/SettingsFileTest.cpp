@@ -59,16 +59,21 @@ SettingsRecord ChangedRecord() {
 
 void ExpectSameOptions(const OptionPanels& a, const OptionPanels& b) {
     for (int i = 0; i < kOptComboCount; ++i) {
-        EXPECT_EQ(a.combo(static_cast<OptCombo>(i)).index, b.combo(static_cast<OptCombo>(i)).index) << i;
+        EXPECT_EQ(a.combo(static_cast<OptCombo>(i)).index, b.combo(static_cast<OptCombo>(i)).index)
+            << i;
     }
     for (int i = 0; i < kOptSliderCount; ++i) {
-        EXPECT_EQ(a.slider(static_cast<OptSlider>(i)).value, b.slider(static_cast<OptSlider>(i)).value) << i;
+        EXPECT_EQ(a.slider(static_cast<OptSlider>(i)).value,
+                  b.slider(static_cast<OptSlider>(i)).value)
+            << i;
     }
     for (int i = 0; i < kOptLabelCount; ++i) {
-        EXPECT_EQ(a.label(static_cast<OptLabel>(i)).text, b.label(static_cast<OptLabel>(i)).text) << i;
+        EXPECT_EQ(a.label(static_cast<OptLabel>(i)).text, b.label(static_cast<OptLabel>(i)).text)
+            << i;
     }
     for (int i = 0; i < kOptTextCount; ++i) {
-        EXPECT_EQ(a.textBox(static_cast<OptText>(i)).text, b.textBox(static_cast<OptText>(i)).text) << i;
+        EXPECT_EQ(a.textBox(static_cast<OptText>(i)).text, b.textBox(static_cast<OptText>(i)).text)
+            << i;
     }
 }
 
@@ -143,7 +148,8 @@ TEST_F(SettingsFile, StoredCodesBecomeSliderValuesAndLabels) {
 }
 
 TEST_F(SettingsFile, AnyNonZeroLanguageCodeMeansRussian) {
-    for (const auto& [code, calls] : std::vector<std::pair<quint8, int>>{{0, 0}, {1, 1}, {2, 1}, {255, 1}}) {
+    for (const auto& [code, calls] :
+         std::vector<std::pair<quint8, int>>{{0, 0}, {1, 1}, {2, 1}, {255, 1}}) {
         SettingsRecord record = Collected(StartedPanels().panels);
         record.UiLanguageCode = code;
         StartedPanels s;
@@ -159,7 +165,8 @@ TEST_F(SettingsFile, TabsThreeToFiveEndTheLoadOtherValuesAreIgnored) {
         int endedAt;
         int selectedTab;
     };
-    for (const Case& c : std::vector<Case>{{0, 0, 1}, {1, 0, 1}, {2, 0, 2}, {3, 3, 1}, {5, 3, 1}, {6, 0, 1}, {255, 0, 1}}) {
+    for (const Case& c : std::vector<Case>{
+             {0, 0, 1}, {1, 0, 1}, {2, 0, 2}, {3, 3, 1}, {5, 3, 1}, {6, 0, 1}, {255, 0, 1}}) {
         SettingsRecord record = ChangedRecord();
         record.SelectedTab = c.stored;
         StartedPanels s;
@@ -278,7 +285,8 @@ TEST_F(SettingsFile, AValueThatDoesNotFitEndsTheSaveBeforeAnythingIsWritten) {
 TEST_F(SettingsFile, AReadOnlyFileIsLeftByteForByte) {
     const QByteArray old = WriteSettingsRecord(ChangedRecord());
     folder.writeFile("kstrlwav.cfg", old);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     StartedPanels s;
     SettingsRecord record;
     EXPECT_FALSE(SaveSettings(record, path, s.panels, FakeSettingsHost{}));
@@ -325,7 +333,8 @@ TEST_F(SettingsFile, EveryAbrValueOfTheSliderRoundTrips) {
         quint8 code;
         quint8 low;
     };
-    for (const Case& c : std::vector<Case>{{8, 0, 8}, {64, 0, 64}, {127, 0, 127}, {128, 0, 0}, {192, 64, 0}, {320, 192, 0}}) {
+    for (const Case& c : std::vector<Case>{
+             {8, 0, 8}, {64, 0, 64}, {127, 0, 127}, {128, 0, 0}, {192, 64, 0}, {320, 192, 0}}) {
         StartedPanels before;
         before.panels.sliderScrolled(sliAbr, c.value);
         SettingsRecord record;
@@ -348,7 +357,8 @@ TEST_F(SettingsFile, Byte12CountsOnlyWithACodeOfZeroAndAValueBelow128) {
         quint8 low;
         int value;
     };
-    for (const Case& c : std::vector<Case>{{0, 5, 128}, {0, 128, 128}, {0, 200, 128}, {10, 64, 138}, {0, 64, 64}}) {
+    for (const Case& c :
+         std::vector<Case>{{0, 5, 128}, {0, 128, 128}, {0, 200, 128}, {10, 64, 138}, {0, 64, 64}}) {
         SettingsRecord record = Collected(StartedPanels().panels);
         record.Mp3AbrCode = c.code;
         record.Mp3AbrLow = c.low;
@@ -375,7 +385,8 @@ TEST_F(SettingsFile, OnlyAFileOfExactlyTheRecordSizeIsValid) {
     const QString file = SettingsFilePath(platform.pathStyle(), "C:\\Audio\\");
     EXPECT_EQ(file, "C:\\Audio\\kstrlwav.cfg");
     EXPECT_FALSE(IsSettingsFileValid(platform, file));
-    for (const auto& [size, valid] : std::vector<std::pair<quint64, bool>>{{10309, false}, {10310, true}, {10311, false}}) {
+    for (const auto& [size, valid] :
+         std::vector<std::pair<quint64, bool>>{{10309, false}, {10310, true}, {10311, false}}) {
         platform.addFile(file, size);
         EXPECT_EQ(IsSettingsFileValid(platform, file), valid) << size;
     }

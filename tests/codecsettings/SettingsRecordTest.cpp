@@ -31,10 +31,11 @@ TEST(SettingsRecord, OnlyTheFirstRecordOfALongerInputIsRead) {
 TEST(SettingsRecord, EveryFieldSitsAtItsOffset) {
     SettingsRecord r;
     quint8 next = 1;
-    for (quint8* field : {&r.SelectedTab, &r.UiLanguageCode, &r.Mp3Mode, &r.Mp3Preset, &r.Mp3AbrCode,
-                          &r.Mp3CbrIndex, &r.OggMode, &r.OggQualityCode, &r.OggAbrCode, &r.MpcMode,
-                          &r.MpcPreset, &r.MpcQuality, &r.Mp3AbrLow, &r.Mp3VbrQuality, &r.ApeLevel,
-                          &r.WavpackLevel, &r.FlacLevel, &r.TakLevel}) {
+    for (quint8* field :
+         {&r.SelectedTab, &r.UiLanguageCode, &r.Mp3Mode, &r.Mp3Preset, &r.Mp3AbrCode,
+          &r.Mp3CbrIndex, &r.OggMode, &r.OggQualityCode, &r.OggAbrCode, &r.MpcMode, &r.MpcPreset,
+          &r.MpcQuality, &r.Mp3AbrLow, &r.Mp3VbrQuality, &r.ApeLevel, &r.WavpackLevel, &r.FlacLevel,
+          &r.TakLevel}) {
         *field = next++;
     }
     r.Reserved18[0] = 0xA1;

@@ -16,9 +16,10 @@ QList<StatsRow> MakeRows(int count) {
     QList<StatsRow> rows;
     rows.reserve(count);
     for (int i = 0; i < count; ++i) {
-        rows.append(StatsRow{QString::number(30000 + i % 9000), QStringLiteral("0:03:%1").arg(i % 60, 2, 10, QLatin1Char('0')),
-                             i % 3 ? QStringLiteral("1411") : QStringLiteral("~192"), QStringLiteral("44100"),
-                             QStringLiteral("Stereo"), i % 2 == 0});
+        rows.append(StatsRow{QString::number(30000 + i % 9000),
+                             QStringLiteral("0:03:%1").arg(i % 60, 2, 10, QLatin1Char('0')),
+                             i % 3 ? QStringLiteral("1411") : QStringLiteral("~192"),
+                             QStringLiteral("44100"), QStringLiteral("Stereo"), i % 2 == 0});
     }
     return rows;
 }
@@ -67,7 +68,8 @@ int Run(int argc, char** argv) {
         ->Arg(10000)
         ->Arg(100000)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Options/StartAndLoad", StartOptionsAndLoadSettings)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Options/StartAndLoad", StartOptionsAndLoadSettings)
+        ->Unit(benchmark::kMicrosecond);
     const auto times = RunBenchmarks(argc, argv);
     // A recomputation is one pass over the rows: ten times the rows, ten times the time.
     const auto small = times.find("SelectionStats/10000");

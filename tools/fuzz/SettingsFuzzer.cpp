@@ -24,7 +24,9 @@ struct FuzzHost : SettingsHost {
         language = QStringLiteral("Русский");
     }
     // A drive whose name starts with "Z" is not there.
-    bool selectDrive(const QString& drive) override { return !drive.isEmpty() && !drive.startsWith('Z'); }
+    bool selectDrive(const QString& drive) override {
+        return !drive.isEmpty() && !drive.startsWith('Z');
+    }
     void setStartFolder(const QString& folder) override { startFolder = folder; }
     QString programFolder() const override { return QStringLiteral("C:\\Audio\\"); }
     PathStyle pathStyle() const override { return PathStyle(PathFlavour::Windows); }
@@ -32,7 +34,9 @@ struct FuzzHost : SettingsHost {
     WindowPlacement windowTwips() const override { return {1500, 1500, 13485, 10485}; }
     QString languagePanelText() const override { return language; }
     // With no start folder the program lists the root of the drive list's drive.
-    QString browseFolder() const override { return startFolder.isEmpty() ? QStringLiteral("C:\\") : startFolder; }
+    QString browseFolder() const override {
+        return startFolder.isEmpty() ? QStringLiteral("C:\\") : startFolder;
+    }
 
     OptionPanels* panels = nullptr;
     QString language = QStringLiteral("English");
@@ -47,7 +51,8 @@ void Check(bool condition, int line = __builtin_LINE()) {
 }
 
 struct Started {
-    OptionPanels panels{[](int button) { return button == 1 ? QStringLiteral("Mp3") : QStringLiteral("Flac"); }};
+    OptionPanels panels{
+        [](int button) { return button == 1 ? QStringLiteral("Mp3") : QStringLiteral("Flac"); }};
     FuzzHost host;
     Started() {
         host.panels = &panels;
@@ -74,7 +79,8 @@ void CheckControls(const OptionPanels& panels) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    QByteArray image(reinterpret_cast<const char*>(data), static_cast<qsizetype>(std::min<size_t>(size, SettingsRecord::kSize)));
+    QByteArray image(reinterpret_cast<const char*>(data),
+                     static_cast<qsizetype>(std::min<size_t>(size, SettingsRecord::kSize)));
     image.append(SettingsRecord::kSize - image.size(), '\0');
     const std::optional<SettingsRecord> record = ReadSettingsRecord(image);
     Check(record && WriteSettingsRecord(*record) == image);

@@ -37,8 +37,8 @@ void InfoFrame::mirror() {
         const int column = i / 3;
         const QSize text = label->sizeHint();
         const int width = std::max(TwipsToPixels(kValueWidths[column]), text.width());
-        label->setGeometry(TwipsToPixels(kColumnLefts[column]), TwipsToPixels(kRowTops[i % 3]), width,
-                           text.height());
+        label->setGeometry(TwipsToPixels(kColumnLefts[column]), TwipsToPixels(kRowTops[i % 3]),
+                           width, text.height());
     }
 }
 

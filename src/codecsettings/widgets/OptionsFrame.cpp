@@ -23,7 +23,8 @@ constexpr int kDefaultLeft = 2160, kDefaultTop = 2010, kDefaultWidth = 975, kDef
 // Rows inside a panel: the mode list on top, the value control below it; under a slider
 // its value label, and under that the end captions, so long captions never run into it.
 constexpr int kComboHeight = 330, kSliderHeight = 300, kLabelHeight = 225;
-constexpr int kModeTop = 0, kValueTop = 405, kSliderTop = 375, kSliderLabelTop = 675, kEndCaptionTop = 870;
+constexpr int kModeTop = 0, kValueTop = 405, kSliderTop = 375, kSliderLabelTop = 675,
+              kEndCaptionTop = 870;
 constexpr int kLevelSliderTop = 150, kLevelLabelTop = 465, kLevelCaptionTop = 690;
 constexpr int kCaptionTop = 90, kLevelComboTop = 390;
 constexpr int kHalf = kPanelWidth / 2;
@@ -53,7 +54,8 @@ void MirrorSlider(QSlider* slider, const SliderState& state) {
 
 }  // namespace
 
-OptionsFrame::OptionsFrame(OptionPanels& panels, QWidget* parent) : QGroupBox(parent), panels_(panels) {
+OptionsFrame::OptionsFrame(OptionPanels& panels, QWidget* parent)
+    : QGroupBox(parent), panels_(panels) {
     setObjectName(QStringLiteral("frOptions"));
     resize(TwipsToPixels(kFrameWidth), TwipsToPixels(kFrameHeight));
 
@@ -69,7 +71,8 @@ OptionsFrame::OptionsFrame(OptionPanels& panels, QWidget* parent) : QGroupBox(pa
     const int barHeight = tabOpt_->sizeHint().height();
     tabOpt_->setGeometry(strip.left(), strip.top(), strip.width(), barHeight);
     tabArea_->setGeometry(strip.adjusted(0, barHeight - 1, 0, 0));
-    connect(tabOpt_, &QTabBar::currentChanged, this, [this](int index) { panels_.tabClicked(index + 1); });
+    connect(tabOpt_, &QTabBar::currentChanged, this,
+            [this](int index) { panels_.tabClicked(index + 1); });
 
     // The lossy panels are made last so that they lie in front of the lossless ones.
     buildFlacPanels();
@@ -97,7 +100,8 @@ QComboBox* OptionsFrame::makeCombo(QWidget* panel, OptCombo id, int top) {
     auto* box = new QComboBox(panel);
     box->setObjectName(ObjectName(id));
     box->setGeometry(Twips(0, top, kPanelWidth, kComboHeight));
-    connect(box, &QComboBox::activated, this, [this, id](int index) { panels_.comboClicked(id, index); });
+    connect(box, &QComboBox::activated, this,
+            [this, id](int index) { panels_.comboClicked(id, index); });
     combos_[static_cast<int>(id)] = box;
     return box;
 }
@@ -109,7 +113,8 @@ QSlider* OptionsFrame::makeSlider(QWidget* panel, OptSlider id, int top, bool ti
     slider->setPageStep(5);
     if (ticks) slider->setTickPosition(QSlider::TicksBelow);
     // Values set in code are mirrored with signals blocked, so this sees the user only.
-    connect(slider, &QSlider::valueChanged, this, [this, id](int value) { panels_.sliderScrolled(id, value); });
+    connect(slider, &QSlider::valueChanged, this,
+            [this, id](int value) { panels_.sliderScrolled(id, value); });
     sliders_[static_cast<int>(id)] = slider;
     return slider;
 }
@@ -128,7 +133,8 @@ QLineEdit* OptionsFrame::makeTextBox(QWidget* panel, OptText id, int top) {
     auto* edit = new QLineEdit(panel);
     edit->setObjectName(ObjectName(id));
     edit->setGeometry(Twips(0, top, kPanelWidth, kComboHeight));
-    connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) { panels_.textEdited(id, text); });
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, id](const QString& text) { panels_.textEdited(id, text); });
     texts_[static_cast<int>(id)] = edit;
     return edit;
 }
@@ -165,7 +171,8 @@ void OptionsFrame::buildMp3Panels() {
 
 void OptionsFrame::buildFlacPanels() {
     using enum OptLabel;
-    auto levelPanel = [this](int index, OptSlider slider, OptLabel left, OptLabel value, OptLabel right) {
+    auto levelPanel = [this](int index, OptSlider slider, OptLabel left, OptLabel value,
+                             OptLabel right) {
         QWidget* panel = flacPanels_[index] = makePanel(QStringLiteral("frFlacOpt_%1").arg(index));
         makeSlider(panel, slider, kLevelSliderTop, true);
         makeLabel(panel, value, 0, kLevelLabelTop, kPanelWidth, Qt::AlignHCenter);
@@ -195,9 +202,12 @@ void OptionsFrame::mirror() {
         tabOpt_->setCurrentIndex(panels_.selectedTab() - 1);
     }
     for (int i = 0; i < kMp3PanelCount; ++i) mp3Panels_[i]->setVisible(panels_.frMp3OptVisible(i));
-    for (int i = 0; i < kFlacPanelCount; ++i) flacPanels_[i]->setVisible(panels_.frFlacOptVisible(i));
-    for (int i = 0; i < kOptComboCount; ++i) MirrorCombo(combos_[i], panels_.combo(static_cast<OptCombo>(i)));
-    for (int i = 0; i < kOptSliderCount; ++i) MirrorSlider(sliders_[i], panels_.slider(static_cast<OptSlider>(i)));
+    for (int i = 0; i < kFlacPanelCount; ++i)
+        flacPanels_[i]->setVisible(panels_.frFlacOptVisible(i));
+    for (int i = 0; i < kOptComboCount; ++i)
+        MirrorCombo(combos_[i], panels_.combo(static_cast<OptCombo>(i)));
+    for (int i = 0; i < kOptSliderCount; ++i)
+        MirrorSlider(sliders_[i], panels_.slider(static_cast<OptSlider>(i)));
     for (int i = 0; i < kOptLabelCount; ++i) {
         const LabelState& state = panels_.label(static_cast<OptLabel>(i));
         labels_[i]->setText(state.text);

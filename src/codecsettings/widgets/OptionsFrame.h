@@ -41,7 +41,8 @@ private:
     QWidget* makePanel(const QString& name);
     QComboBox* makeCombo(QWidget* panel, OptCombo id, int top);
     QSlider* makeSlider(QWidget* panel, OptSlider id, int top, bool ticks);
-    QLabel* makeLabel(QWidget* panel, OptLabel id, int left, int top, int width, Qt::Alignment alignment);
+    QLabel* makeLabel(QWidget* panel, OptLabel id, int left, int top, int width,
+                      Qt::Alignment alignment);
     QLineEdit* makeTextBox(QWidget* panel, OptText id, int top);
     void buildMp3Panels();
     void buildFlacPanels();
