@@ -12,28 +12,6 @@ using enum OptSlider;
 using enum OptLabel;
 using enum OptText;
 
-// Moves every control away from its default.
-void ChangeEverything(OptionPanels& p) {
-    p.setComboIndex(cmbMode, 4);
-    p.setComboIndex(cmbPreset, 6);
-    p.sliderScrolled(sliVbr, 9);
-    p.sliderScrolled(sliAbr, 64);
-    p.setComboIndex(cmbCbr, 16);
-    p.setText(txtCmd, "-b 32");
-    p.setComboIndex(cmbModeOgg, 2);
-    p.sliderScrolled(sliPresetOgg, -10);
-    p.sliderScrolled(sliAbrOgg, 300);
-    p.setText(txtCmdOgg, "-q 1");
-    p.setComboIndex(cmbModeMpc, 2);
-    p.setComboIndex(cmbPresetMpc, 5);
-    p.sliderScrolled(sliMpc, 15);
-    p.setText(txtCmdMpc, "--xlevel");
-    p.sliderScrolled(sliFlacOpt, 0);
-    p.setComboIndex(cmbApe, 0);
-    p.setComboIndex(cmbWv, 2);
-    p.sliderScrolled(sliTak, 5);
-}
-
 void ExpectDefaults(const OptionPanels& p) {
     EXPECT_EQ(p.combo(cmbMode).index, 0);
     EXPECT_EQ(p.combo(cmbPreset).text(), "--preset extreme");
@@ -72,7 +50,7 @@ void ExpectDefaults(const OptionPanels& p) {
 
 TEST(CodecDefaults, EveryControlGetsItsDefaultAndItsLabel) {
     StartedPanels s;
-    ChangeEverything(s.panels);
+    test::ChangeEveryOption(s.panels);
     s.statsCalls = 0;
     EXPECT_TRUE(ApplyCodecDefaults(s.panels));
     ExpectDefaults(s.panels);
@@ -83,7 +61,7 @@ TEST(CodecDefaults, EveryControlGetsItsDefaultAndItsLabel) {
 TEST(CodecDefaults, YesRestoresAndRecomputesNoChangesNothing) {
     test::FakePlatform platform;
     StartedPanels s;
-    ChangeEverything(s.panels);
+    test::ChangeEveryOption(s.panels);
     s.statsCalls = 0;
 
     platform.scriptedAnswers.push_back(MessageAnswer::No);
@@ -110,7 +88,7 @@ TEST(CodecDefaults, KeepTheLanguageTheTabAndTheToolbarCodecs) {
     StartedPanels s;
     ApplyOptionTexts(s.panels, UiLanguage::Russian);
     s.chooseCodec(2, "Tak");
-    ChangeEverything(s.panels);
+    test::ChangeEveryOption(s.panels);
     ApplyCodecDefaults(s.panels);
     EXPECT_EQ(s.panels.selectedTab(), 2);
     EXPECT_EQ(s.panels.tabCaption(2), "Tak");

@@ -30,4 +30,26 @@ struct StartedPanels {
     }
 };
 
+// Moves every control away from its default (within its range).
+inline void ChangeEveryOption(OptionPanels& p) {
+    p.setComboIndex(OptCombo::cmbMode, 4);
+    p.setComboIndex(OptCombo::cmbPreset, 6);
+    p.sliderScrolled(OptSlider::sliVbr, 9);
+    p.sliderScrolled(OptSlider::sliAbr, 64);
+    p.setComboIndex(OptCombo::cmbCbr, 16);
+    p.setText(OptText::txtCmd, "-b 32");
+    p.setComboIndex(OptCombo::cmbModeOgg, 2);
+    p.sliderScrolled(OptSlider::sliPresetOgg, -10);
+    p.sliderScrolled(OptSlider::sliAbrOgg, 300);
+    p.setText(OptText::txtCmdOgg, "-q 1");
+    p.setComboIndex(OptCombo::cmbModeMpc, 2);
+    p.setComboIndex(OptCombo::cmbPresetMpc, 5);
+    p.sliderScrolled(OptSlider::sliMpc, 15);
+    p.setText(OptText::txtCmdMpc, "--xlevel");
+    p.sliderScrolled(OptSlider::sliFlacOpt, 0);
+    p.setComboIndex(OptCombo::cmbApe, 0);
+    p.setComboIndex(OptCombo::cmbWv, 2);
+    p.sliderScrolled(OptSlider::sliTak, 5);
+}
+
 }  // namespace kw::test

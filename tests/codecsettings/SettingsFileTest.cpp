@@ -29,31 +29,9 @@ SettingsRecord Collected(const OptionPanels& panels, const FakeSettingsHost& hos
     return record;
 }
 
-// Every option away from its default, all within range.
-void ChangeOptions(OptionPanels& p) {
-    p.setComboIndex(cmbMode, 4);
-    p.setComboIndex(cmbPreset, 6);
-    p.sliderScrolled(sliVbr, 9);
-    p.sliderScrolled(sliAbr, 300);
-    p.setComboIndex(cmbCbr, 16);
-    p.setText(txtCmd, "-b 32");
-    p.setComboIndex(cmbModeOgg, 2);
-    p.sliderScrolled(sliPresetOgg, 65);
-    p.sliderScrolled(sliAbrOgg, 300);
-    p.setText(txtCmdOgg, "-q 1");
-    p.setComboIndex(cmbModeMpc, 1);
-    p.setComboIndex(cmbPresetMpc, 5);
-    p.sliderScrolled(sliMpc, 15);
-    p.setText(txtCmdMpc, "--xlevel");
-    p.sliderScrolled(sliFlacOpt, 0);
-    p.setComboIndex(cmbApe, 0);
-    p.setComboIndex(cmbWv, 2);
-    p.sliderScrolled(sliTak, 5);
-}
-
 SettingsRecord ChangedRecord() {
     StartedPanels s;
-    ChangeOptions(s.panels);
+    test::ChangeEveryOption(s.panels);
     return Collected(s.panels);
 }
 
@@ -103,7 +81,7 @@ TEST_F(SettingsFile, AProgramStartedWithoutAFileWritesTheDefaultImage) {
 
 TEST_F(SettingsFile, EverySettingSurvivesARestart) {
     StartedPanels before;
-    ChangeOptions(before.panels);
+    test::ChangeEveryOption(before.panels);
     before.chooseCodec(2, "Tak");
     FakeSettingsHost closing;
     closing.language = "Русский";
