@@ -51,8 +51,12 @@ std::optional<qint32> ReadBitrateCell(const QString& text) {
     return value;
 }
 
+// Cells the probes write are plain integers; reading those without a locale keeps totals
+// and statistics over long lists fast. Anything else is read the locale's way.
 std::optional<double> ReadNumberCell(const QString& text) {
     bool ok = false;
+    const int whole = QStringView(text).toInt(&ok);
+    if (ok) return whole;
     const double value = QLocale().toDouble(text, &ok);
     if (ok) return value;
     const double plain = text.toDouble(&ok);

@@ -1,5 +1,7 @@
 #include "SelectionStats.h"
 
+#include "audioinfo/NumberText.h"
+
 #include <QLocale>
 #include <limits>
 
@@ -16,25 +18,16 @@ constexpr double kWavHeaderBytes = 44;
 constexpr double kBytesPerMb = 1024.0 * 1024.0;
 constexpr int kForecastLabels[3] = {9, 10, 11};
 
-// The list writes sizes and rates as plain integers; reading those without the locale
-// keeps a recomputation over a long list fast. Anything else is read the locale's way.
-std::optional<double> ReadCell(const QString& text) {
-    bool ok = false;
-    const int whole = text.toInt(&ok);
-    if (ok) return whole;
-    return ReadNumberCell(text);
-}
-
 std::optional<double> WavBytes(const StatsRow& row) {
     const std::optional<qint64> seconds = ParseDuration(row.durationText);
-    const std::optional<double> rate = ReadCell(row.sampleRateText);
+    const std::optional<double> rate = ReadNumberCell(row.sampleRateText);
     const std::optional<int> channels = ChannelCount(row.channelText);
     if (!seconds || !rate || !channels || *rate <= 0) return std::nullopt;
     return kWavHeaderBytes + static_cast<double>(*seconds) * *rate * 2.0 * *channels;
 }
 
 QString MbText(double value, const TextEntries& texts) {
-    return FormatStatsNumber(roundHalfEven1(value)) + texts.TxtUnitMb;
+    return LocaleNumberText(value, 1) + texts.TxtUnitMb;
 }
 
 }  // namespace
@@ -54,22 +47,12 @@ std::optional<int> ChannelCount(const QString& channelText) {
     return std::nullopt;
 }
 
-QString FormatStatsNumber(double value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(value, 'f', 1);
-    const QString zeroDecimal = locale.decimalPoint() + locale.zeroDigit();
-    if (text.endsWith(zeroDecimal)) text.chop(zeroDecimal.size());
-    if (text == locale.negativeSign() + locale.zeroDigit()) text = locale.zeroDigit();
-    return text;
-}
-
 void AddRowToStats(StatsSums& sums, const StatsRow& row) {
     if (sums.countedRows == kMaxCountedRows) return;
     ++sums.countedRows;
     // The WAV size does not depend on the two cells below, so it is added first.
     if (const std::optional<double> wav = WavBytes(row)) sums.wavBytes += *wav;
-    const std::optional<double> sizeKb = ReadCell(row.sizeText);
+    const std::optional<double> sizeKb = ReadNumberCell(row.sizeText);
     if (!sizeKb) return;
     sums.totalMb += static_cast<float>(*sizeKb / 1024.0);
     const std::optional<qint32> kbps = ReadBitrateCell(row.bitrateText);

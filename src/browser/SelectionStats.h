@@ -39,8 +39,6 @@ void AddRowToStats(StatsSums& sums, const StatsRow& row);
 
 // Channels of a channel cell; nothing when the cell does not say.
 std::optional<int> ChannelCount(const QString& channelText);
-// A number in the user's number format, without trailing zeros or grouping (1.4, 10).
-QString FormatStatsNumber(double value);
 
 // The information frame frInfo: lblInfo(0..11). Captions 0, 1, 2, 6, 7, 8 come from the
 // interface texts; values 3, 4, 5, 9, 10, 11 start as "0".

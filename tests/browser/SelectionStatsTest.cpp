@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "audioinfo/NumberText.h"
 #include "browser/SelectionStats.h"
 
 namespace kw {
@@ -102,10 +103,10 @@ TEST(SelectionStats, NumbersAndUnitFollowTheLocaleAndLanguage) {
                                TextEntries::of(UiLanguage::Russian));
     EXPECT_EQ(stats.lblInfo(4), "10 МБ");
     EXPECT_EQ(stats.lblInfo(9), "1,4 МБ");
-    EXPECT_EQ(FormatStatsNumber(12345.6), "12345,6");  // never grouped
+    EXPECT_EQ(LocaleNumberText(12345.6, 1), "12345,6");  // never grouped
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(FormatStatsNumber(12345.6), "12345.6");
-    EXPECT_EQ(FormatStatsNumber(-0.0), "0");
+    EXPECT_EQ(LocaleNumberText(12345.6, 1), "12345.6");
+    EXPECT_EQ(LocaleNumberText(-0.0, 1), "0");
     QLocale::setDefault(saved);
 }
 
