@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "FakePlatform.h"
+#include "TempFolder.h"
 #include "app/MainWindowLogic.h"
 
 namespace kw {
@@ -91,12 +92,46 @@ TEST_F(WindowLogic, HelpOpensTheRussianHelpPage) {
     EXPECT_EQ(platform.openedDocuments, QStringList({"C:\\Kestrelwave\\help\\rus\\index.htm"}));
 }
 
-TEST_F(WindowLogic, MenuChoiceRecaptionsTheButton) {
+TEST_F(WindowLogic, MenuChoiceRecaptionsTheButtonAndShowsItsPanel) {
     logic.Start();
     logic.tbMain_ButtonMenuClick(2, "Tak");
     EXPECT_EQ(logic.toolbar().button(2).caption, "Tak");
+    EXPECT_EQ(logic.options().tabCaption(2), "Tak");
+    EXPECT_EQ(logic.options().selectedTab(), 2);
+    EXPECT_TRUE(logic.options().frFlacOptVisible(3));
+    EXPECT_FALSE(logic.options().frMp3OptVisible(0));
     logic.tbMain_ButtonMenuClick(1, "Ogg");
     EXPECT_EQ(logic.toolbar().button(1).caption, "Ogg");
+    EXPECT_EQ(logic.options().selectedTab(), 1);
+    EXPECT_TRUE(logic.options().frMp3OptVisible(1));
+    EXPECT_FALSE(logic.options().frFlacOptVisible(3));
+}
+
+// Two WAV rows of 4096 and 6144 KB at 1411 kbps, MP3 at "192 kbps": 10 MB, forecast 1.4 MB.
+TEST(WindowLogicStatistics, AllFilesAndCheckClicksRecomputeTheForecast) {
+    test::TempFolder folder;
+    FakePlatform platform(PathFlavour::Posix);
+    platform.useRealFileSystem();
+    platform.setProgramFolder(folder.path());
+    folder.writeSparseFile("a.wav", test::MakeWavHeader(2, 44100, 16, 4096 * 1024 - 8), 4096 * 1024);
+    folder.writeSparseFile("b.wav", test::MakeWavHeader(2, 44100, 16, 6144 * 1024 - 8), 6144 * 1024);
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.Start();
+    logic.fileList().setBrowseFolder(folder.path());
+    logic.fileList().FillFileList();
+    ASSERT_EQ(logic.fileList().model().count(), 2);
+    logic.options().setComboIndex(OptCombo::cmbMode, 3);
+    logic.options().setComboIndex(OptCombo::cmbCbr, 3);
+    EXPECT_EQ(logic.selectionStats().lblInfo(3), "0");
+    logic.toolbar().setPressed(5, true);
+    logic.tbMain_ButtonClick(5);
+    EXPECT_EQ(logic.selectionStats().lblInfo(3), "2");
+    EXPECT_EQ(logic.selectionStats().lblInfo(4), "10 MB");
+    EXPECT_EQ(logic.selectionStats().lblInfo(9), "1.4 MB");
+    logic.toolbar().setPressed(5, false);
+    logic.tbMain_ButtonClick(5);
+    logic.fileList().model().setData(logic.fileList().model().index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(logic.selectionStats().lblInfo(3), "1");
 }
 
 TEST_F(WindowLogic, LanguagePanelSwitchesEveryPanelAndBack) {
