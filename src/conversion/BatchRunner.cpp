@@ -91,11 +91,11 @@ bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& sourc
     for (int s = 0; s < slotsInUse_; ++s) display_.imProc[s] = SlotPicture::Green;
     display_.lblEncodeTime[2] = caption(0, model_.jobCount(), texts);
     display_.frEncode0Visible = true;
+    emit displayChanged();
     emit listFocusRequested();
     batchStart_ = static_cast<float>(platform_.timeOfDay());
     running_ = true;
     tmrEncode_.start();
-    emit displayChanged();
     return true;
 }
 
