@@ -1,6 +1,21 @@
 #include <QApplication>
 
+#include "app/MainWindowLogic.h"
+#include "app/Startup.h"
+#include "app/widgets/DesktopPlatform.h"
+#include "app/widgets/MainWindow.h"
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QString::fromLatin1(kw::kProgramName));
+    kw::DesktopPlatform platform;
+    const kw::ProgramPaths paths = kw::ProgramPathsOf(platform);
+    if (!kw::PassStartupChecks(platform, paths)) return 1;
+
+    kw::MainWindowLogic logic(platform, paths);
+    kw::MainWindow window(logic);
+    platform.setDialogParent(&window);
+    logic.Start();
+    window.show();
+    return QApplication::exec();
 }

@@ -1,5 +1,7 @@
 #include "PathStyle.h"
 
+#include <algorithm>
+
 namespace kw {
 
 PathStyle::PathStyle(PathFlavour flavour, QStringList mountPoints)
@@ -42,6 +44,30 @@ QString PathStyle::driveOf(const QString& path) const {
 QString PathStyle::rootOf(const QString& drive) const {
     if (flavour_ == PathFlavour::Windows) return drive.left(2) + separator();
     return withTrailingSeparator(drive);
+}
+
+QString PathStyle::driveOfRoot(const QString& rootPath) const {
+    if (flavour_ == PathFlavour::Windows) return rootPath.left(2);
+    QString drive = rootPath;
+    while (drive.size() > 1 && endsWithSeparator(drive)) drive.chop(1);
+    return drive;
+}
+
+bool PathStyle::isDriveRoot(const QString& path) const {
+    if (flavour_ == PathFlavour::Windows) return path.size() <= 3;
+    return path.isEmpty() || withTrailingSeparator(path) == rootOfPath(path);
+}
+
+std::optional<PathStyle::DriveSplit> PathStyle::splitDrive(const QString& path) const {
+    if (flavour_ == PathFlavour::Windows) {
+        const qsizetype cut = path.indexOf(separator());
+        if (cut < 0) return std::nullopt;
+        return DriveSplit{path.left(cut), cut + 1};
+    }
+    if (!path.startsWith(separator())) return std::nullopt;
+    const QString drive = driveOf(path);
+    const QString root = rootOf(drive);
+    return DriveSplit{drive, std::min(root.size(), path.size())};
 }
 
 }  // namespace kw

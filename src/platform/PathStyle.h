@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kw {
 
@@ -30,6 +31,23 @@ public:
     QString rootOf(const QString& drive) const;
     // The root of the drive holding the path ("C:\" for "C:\Music\Rock").
     QString rootOfPath(const QString& path) const { return rootOf(driveOf(path)); }
+
+    // The drive a drive root names: "C:" for "C:\" (its first two characters); on POSIX the
+    // mount point itself, "/media/usb" for "/media/usb/", "/" for "/".
+    QString driveOfRoot(const QString& rootPath) const;
+    // Whether a path names no more than a drive root: three characters or fewer on Windows
+    // ("C:\", also ""); on POSIX a mount point with or without its final separator, or "".
+    bool isDriveRoot(const QString& path) const;
+
+    // A path cut into its drive and the folder names that follow the drive's root.
+    struct DriveSplit {
+        QString drive;         // "C:", "/", "/media/usb"
+        qsizetype namesStart;  // index of the first character after the drive's root
+    };
+    // Windows: the drive is the text before the first separator ("C:\Music" gives "C:", 3);
+    // nothing when there is no separator. POSIX: the mount point holding the path
+    // ("/media/usb/Music" gives "/media/usb", 11); nothing for a relative path.
+    std::optional<DriveSplit> splitDrive(const QString& path) const;
 
     const QStringList& mountPoints() const { return mountPoints_; }
 

@@ -9,6 +9,7 @@
 #include <QStorageInfo>
 #include <QThread>
 #include <QTime>
+#include <algorithm>
 #include <cstdio>
 
 namespace kw {
@@ -79,8 +80,14 @@ QList<DriveInfo> QtPlatform::drives() const {
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         const QString type = QString::fromLatin1(volume.fileSystemType());
         if (!native::isRealFileSystem(type)) continue;
+        // Containers bind-mount single files (/etc/hosts); only folders can be drives.
+        if (!QFileInfo(volume.rootPath()).isDir()) continue;
         QString drive = volume.rootPath();
         if (native::pathFlavour() == PathFlavour::Windows) drive = drive.left(2);
+        // A folder mounted over twice is one drive.
+        const bool seen = std::any_of(result.cbegin(), result.cend(),
+                                      [&](const DriveInfo& d) { return d.drive == drive; });
+        if (seen) continue;
         const QString device = QString::fromLocal8Bit(volume.device());
         result.append(DriveInfo{drive, native::driveTypeOf(drive, type, device)});
     }
@@ -103,9 +110,16 @@ SubfolderListing QtPlatform::listSubfolders(const QString& folder) const {
         const bool rootMissing = !QFileInfo(root).isDir();
         return {rootMissing ? FolderListStatus::DriveNotReady : FolderListStatus::FolderNotFound, {}};
     }
-    SubfolderListing listing;
-    const QString base = pathStyle().withTrailingSeparator(folder);
     QDir dir(folder);
+    // An unreadable folder lists as empty, but a drive whose root cannot be read is not ready.
+    if (!dir.isReadable()) {
+        const PathStyle style = pathStyle();
+        const bool isRoot = style.withTrailingSeparator(folder) == style.rootOfPath(folder);
+        return {isRoot ? FolderListStatus::DriveNotReady : FolderListStatus::Ok, {}};
+    }
+    SubfolderListing listing;
+    // Only the separator is needed here; pathStyle() would read the mount table each time.
+    const QString base = PathStyle(native::pathFlavour()).withTrailingSeparator(folder);
     const QStringList names =
         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     listing.fullPaths.reserve(names.size());
@@ -115,14 +129,16 @@ SubfolderListing QtPlatform::listSubfolders(const QString& folder) const {
 
 namespace {
 bool isListedName(const QString& name, const QString& extension) {
-    return !name.startsWith(QLatin1Char('.')) && name.size() > extension.size() &&
+    return !name.startsWith(QLatin1Char('.')) && name.size() >= extension.size() &&
            name.endsWith(extension, Qt::CaseInsensitive);
 }
 }  // namespace
 
+// Name filters would make QDirIterator match every entry against a wildcard; the suffix
+// test below is all the matching needed and costs far less.
 QStringList QtPlatform::listFiles(const QString& folder, const QString& extension) const {
     QStringList names;
-    QDirIterator it(folder, {QStringLiteral("*") + extension}, QDir::Files);
+    QDirIterator it(folder, QDir::Files);
     while (it.hasNext()) {
         it.next();
         const QString name = it.fileName();
@@ -135,7 +151,7 @@ QStringList QtPlatform::listFiles(const QString& folder, const QString& extensio
 }
 
 bool QtPlatform::hasFileWithExtension(const QString& folder, const QString& extension) const {
-    QDirIterator it(folder, {QStringLiteral("*") + extension}, QDir::Files);
+    QDirIterator it(folder, QDir::Files);
     while (it.hasNext()) {
         it.next();
         if (isListedName(it.fileName(), extension)) return true;

@@ -74,6 +74,14 @@ QString UiText(UiLanguage language, UiRow row) {
     return QString::fromUtf8(language == UiLanguage::English ? texts.english : texts.russian);
 }
 
+QStringList UiTextRange(UiLanguage language, UiRow first, UiRow last) {
+    QStringList texts;
+    for (int row = static_cast<int>(first); row <= static_cast<int>(last); ++row) {
+        texts << UiText(language, static_cast<UiRow>(row));
+    }
+    return texts;
+}
+
 TextEntries TextEntries::of(UiLanguage language) {
     const bool en = language == UiLanguage::English;
     const auto t = [en](const char* english, const char* russian) {

@@ -30,6 +30,8 @@ enum class UiRow : int {
 constexpr int kUiRowCount = 55;
 
 QString UiText(UiLanguage language, UiRow row);
+// The texts of the rows first..last in row order (the six column titles of a list).
+QStringList UiTextRange(UiLanguage language, UiRow first, UiRow last);
 
 // The named texts other parts build messages and status texts from. A default-constructed
 // set is the state before any language was applied: every entry empty.

@@ -115,6 +115,7 @@ DriveType FakePlatform::driveType(const QString& drive) const {
 }
 
 SubfolderListing FakePlatform::listSubfolders(const QString& folder) const {
+    listedFolders.append(folder);
     if (real_) return real_->listSubfolders(folder);
     const PathStyle style = pathStyle();
     const QString drive = style.driveOf(folder);

@@ -79,6 +79,8 @@ public:
     QStringList openedDocuments;
     QStringList playedWavs;
     int wavStops = 0;
+    // Every folder given to listSubfolders, in call order.
+    mutable QStringList listedFolders;
 
     // --- Platform ----------------------------------------------------------------------
     PathStyle pathStyle() const override;

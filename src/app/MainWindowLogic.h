@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "Startup.h"
+#include "StatusBar.h"
+#include "Toolbar.h"
+#include "browser/FileList.h"
+#include "browser/FolderTree.h"
+#include "platform/Platform.h"
+#include "texts/TitleMode.h"
+#include "texts/UiTexts.h"
+
+namespace kw {
+
+// The main window's behaviour without its widgets: the creation handler, the toolbar,
+// the status bar, the title, the language switch and the close request. It is the one
+// place that knows every module; the window only binds widgets to it.
+class MainWindowLogic : public QObject, public FileListHost, public FolderTreeHost {
+    Q_OBJECT
+public:
+    MainWindowLogic(Platform& platform, ProgramPaths paths, QObject* parent = nullptr);
+
+    Platform& platform() { return platform_; }
+    const ProgramPaths& paths() const { return paths_; }
+    ToolbarState& toolbar() { return toolbar_; }
+    StatusBarState& statusBar() { return statusBar_; }
+    const QString& title() const { return title_; }
+    const TextEntries& texts() const override { return texts_; }
+    UiLanguage language() const;
+    int processorCount() const { return processorCount_; }
+    FileList& fileList() { return fileList_; }
+    FolderTree& folderTree() { return folderTree_; }
+    // How the program ends after a failure that cannot be survived; tests replace it.
+    void setTerminate(std::function<void()> terminate) { terminate_ = std::move(terminate); }
+
+    // The start-up from window creation to the moment the window may be shown.
+    void Start();
+
+    // --- window events ------------------------------------------------------------------
+    void Form_Load();
+    void tbMain_ButtonClick(int index);
+    void tbMain_ButtonMenuClick(int index, const QString& entry);
+    void stbMain_PanelClick(int index);
+    // False: the window refuses to close.
+    bool Form_QueryClose();
+
+    // --- shared procedures --------------------------------------------------------------
+    void ApplyUiTexts(UiLanguage language);
+    void UpdateWindowTitle(TitleMode mode);
+    void UpdateFreeSpacePanel(const QString& folder) override;
+
+Q_SIGNALS:
+    void titleChanged();
+    // Texts of controls outside the toolbar and status bar changed.
+    void textsChanged();
+
+private:
+    void WriteControlTexts(UiLanguage language);
+    void WriteProcessorPanel();
+    bool ConversionAreaVisible() const;
+
+    // FileListHost
+    void WriteTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,
+                          const QString& panel6) override;
+
+    // FolderTreeHost
+    void FillFileList() override { fileList_.FillFileList(); }
+    QString ListedFolder() const override { return fileList_.ListedFolder(); }
+    QString BrowseFolder() const override { return fileList_.browseFolder(); }
+    void SetBrowseFolder(const QString& folder) override { fileList_.setBrowseFolder(folder); }
+    int FolderHasAudio(const QString& folder) override { return fileList_.FolderHasAudio(folder); }
+    void Fatal(const QString& message) override;
+
+    // Hooks that the modules still to come fill in.
+    void UpdateSelectionStats() override {}
+    void StopPreview() override {}
+    void SetPlayIndex(int) override {}
+    void LoadSettings() {}
+    void SaveSettings() {}
+    void PrepareBatch(int) {}
+
+    Platform& platform_;
+    ProgramPaths paths_;
+    ToolbarState toolbar_;
+    StatusBarState statusBar_;
+    QString title_;
+    TextEntries texts_;
+    FileList fileList_;
+    FolderTree folderTree_;
+    std::function<void()> terminate_;
+    int processorCount_ = 1;
+    QString startFolder_;
+};
+
+}  // namespace kw

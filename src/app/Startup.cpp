@@ -1,0 +1,49 @@
+#include "Startup.h"
+
+#include "conversion/CodecKind.h"
+
+namespace kw {
+
+ProgramPaths ProgramPathsOf(const Platform& platform) {
+    const PathStyle style = platform.pathStyle();
+    ProgramPaths paths;
+    paths.ProgramFolder = style.withTrailingSeparator(platform.programFolder());
+    paths.ToolFolder = paths.ProgramFolder + QStringLiteral("codec") + style.separator();
+    return paths;
+}
+
+bool PassStartupChecks(Platform& platform, const ProgramPaths& paths) {
+    const QString caption = QString::fromLatin1(kProgramName);
+    if (!platform.acquireSingleInstance()) {
+        platform.showMessage(QStringLiteral("Kestrelwave is already started"), caption,
+                             MessageIcon::Information, MessageButtons::Ok);
+        return false;
+    }
+    const bool windowsNames = platform.pathStyle().flavour() == PathFlavour::Windows;
+    bool allPresent = true;
+    // Every check runs, so several missing tools give several messages in table order.
+    for (CoderTool tool : RequiredTools()) {
+        const QString path = paths.ToolFolder + ToolFileName(tool, windowsNames);
+        const auto size = platform.fileSizeByName(path);
+        if (size && *size != 0) continue;
+        platform.showMessage(path + QStringLiteral(" not found"), caption, MessageIcon::Error,
+                             MessageButtons::Ok);
+        allPresent = false;
+    }
+    return allPresent;
+}
+
+int ClampProcessorCount(int reported) { return std::clamp(reported, 1, 8); }
+
+QString ProgramDriveRoot(const Platform& platform, const ProgramPaths& paths) {
+    const PathStyle style = platform.pathStyle();
+    if (style.flavour() == PathFlavour::Windows) return paths.ProgramFolder.left(3).trimmed();
+    return style.rootOfPath(paths.ProgramFolder);
+}
+
+bool SettingsFileIsValid(const Platform& platform, const ProgramPaths& paths) {
+    const auto size = platform.fileSizeByName(paths.ProgramFolder + QLatin1String(kSettingsFileName));
+    return size && *size == kSettingsRecordSize;
+}
+
+}  // namespace kw

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/Platform.h"
+
+namespace kw {
+
+// The folders the program reads for its whole run.
+struct ProgramPaths {
+    QString ProgramFolder;  // ends with the separator
+    QString ToolFolder;     // ProgramFolder + "codec" + separator
+};
+
+inline constexpr const char* kProgramName = "Kestrelwave";
+inline constexpr qint64 kSettingsRecordSize = 10310;
+inline constexpr const char* kSettingsFileName = "kstrlwav.cfg";
+
+ProgramPaths ProgramPathsOf(const Platform& platform);
+
+// The single-instance check and the required-tool checks, each with its message. False
+// when the program must end (another instance, or at least one tool missing).
+bool PassStartupChecks(Platform& platform, const ProgramPaths& paths);
+
+// The processor count as the number of conversion slots: 1..8.
+int ClampProcessorCount(int reported);
+
+// The root of the program's drive, the start folder when no settings file is used.
+QString ProgramDriveRoot(const Platform& platform, const ProgramPaths& paths);
+
+// A settings file is used only when it exists with exactly the record's size.
+bool SettingsFileIsValid(const Platform& platform, const ProgramPaths& paths);
+
+}  // namespace kw

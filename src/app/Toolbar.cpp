@@ -1,0 +1,67 @@
+#include "Toolbar.h"
+
+namespace kw {
+
+ToolbarState::ToolbarState() {
+    const auto make = [](ButtonKind kind, const char* caption, QStringList menu = {}) {
+        return ToolbarButton{kind, QString::fromLatin1(caption), std::move(menu), true, false};
+    };
+    buttons_ = {
+        make(ButtonKind::DropDown, "Mp3", {"Mp3", "Ogg", "Mpc"}),
+        make(ButtonKind::DropDown, "Flac", {"Flac", "Wavpack", "Ape", "Tak", "Tta"}),
+        make(ButtonKind::Plain, "Wav"),
+        make(ButtonKind::Gap, ""),
+        make(ButtonKind::Check, "All files"),
+        make(ButtonKind::Gap, ""),
+        make(ButtonKind::Group, "Wav"),
+        make(ButtonKind::Group, "Mp3"),
+        make(ButtonKind::Group, "Ogg"),
+        make(ButtonKind::Group, "Mpc"),
+        make(ButtonKind::Group, "Lossless"),
+        make(ButtonKind::Gap, ""),
+        make(ButtonKind::Plain, "Help"),
+    };
+}
+
+void ToolbarState::setCaption(int index, const QString& caption) {
+    buttons_.at(index - 1).caption = caption;
+    Q_EMIT changed();
+}
+
+void ToolbarState::setEnabled(int index, bool enabled) {
+    buttons_.at(index - 1).enabled = enabled;
+    Q_EMIT changed();
+}
+
+void ToolbarState::setPressed(int index, bool pressed) {
+    buttons_.at(index - 1).pressed = pressed;
+    Q_EMIT changed();
+}
+
+void ToolbarState::pressFilter(int index) {
+    for (int i = kFirstFilter; i <= kLastFilter; ++i) buttons_.at(i - 1).pressed = i == index;
+    const bool wav = index == kFirstFilter;
+    buttons_.at(0).enabled = wav;
+    buttons_.at(1).enabled = wav;
+    buttons_.at(2).enabled = !wav;
+    Q_EMIT changed();
+}
+
+int ToolbarState::pressedFilter() const {
+    for (int i = kFirstFilter; i <= kLastFilter; ++i) {
+        if (button(i).pressed) return i;
+    }
+    return 0;
+}
+
+TypeFilter ToolbarState::FilterOfButton(int index) {
+    switch (index) {
+    case 8: return TypeFilter::Mp3;
+    case 9: return TypeFilter::Ogg;
+    case 10: return TypeFilter::Mpc;
+    case 11: return TypeFilter::Lossless;
+    default: return TypeFilter::Wav;
+    }
+}
+
+}  // namespace kw

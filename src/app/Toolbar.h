@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+#include "audioinfo/TypeFilter.h"
+
+namespace kw {
+
+// The thirteen toolbar buttons of the main window, addressed by their 1-based index.
+enum class ButtonKind { Plain, DropDown, Check, Group, Gap };
+
+struct ToolbarButton {
+    ButtonKind kind = ButtonKind::Plain;
+    QString caption;
+    QStringList menu;  // drop-down entries (buttons 1 and 2)
+    bool enabled = true;
+    bool pressed = false;  // check and group buttons
+};
+
+class ToolbarState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kButtonCount = 13;
+    static constexpr int kAllFiles = 5;
+    static constexpr int kFirstFilter = 7;
+    static constexpr int kLastFilter = 11;
+    static constexpr int kHelp = 13;
+
+    ToolbarState();
+
+    const ToolbarButton& button(int index) const { return buttons_.at(index - 1); }
+    void setCaption(int index, const QString& caption);
+    void setEnabled(int index, bool enabled);
+    // The "All files" check button changes its own state before the click is handled.
+    void setPressed(int index, bool pressed);
+    // Presses one filter button (7..11) and releases the others; buttons 1 and 2 are
+    // enabled exactly while the Wav filter is pressed, button 3 exactly while another is.
+    void pressFilter(int index);
+    int pressedFilter() const;
+    bool allFilesPressed() const { return button(kAllFiles).pressed; }
+
+    static TypeFilter FilterOfButton(int index);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::array<ToolbarButton, kButtonCount> buttons_;
+};
+
+}  // namespace kw

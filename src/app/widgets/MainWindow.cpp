@@ -1,0 +1,185 @@
+#include "MainWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QMenu>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTreeView>
+
+#include "app/MainWindowLogic.h"
+#include "app/WindowLayout.h"
+#include "browser/widgets/DriveListView.h"
+#include "browser/widgets/FileListView.h"
+#include "browser/widgets/FolderTreeView.h"
+#include "browser/widgets/FillProgressBar.h"
+#include "platform/Twips.h"
+
+namespace kw {
+
+namespace {
+QRect toPixels(const QRect& twips) {
+    return QRect(TwipsToPixels(twips.left()), TwipsToPixels(twips.top()), TwipsToPixels(twips.width()),
+                 TwipsToPixels(twips.height()));
+}
+
+QStyle::StandardPixmap iconOfButton(int index) {
+    switch (index) {
+    case 1: return QStyle::SP_MediaSeekForward;
+    case 2: return QStyle::SP_DriveHDIcon;
+    case 3: return QStyle::SP_MediaSeekBackward;
+    case 5: return QStyle::SP_DialogApplyButton;
+    case 13: return QStyle::SP_DialogHelpButton;
+    default: return QStyle::SP_FileDialogListView;
+    }
+}
+}  // namespace
+
+MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent) : QMainWindow(parent), logic_(logic) {
+    setObjectName(QStringLiteral("frmMain"));
+    buildClientArea();
+    buildToolbar();
+    buildStatusBar();
+    setMinimumSize(TwipsToPixels(kMinimumOuterWidth), TwipsToPixels(kMinimumOuterHeight));
+    resize(TwipsToPixels(13485), TwipsToPixels(10485));
+    connect(&logic_.toolbar(), &ToolbarState::changed, this, &MainWindow::mirrorToolbar);
+    connect(&logic_.statusBar(), &StatusBarState::changed, this, &MainWindow::mirrorStatusBar);
+    connect(&logic_, &MainWindowLogic::titleChanged, this, [this] { setWindowTitle(logic_.title()); });
+    mirrorToolbar();
+    mirrorStatusBar();
+    setWindowTitle(logic_.title());
+}
+
+void MainWindow::buildClientArea() {
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client_);
+    const auto place = [this](QWidget* widget, const char* name) {
+        widget->setParent(client_);
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+    drvMain_ = place(new DriveListView(logic_.folderTree().drvMain()), "drvMain");
+    tvMain_ = place(new FolderTreeView(logic_.folderTree()), "tvMain");
+    frOptions_ = place(new QGroupBox, "frOptions");
+    frPlayer_ = place(new QGroupBox, "frPlayer");
+    fileListView_ = new FileListView(logic_.fileList(), client_);
+    lstMain_ = place(fileListView_, "lstMain");
+    frInfo_ = place(new QGroupBox, "frInfo");
+    pbMain_ = new FillProgressBar(logic_.fileList(), frInfo_);
+    frEncode_ = place(new QFrame, "frEncode_0");
+    frEncode_->hide();
+}
+
+void MainWindow::buildToolbar() {
+    toolbar_ = new QToolBar(client_);
+    toolbar_->setObjectName(QStringLiteral("tbMain"));
+    toolbar_->setMovable(false);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar_->setIconSize(QSize(32, 32));
+    for (int index = 1; index <= ToolbarState::kButtonCount; ++index) {
+        const ToolbarButton& spec = logic_.toolbar().button(index);
+        if (spec.kind == ButtonKind::Gap) {
+            auto* gap = new QWidget(toolbar_);
+            gap->setFixedWidth(TwipsToPixels(300));
+            toolbar_->addWidget(gap);
+            continue;
+        }
+        auto* button = new QToolButton(toolbar_);
+        button->setObjectName(QStringLiteral("tbMain_%1").arg(index));
+        button->setIcon(style()->standardIcon(iconOfButton(index)));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setCheckable(spec.kind == ButtonKind::Check || spec.kind == ButtonKind::Group);
+        if (spec.kind == ButtonKind::DropDown) {
+            auto* menu = new QMenu(button);
+            for (const QString& entry : spec.menu) {
+                menu->addAction(entry, this, [this, index, entry] { logic_.tbMain_ButtonMenuClick(index, entry); });
+            }
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+        connect(button, &QToolButton::clicked, this, [this, index](bool checked) {
+            if (logic_.toolbar().button(index).kind == ButtonKind::Check) {
+                logic_.toolbar().setPressed(index, checked);
+            }
+            logic_.tbMain_ButtonClick(index);
+            mirrorToolbar();  // a group button stays pressed when clicked again
+        });
+        toolbar_->addWidget(button);
+        buttons_.at(index - 1) = button;
+    }
+}
+
+void MainWindow::buildStatusBar() {
+    auto* bar = statusBar();
+    bar->setObjectName(QStringLiteral("stbMain"));
+    for (int index = 1; index <= StatusBarState::kPanelCount; ++index) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("stbMain_%1").arg(index));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->installEventFilter(this);
+        bar->addWidget(panel, index == 2 ? 1 : 0);
+        panels_.at(index - 1) = panel;
+    }
+}
+
+void MainWindow::mirrorToolbar() {
+    for (int index = 1; index <= ToolbarState::kButtonCount; ++index) {
+        QToolButton* button = buttons_.at(index - 1);
+        if (!button) continue;
+        const ToolbarButton& spec = logic_.toolbar().button(index);
+        button->setText(spec.caption);
+        button->setEnabled(spec.enabled);
+        const QSignalBlocker blocker(button);
+        button->setChecked(spec.pressed);
+    }
+}
+
+void MainWindow::mirrorStatusBar() {
+    for (int index = 1; index <= StatusBarState::kPanelCount; ++index) {
+        panels_.at(index - 1)->setText(logic_.statusBar().panel(index));
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!isMinimized()) applyLayout();
+}
+
+void MainWindow::applyLayout() {
+    toolbar_->setGeometry(0, 0, client_->width(), toolbar_->sizeHint().height());
+    LayoutInput in;
+    in.outerWidth = PixelsToTwips(frameGeometry().width());
+    in.outerHeight = PixelsToTwips(frameGeometry().height());
+    in.toolbarHeight = PixelsToTwips(toolbar_->height());
+    in.driveListHeight = PixelsToTwips(drvMain_->sizeHint().height());
+    in.lstMainColumns2to6 = fileListView_->columnTwips2to6();
+    const WindowLayout l = ComputeWindowLayout(in);
+    drvMain_->setGeometry(toPixels(l.drvMain));
+    frPlayer_->setGeometry(toPixels(l.frPlayer));
+    frOptions_->setGeometry(toPixels(l.frOptions));
+    frInfo_->setGeometry(toPixels(l.frInfo));
+    tvMain_->setGeometry(toPixels(l.tvMain));
+    lstMain_->setGeometry(toPixels(l.lstMain));
+    fileListView_->setFirstColumnTwips(l.lstMainColumn1);
+    pbMain_->setGeometry(toPixels(l.pbMain));
+    frEncode_->setGeometry(toPixels(l.frEncode0));
+    frEncode_->raise();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int index = 1; index <= StatusBarState::kPanelCount; ++index) {
+            if (watched == panels_.at(index - 1)) logic_.stbMain_PanelClick(index);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (logic_.Form_QueryClose()) event->accept();
+    else event->ignore();
+}
+
+}  // namespace kw

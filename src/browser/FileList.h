@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "FileListModel.h"
+#include "audioinfo/ProbeDispatch.h"
+#include "audioinfo/TypeFilter.h"
+#include "platform/PathStyle.h"
+#include "texts/UiTexts.h"
+
+namespace kw {
+
+class Platform;
+
+// What the file list needs from the window around it.
+class FileListHost {
+public:
+    virtual ~FileListHost() = default;
+    virtual void StopPreview() = 0;
+    virtual void UpdateSelectionStats() = 0;
+    virtual void UpdateFreeSpacePanel(const QString& folder) = 0;
+    virtual void SetPlayIndex(int index) = 0;
+    // Status panels 3 to 6.
+    virtual void WriteTotalPanels(const QString& panel3, const QString& panel4,
+                                  const QString& panel5, const QString& panel6) = 0;
+    // The text entries of the current language.
+    virtual const TextEntries& texts() const = 0;
+};
+
+// The state of the list-fill progress bar pbMain.
+struct FillProgress {
+    bool visible = false;
+    int maximum = 0;  // the minimum is always 0
+    int value = 0;
+};
+
+// The audio file list: FillFileList, the totals, the column and check clicks, and the
+// audio-mask count of a folder for the tree.
+//
+// A fill runs to its end inside the event that asked for it and never returns to the event
+// loop. progressChanged is the bar's only way to be seen moving: the view repaints the bar
+// directly on it. It is emitted on every change of visibility or range and, while the value
+// advances one step per file, only when the bar moves by at least 1/500 of its range, so a
+// fill of 100 000 files repaints a few hundred times.
+class FileList : public QObject {
+    Q_OBJECT
+
+public:
+    // The masks of a filter with their probes; tests substitute their own.
+    using MaskTable = std::function<QList<MaskProbe>(TypeFilter)>;
+    static constexpr int kProgressSteps = 500;
+
+    FileList(Platform& platform, FileListHost& host, QObject* parent = nullptr);
+
+    FileListModel& model() { return model_; }
+    const FileListModel& model() const { return model_; }
+
+    // The folder the next fill lists; set by the folder tree.
+    void setBrowseFolder(const QString& folder) { browseFolder_ = folder; }
+    const QString& browseFolder() const { return browseFolder_; }
+    // The folder of the list now shown, ending with the path style's separator.
+    const QString& ListedFolder() const { return listedFolder_; }
+    void setTypeFilter(TypeFilter filter) { typeFilter_ = filter; }
+    TypeFilter typeFilter() const { return typeFilter_; }
+    void setMaskTable(MaskTable table) { maskTable_ = std::move(table); }
+
+    const FillProgress& progress() const { return progress_; }
+
+    // Lists BrowseFolder under TypeFilter and writes the totals. A row left incomplete by
+    // its probe ends the fill after the rows are listed: the bar is hidden and the totals,
+    // panels, statistics, free-space panel and PlayIndex are left as they were.
+    void FillFileList();
+
+    // lstMain header click (0-based column).
+    void lstMain_ColumnClick(int column) { model_.ColumnClick(column); }
+
+    // 0 to 4: one for each of "*.mpc", "*.mp3", "*.ogg", "*.wav" that matches a file of the
+    // folder. No file is opened; a folder that cannot be listed adds nothing.
+    int FolderHasAudio(const QString& folder) const;
+
+signals:
+    void progressChanged();
+
+private:
+    struct MaskFiles {
+        MaskProbe mask;
+        QStringList names;
+    };
+    QList<MaskFiles> enumerate(const QString& folder) const;
+    QList<FileListRow> probeAll(const QString& folder, const QList<MaskFiles>& files);
+    void setProgressVisible(bool visible);
+    void setProgressRange(int maximum);
+    void stepProgress();
+    void lstMain_ItemCheck(int row);
+
+    Platform& platform_;
+    FileListHost& host_;
+    // The separator never changes; asking the platform for the path style lists the mounts.
+    PathStyle pathStyle_;
+    FileListModel model_;
+    MaskTable maskTable_;
+    QString browseFolder_;
+    QString listedFolder_;
+    TypeFilter typeFilter_ = TypeFilter::Wav;
+    FillProgress progress_;
+    int lastShownValue_ = 0;
+};
+
+// The same count for callers that have no list at hand.
+int FolderHasAudio(const Platform& platform, const QString& folder);
+
+}  // namespace kw

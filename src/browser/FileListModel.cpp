@@ -1,0 +1,169 @@
+#include "FileListModel.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace kw {
+
+namespace {
+// The list control's text order: without regard to case, numbers as text.
+bool textLess(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
+}  // namespace
+
+FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {
+    for (int i = 0; i < kColumnCount; ++i) titles_.append(QString());
+}
+
+int FileListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+int FileListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !validRow(index.row())) return {};
+    const FileListRow& row = rows_[index.row()];
+    switch (role) {
+        case Qt::DisplayRole:
+            return row.cells.value(index.column());
+        case Qt::CheckStateRole:
+            if (index.column() == 0) return static_cast<int>(row.check);
+            return {};
+        case Qt::TextAlignmentRole:
+            return static_cast<int>((index.column() == 0 ? Qt::AlignLeft : Qt::AlignRight) |
+                                    Qt::AlignVCenter);
+        case BoldRole:
+            return row.bold;
+        default:
+            return {};
+    }
+}
+
+bool FileListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 ||
+        !validRow(index.row())) {
+        return false;
+    }
+    const auto state = static_cast<Qt::CheckState>(value.toInt());
+    if (state != Qt::Checked && state != Qt::Unchecked) return false;
+    setCheckState(index.row(), state);
+    emit itemChecked(index.row());
+    return true;
+}
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == 0) flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) return {};
+    if (role == Qt::DisplayRole) return titles_[section];
+    if (role == Qt::TextAlignmentRole) {
+        return static_cast<int>((section == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+void FileListModel::setColumnTitles(const QStringList& titles) {
+    for (int i = 0; i < kColumnCount; ++i) titles_[i] = titles.value(i);
+    emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
+}
+
+void FileListModel::replaceRows(QList<FileListRow> rows) {
+    for (FileListRow& row : rows) {
+        while (row.cells.size() < kColumnCount) row.cells.append(QString());
+    }
+    if (sortedMode_) sortRows(rows);
+    beginResetModel();
+    rows_ = std::move(rows);
+    selectedRow_ = -1;
+    endResetModel();
+    emit selectedRowChanged(-1);
+}
+
+void FileListModel::clear() { replaceRows({}); }
+
+void FileListModel::setCheckState(int row, Qt::CheckState state) {
+    if (!validRow(row) || rows_[row].check == state) return;
+    rows_[row].check = state;
+    const QModelIndex cell = index(row, 0);
+    emit dataChanged(cell, cell, {Qt::CheckStateRole});
+}
+
+void FileListModel::setBold(int row, bool bold) {
+    if (!validRow(row) || rows_[row].bold == bold) return;
+    rows_[row].bold = bold;
+    emit dataChanged(index(row, 0), index(row, kColumnCount - 1), {BoldRole});
+}
+
+void FileListModel::setSelectedRow(int row) {
+    if (!validRow(row)) row = -1;
+    if (row == selectedRow_) return;
+    selectedRow_ = row;
+    emit selectedRowChanged(row);
+}
+
+void FileListModel::scrollToRow(int row) {
+    if (validRow(row)) emit scrollRequested(row);
+}
+
+void FileListModel::setSortedMode(bool on) {
+    if (on == sortedMode_) return;
+    sortedMode_ = on;
+    if (on) resort();
+}
+
+void FileListModel::ColumnClick(int column) {
+    if (!sortedMode_ || column < 0 || column >= kColumnCount) return;
+    sortColumn_ = column;
+    resort();
+}
+
+void FileListModel::sortRows(QList<FileListRow>& rows) const {
+    const int column = sortColumn_;
+    const auto less = [column](const FileListRow& a, const FileListRow& b) {
+        return textLess(a.cells.at(column), b.cells.at(column));
+    };
+    // A fill by name comes in name order already (the enumeration sorts the same way).
+    if (std::is_sorted(rows.cbegin(), rows.cend(), less)) return;
+    std::stable_sort(rows.begin(), rows.end(), less);
+}
+
+// Reorders in place with one layout change; persistent indexes (the view's selection) and
+// the selected row move with their rows.
+void FileListModel::resort() {
+    const int n = count();
+    QList<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    const int column = sortColumn_;
+    std::stable_sort(order.begin(), order.end(), [this, column](int a, int b) {
+        return textLess(rows_[a].cells.at(column), rows_[b].cells.at(column));
+    });
+    if (std::is_sorted(order.begin(), order.end())) return;
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<int> newPosition(n);
+    QList<FileListRow> sorted;
+    sorted.reserve(n);
+    for (int k = 0; k < n; ++k) {
+        newPosition[order[k]] = k;
+        sorted.append(std::move(rows_[order[k]]));
+    }
+    rows_ = std::move(sorted);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& old : from) to.append(index(newPosition[old.row()], old.column()));
+    changePersistentIndexList(from, to);
+    const bool selectionMoved = selectedRow_ >= 0 && newPosition[selectedRow_] != selectedRow_;
+    if (selectedRow_ >= 0) selectedRow_ = newPosition[selectedRow_];
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (selectionMoved) emit selectedRowChanged(selectedRow_);
+}
+
+}  // namespace kw

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kw {
+
+// One row of the audio file list: the six cell texts, the file name first, an absent fact
+// as an empty text.
+struct FileListRow {
+    QStringList cells;
+    Qt::CheckState check = Qt::Unchecked;
+    bool bold = false;
+};
+
+// The rows of lstMain and the list control's own state: check marks, the bold mark of the
+// previewed row, the selected row, and the sort state. Rows are addressed 0-based here
+// (row 0 is the first row of the list). The cells are the only store of the probed facts;
+// the totals, the statistics, the preview and the conversion read them back.
+//
+// Sorting follows the list control: ascending only, by the sort column's text without
+// regard to case ("96" after "320"), stable, and only while sorted mode is on. Every
+// operation that reorders works on the whole row array at once (one stable sort, one
+// layout change or reset), so a list of 100 000 rows costs one O(n log n) pass.
+class FileListModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    static constexpr int kColumnCount = 6;
+    // True for the row drawn bold. QFont lives in QtGui, so the view turns this into the font.
+    static constexpr int BoldRole = Qt::UserRole + 1;
+
+    explicit FileListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The check box of column 0 is the only editable state; a change emits itemChecked.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // The six column titles, set by the window's ApplyUiTexts.
+    void setColumnTitles(const QStringList& titles);
+
+    // Replaces every row with one model reset; the rows are sorted first in sorted mode.
+    void replaceRows(QList<FileListRow> rows);
+    void clear();
+
+    int count() const { return static_cast<int>(rows_.size()); }
+    const QStringList& cells(int row) const { return rows_[row].cells; }
+    QString fileName(int row) const { return rows_[row].cells.value(0); }
+    // Column 0 is the file name; 1 to 5 are size, duration, bitrate, sampling, channel.
+    QString cellText(int row, int column) const { return rows_[row].cells.value(column); }
+    Qt::CheckState checkState(int row) const { return rows_[row].check; }
+    bool isChecked(int row) const { return rows_[row].check == Qt::Checked; }
+    // Programmatic change: no itemChecked signal.
+    void setCheckState(int row, Qt::CheckState state);
+    bool isBold(int row) const { return rows_[row].bold; }
+    void setBold(int row, bool bold);
+
+    // The selected row, -1 when none; the view follows and reports user selections back.
+    int selectedRow() const { return selectedRow_; }
+    void setSelectedRow(int row);
+    // Asks the view to scroll the row into view.
+    void scrollToRow(int row);
+
+    bool sortedMode() const { return sortedMode_; }
+    // Turning sorted mode on re-sorts the rows, as the list control does.
+    void setSortedMode(bool on);
+    int sortColumn() const { return sortColumn_; }
+    // A column header click: in sorted mode the column becomes the sort column and the rows
+    // are re-sorted ascending; the same column again re-sorts the same way; with sorted
+    // mode off nothing happens.
+    void ColumnClick(int column);
+
+signals:
+    // The user changed the check box of a row through the view.
+    void itemChecked(int row);
+    void selectedRowChanged(int row);
+    void scrollRequested(int row);
+
+private:
+    bool validRow(int row) const { return row >= 0 && row < rows_.size(); }
+    void sortRows(QList<FileListRow>& rows) const;
+    void resort();
+
+    QList<FileListRow> rows_;
+    QStringList titles_;
+    int sortColumn_ = 0;
+    bool sortedMode_ = true;
+    int selectedRow_ = -1;
+};
+
+}  // namespace kw

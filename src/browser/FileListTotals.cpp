@@ -1,0 +1,90 @@
+#include "FileListTotals.h"
+
+#include <QLocale>
+#include <limits>
+
+#include "FileListModel.h"
+#include "audioinfo/AudioFileInfo.h"
+#include "audioinfo/Duration.h"
+#include "audioinfo/Rounding.h"
+
+namespace kw {
+
+namespace {
+constexpr int kSizeColumn = 1;
+constexpr int kDurationColumn = 2;
+constexpr int kBitrateColumn = 3;
+
+std::optional<qint32> addInt32(qint32 sum, qint64 value) {
+    const qint64 result = static_cast<qint64>(sum) + value;
+    if (result > std::numeric_limits<qint32>::max() ||
+        result < std::numeric_limits<qint32>::min()) {
+        return std::nullopt;
+    }
+    return static_cast<qint32>(result);
+}
+
+// Size cells are plain integers; the general number reading (locale first) is the fallback.
+std::optional<double> readSizeCell(const QString& text) {
+    bool ok = false;
+    const int value = QStringView(text).toInt(&ok);
+    if (ok) return value;
+    return ReadNumberCell(text);
+}
+}  // namespace
+
+std::optional<FileListTotals> ComputeTotals(const FileListModel& model) {
+    FileListTotals totals;
+    totals.rowCount = model.count();
+    for (int row = 0; row < model.count(); ++row) {
+        const auto seconds = ParseDuration(model.cells(row).at(kDurationColumn));
+        if (!seconds) return std::nullopt;
+        const auto sum = addInt32(totals.totalSeconds, *seconds);
+        if (!sum) return std::nullopt;
+        totals.totalSeconds = *sum;
+
+        const auto sizeKb = readSizeCell(model.cells(row).at(kSizeColumn));
+        if (!sizeKb) return std::nullopt;
+        // Each step rounds to single precision, as a single-precision running total does.
+        totals.totalMib =
+            static_cast<float>(static_cast<double>(totals.totalMib) + *sizeKb / 1024.0);
+
+        const auto bitrate = ReadBitrateCell(model.cells(row).at(kBitrateColumn));
+        if (!bitrate) return std::nullopt;
+        const auto bitrateSum = addInt32(totals.bitrateSum, *bitrate);
+        if (!bitrateSum) return std::nullopt;
+        totals.bitrateSum = *bitrateSum;
+    }
+    return totals;
+}
+
+QString LocaleNumberText(double value, int decimals) {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    double scale = 1.0;
+    for (int i = 0; i < decimals; ++i) scale *= 10.0;
+    QString text = locale.toString(roundHalfEven(value * scale) / scale, 'f', decimals);
+    if (decimals > 0) {
+        const QString zero = locale.zeroDigit();
+        while (text.endsWith(zero)) text.chop(zero.size());
+        if (text.endsWith(locale.decimalPoint())) text.chop(locale.decimalPoint().size());
+    }
+    return text;
+}
+
+TotalPanelTexts MakeTotalPanels(const FileListTotals& totals, const TextEntries& texts) {
+    const QString twoBlanks = QStringLiteral("  ");
+    const double averageBitrate =
+        totals.rowCount > 0
+            ? roundHalfEven(static_cast<double>(totals.bitrateSum) / totals.rowCount)
+            : 0.0;
+    return {
+        texts.TxtPanelFiles + LocaleNumberText(totals.rowCount, 0) + twoBlanks,
+        texts.TxtPanelSize + LocaleNumberText(static_cast<double>(totals.totalMib), 1) +
+            texts.TxtUnitMb + twoBlanks,
+        texts.TxtPanelDuration + FormatDuration(totals.totalSeconds) + twoBlanks,
+        texts.TxtPanelAvgBitrate + LocaleNumberText(averageBitrate, 0) + texts.TxtUnitKbps,
+    };
+}
+
+}  // namespace kw

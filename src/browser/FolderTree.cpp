@@ -1,0 +1,246 @@
+#include "FolderTree.h"
+
+#include <exception>
+
+#include "texts/FailureCode.h"
+
+namespace kw {
+
+namespace {
+const QString kCaption = QStringLiteral("Kestrelwave");
+}  // namespace
+
+FolderTree::FolderTree(Platform& platform, FolderTreeHost& host, QObject* parent)
+    : QObject(parent),
+      platform_(platform),
+      host_(host),
+      style_(platform.pathStyle()),
+      drvMain_(platform),
+      tvMain_() {
+    connect(&drvMain_, &DriveList::Change, this, &FolderTree::drvMain_Change);
+}
+
+QString FolderTree::ProgramDrive() const { return style_.driveOf(platform_.programFolder()); }
+QString FolderTree::ProgramDriveRoot() const { return style_.rootOf(ProgramDrive()); }
+QString FolderTree::DriveListRoot() const { return style_.rootOf(drvMain_.drive()); }
+
+void FolderTree::OpenStartFolder(const QString& startFolder) {
+    QString root = DriveListRoot();
+    BuildDriveTree(root);
+    GoToFolder(startFolder);
+}
+
+bool FolderTree::SelectDriveOfFolder(const QString& folder) {
+    style_ = platform_.pathStyle();
+    const QString stored = folder.trimmed();
+    const QString drive =
+        style_.flavour() == PathFlavour::Windows ? stored.left(2) : style_.driveOf(stored);
+    if (!stored.isEmpty() && drvMain_.setDrive(drive)) return true;
+    drvMain_.setDrive(ProgramDrive());
+    return false;
+}
+
+// --- building ----------------------------------------------------------------------------
+
+void FolderTree::BuildDriveTree(QString& rootPath) {
+    try {
+        style_ = platform_.pathStyle();
+        SubfolderListing listing = platform_.listSubfolders(rootPath);
+        // A drive whose root is missing is as unavailable as one that is not ready.
+        if (listing.status == FolderListStatus::DriveNotReady ||
+            listing.status == FolderListStatus::FolderNotFound) {
+            driveNotReady(rootPath);
+            return;
+        }
+        if (listing.status != FolderListStatus::Ok) return;
+        tvMain_.ResetToRoot(style_, style_.driveOfRoot(rootPath), drivePicture());
+        // The root was just listed; its expansion takes that listing instead of a second.
+        expandHandled(tvMain_.Root(), std::move(listing));
+    } catch (const std::exception&) {
+        // The nodes added so far stay.
+    }
+}
+
+void FolderTree::driveNotReady(QString& rootPath) {
+    platform_.showMessage(host_.texts().TxtDriveNotReady, kCaption, MessageIcon::Information,
+                          MessageButtons::Ok);
+    const QString failedRoot = rootPath;
+    rootPath = ProgramDriveRoot();
+    const QString before = drvMain_.drive();
+    if (drvMain_.setDrive(ProgramDrive()) && drvMain_.drive() != before) return;
+    // The list already stood on the program's drive, so no change handling rebuilt the
+    // tree. When that drive itself failed there is nothing left to fall back to.
+    if (failedRoot != rootPath) BuildDriveTree(rootPath);
+}
+
+void FolderTree::rebuildForDriveList() {
+    QString root = DriveListRoot();
+    BuildDriveTree(root);
+}
+
+int FolderTree::drivePicture() const {
+    switch (platform_.driveType(drvMain_.drive())) {
+        case DriveType::Removable:
+            return TreePicture::Removable;
+        case DriveType::CdRom:
+            return TreePicture::CdRom;
+        case DriveType::Fixed:
+            break;
+    }
+    return TreePicture::FixedDisk;
+}
+
+// --- expansion ---------------------------------------------------------------------------
+
+FolderTree::Expansion FolderTree::expandHandled(const QPersistentModelIndex& node,
+                                                std::optional<SubfolderListing> listed) {
+    BusyPointer busy(platform_);
+    return expandNode(node, std::move(listed));
+}
+
+FolderTree::Expansion FolderTree::expandNode(const QPersistentModelIndex& node,
+                                             std::optional<SubfolderListing> listed) {
+    if (!node.isValid()) return Expansion::Failed;
+    tvMain_.RemoveChildren(node);
+    tvMain_.SetExpanded(node, true);
+    const QString folder = tvMain_.FolderPath(node);
+    // A failure other than a vanished folder lists the folder once more, then gives up.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            SubfolderListing listing =
+                listed ? std::move(*listed) : platform_.listSubfolders(folder);
+            listed.reset();
+            if (listing.status == FolderListStatus::FolderNotFound) {
+                rebuildForDriveList();
+                return Expansion::Rebuilt;
+            }
+            if (listing.status != FolderListStatus::Ok) continue;
+            tvMain_.AddFolders(node, folderNodes(folder, listing.fullPaths));
+            if (tvMain_.IsRoot(node)) {
+                tvMain_.Select(node);
+                host_.SetBrowseFolder(folder);
+            }
+            return Expansion::Done;
+        } catch (const std::exception&) {
+        }
+    }
+    return Expansion::Failed;
+}
+
+std::vector<FolderTreeModel::NewFolder> FolderTree::folderNodes(const QString& folder,
+                                                                const QStringList& subfolders) {
+    std::vector<FolderTreeModel::NewFolder> nodes;
+    nodes.reserve(static_cast<size_t>(subfolders.size()));
+    for (const QString& subfolder : subfolders) {
+        FolderTreeModel::NewFolder node;
+        node.name = style_.lastComponent(subfolder);
+        const QString fullPath = folder + node.name;
+        const bool audio = host_.FolderHasAudio(fullPath) != 0;
+        node.picture = audio ? TreePicture::AudioFolder : TreePicture::Folder;
+        node.selectedPicture =
+            audio ? TreePicture::AudioFolderSelected : TreePicture::FolderSelected;
+        // A child that cannot be listed (it vanished a moment ago) just shows no expander.
+        const SubfolderListing below = platform_.listSubfolders(fullPath);
+        if (below.status == FolderListStatus::Ok) {
+            node.subfolderNames.reserve(below.fullPaths.size());
+            for (const QString& path : below.fullPaths) {
+                node.subfolderNames.append(style_.lastComponent(path));
+            }
+        }
+        nodes.push_back(std::move(node));
+    }
+    return nodes;
+}
+
+// --- event handlers ----------------------------------------------------------------------
+
+void FolderTree::drvMain_Change() {
+    BusyPointer busy(platform_);
+    try {
+        style_ = platform_.pathStyle();
+        QString root = DriveListRoot();
+        BuildDriveTree(root);
+        host_.SetBrowseFolder(root);
+    } catch (const std::exception&) {
+    }
+}
+
+void FolderTree::tvMain_Expand(const QModelIndex& node) { expandHandled(node); }
+
+void FolderTree::tvMain_Collapse(const QModelIndex& node) {
+    tvMain_.SetExpanded(node, false);
+    if (!node.isValid() || node != tvMain_.Selected()) return;
+    BusyPointer busy(platform_);
+    try {
+        const QString folder = tvMain_.FolderPath(node);
+        if (platform_.listSubfolders(folder).status == FolderListStatus::FolderNotFound) {
+            rebuildForDriveList();
+            return;
+        }
+        host_.SetBrowseFolder(folder);
+        host_.FillFileList();
+    } catch (const std::exception&) {
+    }
+}
+
+void FolderTree::tvMain_NodeClick(const QModelIndex& node) {
+    if (!node.isValid()) return;
+    BusyPointer busy(platform_);
+    try {
+        tvMain_.Select(node);
+        const QString folder = tvMain_.FolderPath(node);
+        if (folder == host_.ListedFolder()) return;
+        host_.SetBrowseFolder(folder);
+        host_.FillFileList();
+    } catch (const std::exception&) {
+    }
+}
+
+// --- opening a stored folder -------------------------------------------------------------
+
+void FolderTree::GoToFolder(const QString& path) {
+    try {
+        walk(path);
+        host_.FillFileList();
+    } catch (const std::exception& failure) {
+        host_.Fatal(FailureMessage(FailureNumberOf(failure), FailurePlace::GoToFolder));
+    }
+}
+
+// Each component is looked for among the children of the deepest folder found so far whose
+// full path is the path up to that component; a component that is not there is skipped, and
+// the last one must also match the whole path.
+void FolderTree::walk(const QString& path) {
+    style_ = platform_.pathStyle();
+    if (style_.isDriveRoot(path)) return;
+    const std::optional<PathStyle::DriveSplit> split = style_.splitDrive(path);
+    if (!split || !tvMain_.Root().isValid()) return;
+    const QChar separator = style_.separator();
+    QPersistentModelIndex current = tvMain_.Root();
+    QString expectedParent = split->drive;
+    qsizetype start = split->namesStart;
+    for (qsizetype cut = path.indexOf(separator, start); cut >= 0;
+         cut = path.indexOf(separator, start)) {
+        const QString component = path.mid(start, cut - start);
+        start = cut + 1;
+        if (tvMain_.FullPath(current) != expectedParent) continue;
+        const QPersistentModelIndex found = tvMain_.FolderChild(current, component);
+        if (!found.isValid()) continue;
+        if (!openFound(found)) return;
+        current = found;
+        expectedParent = path.left(cut);
+    }
+    if (start >= path.size() || tvMain_.FullPath(current) != expectedParent) return;
+    const QPersistentModelIndex found = tvMain_.FolderChild(current, path.mid(start));
+    if (found.isValid() && tvMain_.FullPath(found) == path) openFound(found);
+}
+
+// False when the folder had vanished and the tree was rebuilt: the walk ends at the root.
+bool FolderTree::openFound(const QPersistentModelIndex& node) {
+    if (expandHandled(node) == Expansion::Rebuilt || !node.isValid()) return false;
+    tvMain_.Select(node);
+    host_.SetBrowseFolder(tvMain_.FolderPath(node));
+    return true;
+}
+
+}  // namespace kw

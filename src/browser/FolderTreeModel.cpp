@@ -1,0 +1,264 @@
+#include "FolderTreeModel.h"
+
+#include <QVarLengthArray>
+
+namespace kw {
+
+struct FolderTreeModel::Node {
+    TreeNodeKind kind = TreeNodeKind::Folder;
+    QString text;
+    int picture = TreePicture::None;
+    int selectedPicture = TreePicture::None;
+    bool expanded = false;
+    Node* parent = nullptr;
+    int row = 0;
+    std::vector<std::unique_ptr<Node>> children;
+
+    Node* addChild(TreeNodeKind childKind, QString childText) {
+        auto child = std::make_unique<Node>();
+        child->kind = childKind;
+        child->text = std::move(childText);
+        child->parent = this;
+        child->row = static_cast<int>(children.size());
+        children.push_back(std::move(child));
+        return children.back().get();
+    }
+};
+
+FolderTreeModel::FolderTreeModel(QObject* parent)
+    : QAbstractItemModel(parent), style_(PathFlavour::Windows) {}
+
+FolderTreeModel::~FolderTreeModel() = default;
+
+void FolderTreeModel::ResetToRoot(const PathStyle& style, const QString& rootText,
+                                  int rootPicture) {
+    beginResetModel();
+    style_ = style;
+    selected_ = nullptr;
+    root_ = std::make_unique<Node>();
+    root_->kind = TreeNodeKind::Root;
+    root_->text = rootText;
+    root_->picture = rootPicture;
+    root_->addChild(TreeNodeKind::StartPlaceholder, QStringLiteral("Hello"));
+    endResetModel();
+    emit SelectedChanged({});
+}
+
+void FolderTreeModel::RemoveChildren(const QModelIndex& index) {
+    Node* node = nodeOf(index);
+    if (!node || node->children.empty()) return;
+    const bool losesSelection = selected_ && selected_ != node && holds(node, selected_);
+    beginRemoveRows(index, 0, static_cast<int>(node->children.size()) - 1);
+    if (losesSelection) selected_ = nullptr;
+    node->children.clear();
+    endRemoveRows();
+    if (losesSelection) emit SelectedChanged({});
+}
+
+void FolderTreeModel::AddFolders(const QModelIndex& index, std::vector<NewFolder> folders) {
+    Node* node = nodeOf(index);
+    if (!node || folders.empty()) return;
+    const int first = static_cast<int>(node->children.size());
+    beginInsertRows(index, first, first + static_cast<int>(folders.size()) - 1);
+    node->children.reserve(node->children.size() + folders.size());
+    for (NewFolder& folder : folders) {
+        Node* child = node->addChild(TreeNodeKind::Folder, std::move(folder.name));
+        child->picture = folder.picture;
+        child->selectedPicture = folder.selectedPicture;
+        child->children.reserve(folder.subfolderNames.size());
+        for (QString& name : folder.subfolderNames) {
+            child->addChild(TreeNodeKind::ChildPlaceholder, std::move(name));
+        }
+    }
+    endInsertRows();
+}
+
+void FolderTreeModel::SetExpanded(const QModelIndex& index, bool expanded) {
+    Node* node = nodeOf(index);
+    if (!node || node->expanded == expanded) return;
+    node->expanded = expanded;
+    emit dataChanged(index, index, {ExpandedRole});
+    emit ExpandedChanged(index, expanded);
+}
+
+void FolderTreeModel::Select(const QModelIndex& index) { setSelected(nodeOf(index)); }
+
+void FolderTreeModel::setSelected(Node* node) {
+    if (node == selected_) return;
+    Node* previous = selected_;
+    selected_ = node;
+    // Empty role lists: the decoration follows the selection, so views repaint the row.
+    if (previous) emit dataChanged(indexOf(previous), indexOf(previous));
+    if (node) emit dataChanged(indexOf(node), indexOf(node));
+    emit SelectedChanged(indexOf(node));
+}
+
+QModelIndex FolderTreeModel::Root() const { return indexOf(root_.get()); }
+QModelIndex FolderTreeModel::Selected() const { return indexOf(selected_); }
+
+bool FolderTreeModel::IsRoot(const QModelIndex& index) const {
+    const Node* node = nodeOf(index);
+    return node && node == root_.get();
+}
+
+TreeNodeKind FolderTreeModel::Kind(const QModelIndex& index) const {
+    const Node* node = nodeOf(index);
+    return node ? node->kind : TreeNodeKind::Folder;
+}
+
+QString FolderTreeModel::Text(const QModelIndex& index) const {
+    const Node* node = nodeOf(index);
+    return node ? node->text : QString();
+}
+
+QString FolderTreeModel::Key(const QModelIndex& index) const {
+    const Node* node = nodeOf(index);
+    if (!node) return {};
+    switch (node->kind) {
+        case TreeNodeKind::Root:
+            return QStringLiteral("root");
+        case TreeNodeKind::StartPlaceholder:
+            return QStringLiteral("tree");
+        case TreeNodeKind::Folder:
+            return folderPathOf(node->parent) + QString::number(node->row);
+        case TreeNodeKind::ChildPlaceholder:
+            return {};
+    }
+    return {};
+}
+
+int FolderTreeModel::Picture(const QModelIndex& index) const {
+    const Node* node = nodeOf(index);
+    return node ? node->picture : TreePicture::None;
+}
+
+int FolderTreeModel::SelectedPicture(const QModelIndex& index) const {
+    const Node* node = nodeOf(index);
+    return node ? node->selectedPicture : TreePicture::None;
+}
+
+bool FolderTreeModel::IsExpanded(const QModelIndex& index) const {
+    const Node* node = nodeOf(index);
+    return node && node->expanded;
+}
+
+QString FolderTreeModel::FullPath(const QModelIndex& index) const {
+    const Node* node = nodeOf(index);
+    return node ? fullPathOf(node) : QString();
+}
+
+QString FolderTreeModel::FolderPath(const QModelIndex& index) const {
+    const Node* node = nodeOf(index);
+    return node ? folderPathOf(node) : QString();
+}
+
+QModelIndex FolderTreeModel::FolderChild(const QModelIndex& index, const QString& text) const {
+    const Node* node = nodeOf(index);
+    if (!node) return {};
+    for (const auto& child : node->children) {
+        if (child->kind == TreeNodeKind::Folder && child->text == text) return indexOf(child.get());
+    }
+    return {};
+}
+
+QModelIndex FolderTreeModel::FindKey(const QString& key) const {
+    if (!root_) return {};
+    std::vector<const Node*> pending{root_.get()};
+    while (!pending.empty()) {
+        const Node* node = pending.back();
+        pending.pop_back();
+        const QModelIndex index = indexOf(node);
+        if (Key(index) == key) return index;
+        for (const auto& child : node->children) pending.push_back(child.get());
+    }
+    return {};
+}
+
+QString FolderTreeModel::fullPathOf(const Node* node) const {
+    QVarLengthArray<const Node*, 32> chain;
+    for (const Node* n = node; n; n = n->parent) chain.append(n);
+    QString path = chain.back()->text;
+    for (qsizetype i = chain.size() - 2; i >= 0; --i) path = style_.join(path, chain[i]->text);
+    return path;
+}
+
+QString FolderTreeModel::folderPathOf(const Node* node) const {
+    return style_.withTrailingSeparator(fullPathOf(node));
+}
+
+bool FolderTreeModel::holds(const Node* ancestor, const Node* node) const {
+    for (const Node* n = node; n; n = n->parent) {
+        if (n == ancestor) return true;
+    }
+    return false;
+}
+
+FolderTreeModel::Node* FolderTreeModel::nodeOf(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != this) return nullptr;
+    return static_cast<Node*>(index.internalPointer());
+}
+
+QModelIndex FolderTreeModel::indexOf(const Node* node) const {
+    if (!node) return {};
+    return createIndex(node->row, 0, const_cast<Node*>(node));
+}
+
+QModelIndex FolderTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column != 0 || row < 0) return {};
+    if (!parent.isValid()) return row == 0 && root_ ? indexOf(root_.get()) : QModelIndex();
+    const Node* node = nodeOf(parent);
+    if (!node || row >= static_cast<int>(node->children.size())) return {};
+    return indexOf(node->children[static_cast<size_t>(row)].get());
+}
+
+QModelIndex FolderTreeModel::parent(const QModelIndex& child) const {
+    const Node* node = nodeOf(child);
+    return node ? indexOf(node->parent) : QModelIndex();
+}
+
+int FolderTreeModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid()) return root_ ? 1 : 0;
+    if (parent.column() != 0) return 0;
+    const Node* node = nodeOf(parent);
+    return node ? static_cast<int>(node->children.size()) : 0;
+}
+
+int FolderTreeModel::columnCount(const QModelIndex&) const { return 1; }
+
+bool FolderTreeModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+
+QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
+    const Node* node = nodeOf(index);
+    if (!node) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+            return node->text;
+        case Qt::ToolTipRole:
+            return fullPathOf(node);
+        case KeyRole:
+            return Key(index);
+        case PictureRole:
+            return node->picture;
+        case SelectedPictureRole:
+            return node->selectedPicture;
+        case ExpandedRole:
+            return node->expanded;
+        case SelectedRole:
+            return node == selected_;
+        case KindRole:
+            return static_cast<int>(node->kind);
+        case FullPathRole:
+            return fullPathOf(node);
+        case FolderPathRole:
+            return folderPathOf(node);
+        default:
+            return {};
+    }
+}
+
+Qt::ItemFlags FolderTreeModel::flags(const QModelIndex& index) const {
+    if (!nodeOf(index)) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+}  // namespace kw

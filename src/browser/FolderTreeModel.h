@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "platform/PathStyle.h"
+
+namespace kw {
+
+// Indexes into the picture list imlTree (0: no picture).
+namespace TreePicture {
+inline constexpr int None = 0;
+inline constexpr int FixedDisk = 1;
+inline constexpr int Removable = 2;
+inline constexpr int CdRom = 3;
+inline constexpr int Folder = 4;
+inline constexpr int AudioFolder = 5;
+inline constexpr int FolderSelected = 6;
+inline constexpr int AudioFolderSelected = 7;
+}  // namespace TreePicture
+
+enum class TreeNodeKind { Root, StartPlaceholder, Folder, ChildPlaceholder };
+
+// The nodes of tvMain: one drive's root, its folders as far as they were expanded, and
+// placeholders that stand for the subfolders of a folder not yet expanded, so that a folder
+// shows an expander exactly when it has subfolders. The model holds the tree's state
+// (texts, pictures, expanded and selected node); FolderTree holds the rules that change it.
+//
+// Children only ever change as a whole (all removed, all added), each in one model signal,
+// so a folder with 10,000 subfolders costs one insertion. Paths and keys are derived from
+// the node texts on demand, in time proportional to the depth.
+class FolderTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    enum Role {
+        KeyRole = Qt::UserRole + 1,
+        PictureRole,          // int, TreePicture
+        SelectedPictureRole,  // int, TreePicture
+        ExpandedRole,         // bool
+        SelectedRole,         // bool: the tree's selected node
+        KindRole,             // int, TreeNodeKind
+        FullPathRole,
+        FolderPathRole,
+    };
+
+    // A folder node to add: its name, pictures and the names of its own subfolders.
+    struct NewFolder {
+        QString name;
+        int picture = TreePicture::None;
+        int selectedPicture = TreePicture::None;
+        QStringList subfolderNames;
+    };
+
+    explicit FolderTreeModel(QObject* parent = nullptr);
+    ~FolderTreeModel() override;
+
+    // Removes every node and adds the root with the start placeholder under it.
+    void ResetToRoot(const PathStyle& style, const QString& rootText, int rootPicture);
+    // Removes all children of a node, each with everything below it.
+    void RemoveChildren(const QModelIndex& node);
+    // Adds folder nodes under a node that has no children, in one insertion.
+    void AddFolders(const QModelIndex& node, std::vector<NewFolder> folders);
+    void SetExpanded(const QModelIndex& node, bool expanded);
+    void Select(const QModelIndex& node);
+
+    QModelIndex Root() const;
+    QModelIndex Selected() const;
+    bool IsRoot(const QModelIndex& node) const;
+    TreeNodeKind Kind(const QModelIndex& node) const;
+    QString Text(const QModelIndex& node) const;
+    // "root", "tree", the parent's folder path and the position ("C:\Music\12"), or "".
+    QString Key(const QModelIndex& node) const;
+    int Picture(const QModelIndex& node) const;
+    int SelectedPicture(const QModelIndex& node) const;
+    bool IsExpanded(const QModelIndex& node) const;
+    // The texts from the root down, joined by one separator ("C:", "C:\Music", "/Music").
+    QString FullPath(const QModelIndex& node) const;
+    // The full path ending with one separator ("C:\", "C:\Music\", "/").
+    QString FolderPath(const QModelIndex& node) const;
+    // The folder child with exactly this text, or an invalid index.
+    QModelIndex FolderChild(const QModelIndex& node, const QString& text) const;
+    // Searches the whole tree; meant for tests and diagnostics.
+    QModelIndex FindKey(const QString& key) const;
+    const PathStyle& pathStyle() const { return style_; }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    // The state a view mirrors; changed only by the logic.
+    void ExpandedChanged(const QModelIndex& node, bool expanded);
+    void SelectedChanged(const QModelIndex& node);
+
+private:
+    struct Node;
+    Node* nodeOf(const QModelIndex& index) const;
+    QModelIndex indexOf(const Node* node) const;
+    QString fullPathOf(const Node* node) const;
+    QString folderPathOf(const Node* node) const;
+    bool holds(const Node* ancestor, const Node* node) const;
+    void setSelected(Node* node);
+
+    PathStyle style_;
+    std::unique_ptr<Node> root_;
+    Node* selected_ = nullptr;
+};
+
+}  // namespace kw

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "app/WindowLayout.h"
+
+namespace kw {
+namespace {
+
+LayoutInput input(int width, int height, int toolbar = 1020) {
+    LayoutInput in;
+    in.outerWidth = width;
+    in.outerHeight = height;
+    in.toolbarHeight = toolbar;
+    in.driveListHeight = 315;
+    return in;
+}
+
+TEST(WindowLayout, MatchesTheReferenceArrangementAt12000By9000) {
+    const WindowLayout l = ComputeWindowLayout(input(12000, 9000));
+    const std::pair<QRect, QRect> cases[] = {
+        {l.drvMain, {60, 1080, 3285, 315}},     {l.frPlayer, {3405, 960, 8325, 465}},
+        {l.tvMain, {60, 1455, 3285, 3945}},     {l.frOptions, {60, 5520, 3285, 2400}},
+        {l.lstMain, {3405, 1455, 8325, 5415}},  {l.frInfo, {3405, 6930, 8325, 990}},
+        {l.frEncode0, {0, -30, 12000, 7980}},   {l.frEncode1, {60, 0, 11670, 6990}},
+        {l.frEncode2, {60, 6960, 3285, 990}},   {l.frEncode3, {3405, 6960, 8325, 990}},
+        {l.lstCode, {120, 210, 11415, 6630}},   {l.pbMain, {120, 210, 8085, 660}},
+    };
+    for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
+    EXPECT_EQ(l.lstMainColumn1, 8325 - (1100 + 900 + 1100 + 1125 + 1100) - 360);
+}
+
+TEST(WindowLayout, WiderWindowGrowsOnlyTheRightColumnAndTheConversionPanel) {
+    const WindowLayout a = ComputeWindowLayout(input(12000, 9000));
+    const WindowLayout b = ComputeWindowLayout(input(13000, 9000));
+    EXPECT_EQ(b.tvMain, a.tvMain);
+    EXPECT_EQ(b.frOptions, a.frOptions);
+    EXPECT_EQ(b.lstMain.width(), a.lstMain.width() + 1000);
+    EXPECT_EQ(b.frInfo.width(), a.frInfo.width() + 1000);
+    EXPECT_EQ(b.frEncode1.width(), a.frEncode1.width() + 1000);
+    EXPECT_EQ(b.lstMainColumn1, a.lstMainColumn1 + 1000);
+}
+
+TEST(WindowLayout, TallerToolbarShortensTreeAndListByTwiceItsGrowth) {
+    const WindowLayout a = ComputeWindowLayout(input(12000, 9000, 1020));
+    const WindowLayout b = ComputeWindowLayout(input(12000, 9000, 1420));
+    EXPECT_EQ(b.drvMain.top(), a.drvMain.top() + 400);
+    EXPECT_EQ(b.frOptions.top(), a.frOptions.top() - 400);
+    EXPECT_EQ(b.tvMain.height(), a.tvMain.height() - 800);
+    EXPECT_EQ(b.lstMain.height(), a.lstMain.height() - 800);
+}
+
+}  // namespace
+}  // namespace kw

@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QHash>
+#include <QLocale>
+
+#include "FakePlatform.h"
+#include "TempFolder.h"
+#include "browser/FileList.h"
+#include "browser/FileListTotals.h"
+
+namespace kw {
+namespace {
+
+using test::MakeWav;
+
+class RecordingHost : public FileListHost {
+public:
+    RecordingHost() : texts_(TextEntries::of(UiLanguage::English)) {}
+    void StopPreview() override { log << QStringLiteral("StopPreview"); }
+    void UpdateSelectionStats() override { log << QStringLiteral("UpdateSelectionStats"); }
+    void UpdateFreeSpacePanel(const QString& folder) override {
+        log << QStringLiteral("FreeSpace ") + folder;
+    }
+    void SetPlayIndex(int index) override { log << QStringLiteral("PlayIndex %1").arg(index); }
+    void WriteTotalPanels(const QString& p3, const QString& p4, const QString& p5,
+                          const QString& p6) override {
+        log << QStringLiteral("Panels");
+        panels = {p3, p4, p5, p6};
+    }
+    const TextEntries& texts() const override { return texts_; }
+
+    QStringList log;
+    QStringList panels;
+
+private:
+    TextEntries texts_;
+};
+
+// A probe table for tests: every mask keeps its real extension and order, and its probe
+// records the call and answers from `facts` (nothing for a name not in it, or a full row
+// for any name when `answerAll` is set).
+struct TableProbe {
+    static inline QHash<QString, AudioFileInfo> facts;
+    static inline QStringList probed;
+    static inline QStringList folders;
+    static inline bool answerAll = false;
+    static inline const FileList* list = nullptr;
+    static inline QList<int> progressAtCall;
+
+    static std::optional<AudioFileInfo> probe(const QString& folder, const QString& name) {
+        probed << name;
+        folders << folder;
+        if (list) progressAtCall << list->progress().value;
+        if (facts.contains(name)) return facts.value(name);
+        if (answerAll)
+            return AudioFileInfo{name, 10, 60, 128, false, 44100, QStringLiteral("Stereo")};
+        return std::nullopt;
+    }
+    static QList<MaskProbe> masks(TypeFilter filter) {
+        QList<MaskProbe> table = MasksOf(filter);
+        for (MaskProbe& mask : table) mask.probe = &TableProbe::probe;
+        return table;
+    }
+    static void reset() {
+        facts.clear();
+        probed.clear();
+        folders.clear();
+        answerAll = false;
+        list = nullptr;
+        progressAtCall.clear();
+    }
+};
+
+AudioFileInfo facts(const QString& name, qint32 sizeKb, qint32 seconds, qint32 kbps,
+                    bool approximate = false) {
+    return AudioFileInfo{name, sizeKb, seconds, kbps, approximate, 44100, QStringLiteral("Stereo")};
+}
+
+class FileListTest : public ::testing::Test {
+protected:
+    FileListTest() : platform(PathFlavour::Posix), list(platform, host) {
+        platform.useRealFileSystem();
+        TableProbe::reset();
+    }
+    ~FileListTest() override {
+        TableProbe::reset();
+        QLocale::setDefault(savedLocale);
+    }
+    void useTableProbes() { list.setMaskTable(&TableProbe::masks); }
+    void fill(const QString& folderPath) {
+        list.setBrowseFolder(folderPath);
+        list.FillFileList();
+    }
+    QStringList column(int c) const {
+        QStringList texts;
+        for (int row = 0; row < list.model().count(); ++row) texts << list.model().cellText(row, c);
+        return texts;
+    }
+
+    QLocale savedLocale;
+    test::TempFolder folder;
+    test::FakePlatform platform;
+    RecordingHost host;
+    FileList list;
+};
+
+TEST_F(FileListTest, TotalsFollowTheLocaleDecimalSeparator) {
+    useTableProbes();
+    folder.writeFile("a.wav", {});
+    folder.writeFile("b.wav", {});
+    TableProbe::facts = {{"a.wav", facts("a.wav", 1024, 180, 192)},
+                         {"b.wav", facts("b.wav", 512, 3605, 128, true)}};
+    struct Case {
+        QLocale locale;
+        const char* size;
+    };
+    for (const Case& c :
+         {Case{QLocale::c(), "Size: 1.5 MB  "}, Case{QLocale(QLocale::German), "Size: 1,5 MB  "}}) {
+        QLocale::setDefault(c.locale);
+        fill(folder.path());
+        EXPECT_EQ(host.panels, QStringList({"Files: 2  ", c.size, "Duration: 1:03:05  ",
+                                            "Average bitrate: 160 kbps  "}))
+            << c.locale.name().toStdString();
+    }
+}
+
+TEST_F(FileListTest, LocaleNumbersDropTrailingZerosAndGrouping) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* c;
+        const char* german;
+    };
+    const Case cases[] = {
+        {12.0, 1, "12", "12"},    {39.0625, 1, "39.1", "39,1"},
+        {0.25, 1, "0.2", "0,2"},  {1234.5, 1, "1234.5", "1234,5"},
+        {159.5, 0, "160", "160"}, {158.5, 0, "158", "158"},
+        {0.0, 1, "0", "0"},
+    };
+    for (const Case& c : cases) {
+        QLocale::setDefault(QLocale::c());
+        EXPECT_EQ(LocaleNumberText(c.value, c.decimals), c.c) << c.value;
+        QLocale::setDefault(QLocale(QLocale::German));
+        EXPECT_EQ(LocaleNumberText(c.value, c.decimals), c.german) << c.value;
+    }
+}
+
+TEST_F(FileListTest, EmptyFolderWritesZeroPanels) {
+    fill(folder.path());
+    EXPECT_EQ(list.model().count(), 0);
+    EXPECT_EQ(host.panels, QStringList({"Files: 0  ", "Size: 0 MB  ", "Duration: 0:00:00  ",
+                                        "Average bitrate: 0 kbps  "}));
+}
+
+TEST_F(FileListTest, FillCallsTheHostInOrder) {
+    folder.writeFile("one.wav", MakeWav(2, 44100, 16, 176400));
+    QObject::connect(&list, &FileList::progressChanged, [&] {
+        host.log << (list.progress().visible ? QStringLiteral("bar shown")
+                                             : QStringLiteral("bar hidden"));
+    });
+    fill(folder.path());
+    host.log.removeDuplicates();  // the bar reports several times while shown
+    EXPECT_EQ(host.log, QStringList({"StopPreview", "bar shown", "Panels", "UpdateSelectionStats",
+                                     "bar hidden", "FreeSpace " + folder.path(), "PlayIndex 1"}));
+    EXPECT_EQ(host.panels, QStringList({"Files: 1  ", "Size: 0.2 MB  ", "Duration: 0:00:01  ",
+                                        "Average bitrate: 1411 kbps  "}));
+}
+
+TEST_F(FileListTest, IncompleteRowEndsTheFillAndKeepsThePanels) {
+    folder.writeFile("good.wav", MakeWav(2, 44100, 16, 176400));
+    fill(folder.path());
+    const QStringList before = host.panels;
+    ASSERT_EQ(before.size(), 4);
+
+    // Sampling rate 0: the probe stops before the duration, leaving that cell empty.
+    folder.writeFile("rate0.wav", MakeWav(2, 0, 16, 100));
+    host.log.clear();
+    fill(folder.path());
+    EXPECT_EQ(column(0), QStringList({"good.wav", "rate0.wav"}));
+    EXPECT_EQ(host.panels, before);
+    EXPECT_EQ(host.log, QStringList({"StopPreview"}));
+    EXPECT_FALSE(list.progress().visible);
+}
+
+TEST_F(FileListTest, TotalsRefuseIncompleteRows) {
+    const QStringList good = {"a.wav", "10", "0:01:00", "128", "44100", "Stereo"};
+    struct Case {
+        const char* what;
+        QStringList row;
+    };
+    const Case cases[] = {
+        {"one colon", {"b", "10", "1:00", "128", "", ""}},
+        {"empty duration", {"b", "10", "", "128", "", ""}},
+        {"empty size", {"b", "", "0:01:00", "128", "", ""}},
+        {"size not a number", {"b", "ten", "0:01:00", "128", "", ""}},
+        {"empty bitrate", {"b", "10", "0:01:00", "", "", ""}},
+        {"bitrate not a number", {"b", "10", "0:01:00", "~", "", ""}},
+        {"duration sum beyond 32 bits", {"b", "10", "596523:13:08", "128", "", ""}},
+    };
+    FileListModel model;
+    for (const Case& c : cases) {
+        model.replaceRows({{good}, {c.row}});
+        EXPECT_FALSE(ComputeTotals(model).has_value()) << c.what;
+    }
+    model.replaceRows({{good}, {{"b", "10", "596523:13:07", "~128", "", ""}}});
+    const auto totals = ComputeTotals(model);
+    ASSERT_TRUE(totals.has_value());
+    EXPECT_EQ(totals->totalSeconds, 2147483647);
+    EXPECT_EQ(totals->bitrateSum, 256);
+}
+
+TEST_F(FileListTest, LosslessMasksAreProbedInMaskOrderAndListedSorted) {
+    useTableProbes();
+    for (const char* name : {"b.flac", "c.tta", "a.flac", "d.wav", "e.ape"})
+        folder.writeFile(name, {});
+    TableProbe::facts = {{"a.flac", facts("a.flac", 300, 1, 1)},
+                         {"b.flac", facts("b.flac", 100, 1, 1)},
+                         {"c.tta", facts("c.tta", 200, 1, 1)}};
+    list.setTypeFilter(TypeFilter::Lossless);
+    list.lstMain_ColumnClick(1);  // sort by size; the sort column survives the fill
+    fill(folder.path());
+    EXPECT_EQ(TableProbe::probed, QStringList({"a.flac", "b.flac", "e.ape", "c.tta"}));
+    EXPECT_EQ(column(0), QStringList({"b.flac", "c.tta", "a.flac"}));
+    EXPECT_EQ(list.progress().value, 4);
+}
+
+TEST_F(FileListTest, BrowseFolderWithoutSeparatorListsTheSame) {
+    folder.writeFile("x.wav", MakeWav(1, 8000, 16, 16000));
+    QString bare = folder.path();
+    bare.chop(1);
+    fill(bare);
+    EXPECT_EQ(list.ListedFolder(), folder.path());
+    EXPECT_EQ(column(0), QStringList({"x.wav"}));
+    fill(folder.path());
+    EXPECT_EQ(list.ListedFolder(), folder.path());
+    EXPECT_EQ(column(0), QStringList({"x.wav"}));
+}
+
+TEST(FileListWindowsStyle, ListedFolderGetsTheBackslash) {
+    test::FakePlatform platform(PathFlavour::Windows);
+    platform.addFile(QStringLiteral("C:\\Music\\a.wav"));
+    RecordingHost host;
+    FileList list(platform, host);
+    TableProbe::reset();
+    TableProbe::answerAll = true;
+    list.setMaskTable(&TableProbe::masks);
+    list.setBrowseFolder(QStringLiteral("C:\\Music"));
+    list.FillFileList();
+    EXPECT_EQ(list.ListedFolder(), QStringLiteral("C:\\Music\\"));
+    EXPECT_EQ(TableProbe::folders, QStringList({"C:\\Music\\"}));
+    TableProbe::reset();
+}
+
+TEST_F(FileListTest, ProgressAdvancesPerFileAndReportsAFewHundredTimes) {
+    test::FakePlatform memory(PathFlavour::Posix);
+    const int files = 3000;
+    for (int i = 0; i < files; ++i)
+        memory.addFile(QStringLiteral("/m/%1.wav").arg(i, 4, 10, QLatin1Char('0')));
+    FileList big(memory, host);
+    big.setMaskTable(&TableProbe::masks);
+    TableProbe::answerAll = true;
+    TableProbe::list = &big;
+    QList<int> reported;
+    QObject::connect(&big, &FileList::progressChanged, [&] {
+        if (big.progress().visible) reported << big.progress().value;
+    });
+    big.setBrowseFolder(QStringLiteral("/m"));
+    big.FillFileList();
+
+    ASSERT_EQ(TableProbe::progressAtCall.size(), files);
+    for (int i = 0; i < files; ++i)
+        ASSERT_EQ(TableProbe::progressAtCall[i], i) << "the value moves one per file";
+    EXPECT_EQ(big.progress().maximum, files);
+    EXPECT_EQ(big.progress().value, files);
+    EXPECT_GT(reported.size(), 100);
+    EXPECT_LE(reported.size(), FileList::kProgressSteps + 3);
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_EQ(reported.last(), files);
+    EXPECT_EQ(big.model().count(), files);
+}
+
+TEST_F(FileListTest, FolderHasAudioCountsMasksWithoutLossless) {
+    struct Case {
+        const char* folder;
+        QStringList files;
+        int expected;
+    };
+    const Case cases[] = {
+        {"lossless", {"a.flac", "b.wv", "c.ape", "d.tak", "e.tta"}, 0},
+        {"two", {"a.mp3", "b.wav", "c.mp3"}, 2},
+        {"upper", {"A.MP3", "B.OGG", "C.Mpc", "D.WAV"}, 4},
+        {"hidden", {".a.wav"}, 0},
+        {"empty", {}, 0},
+    };
+    for (const Case& c : cases) {
+        const QString sub = folder.makeFolder(c.folder);
+        for (const QString& name : c.files) folder.writeFile(QString(c.folder) + "/" + name, {});
+        EXPECT_EQ(list.FolderHasAudio(sub), c.expected) << c.folder;
+    }
+    EXPECT_EQ(list.FolderHasAudio(folder.path() + "missing/"), 0);
+}
+
+class FileListSortTest : public ::testing::Test {
+protected:
+    void setRows(const QList<QStringList>& rows) {
+        QList<FileListRow> list;
+        for (const QStringList& cells : rows) list.append({cells});
+        model.replaceRows(list);
+    }
+    QStringList names() const {
+        QStringList texts;
+        for (int row = 0; row < model.count(); ++row) texts << model.fileName(row);
+        return texts;
+    }
+    FileListModel model;
+};
+
+TEST_F(FileListSortTest, ColumnClickSortsByTextAscendingOnly) {
+    setRows({{"c.mp3", "1", "", "96"}, {"a.mp3", "1", "", "320"}, {"b.mp3", "1", "", "128"}});
+    EXPECT_EQ(names(), QStringList({"a.mp3", "b.mp3", "c.mp3"}));
+    model.ColumnClick(3);
+    EXPECT_EQ(names(), QStringList({"b.mp3", "a.mp3", "c.mp3"}));  // 128, 320, 96
+    model.ColumnClick(3);
+    EXPECT_EQ(names(), QStringList({"b.mp3", "a.mp3", "c.mp3"}));
+}
+
+TEST_F(FileListSortTest, SortIgnoresCaseAndKeepsTheOrderOfEqualTexts) {
+    setRows({{"b.wav", "", "", "", "", "Stereo"},
+             {"C.wav", "", "", "", "", "mono"},
+             {"A.wav", "", "", "", "", "MONO"}});
+    EXPECT_EQ(names(), QStringList({"A.wav", "b.wav", "C.wav"}));
+    model.ColumnClick(5);
+    EXPECT_EQ(names(), QStringList({"A.wav", "C.wav", "b.wav"}));
+}
+
+TEST_F(FileListSortTest, SortedModeOffIgnoresClicksAndResortsWhenOn) {
+    setRows({{"a", "", "", "96"}, {"b", "", "", "320"}});
+    model.setSortedMode(false);
+    model.ColumnClick(3);
+    EXPECT_EQ(names(), QStringList({"a", "b"}));
+    EXPECT_EQ(model.sortColumn(), 0);
+    model.setSortedMode(true);
+    model.ColumnClick(3);
+    EXPECT_EQ(names(), QStringList({"b", "a"}));
+}
+
+TEST_F(FileListSortTest, SelectionAndMarksMoveWithTheirRow) {
+    setRows({{"a", "", "", "96"}, {"b", "", "", "320"}, {"c", "", "", "128"}});
+    model.setSelectedRow(0);
+    model.setBold(0, true);
+    model.setCheckState(0, Qt::Checked);
+    model.ColumnClick(3);
+    ASSERT_EQ(names(), QStringList({"c", "b", "a"}));
+    EXPECT_EQ(model.selectedRow(), 2);
+    EXPECT_TRUE(model.isBold(2));
+    EXPECT_TRUE(model.isChecked(2));
+    EXPECT_FALSE(model.isChecked(0));
+}
+
+TEST_F(FileListTest, UserCheckClickUpdatesTheStatistics) {
+    useTableProbes();
+    TableProbe::answerAll = true;
+    folder.writeFile("a.wav", {});
+    fill(folder.path());
+    host.log.clear();
+    FileListModel& model = list.model();
+    EXPECT_TRUE(model.setData(model.index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(model.isChecked(0));
+    EXPECT_EQ(host.log, QStringList({"UpdateSelectionStats"}));
+    EXPECT_FALSE(model.setData(model.index(0, 1), Qt::Checked, Qt::CheckStateRole));
+    model.setCheckState(0, Qt::Unchecked);  // a programmatic change is no click
+    EXPECT_EQ(host.log, QStringList({"UpdateSelectionStats"}));
+}
+
+TEST_F(FileListTest, FillTurnsSortedModeOnAndDropsChecks) {
+    useTableProbes();
+    TableProbe::answerAll = true;
+    folder.writeFile("a.wav", {});
+    fill(folder.path());
+    list.model().setCheckState(0, Qt::Checked);
+    list.model().setSortedMode(false);
+    fill(folder.path());
+    EXPECT_TRUE(list.model().sortedMode());
+    EXPECT_FALSE(list.model().isChecked(0));
+}
+
+}  // namespace
+}  // namespace kw

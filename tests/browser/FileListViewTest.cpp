@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "FakePlatform.h"
+#include "browser/FileList.h"
+#include "browser/widgets/FileListView.h"
+#include "browser/widgets/FillProgressBar.h"
+#include "platform/Twips.h"
+
+namespace kw {
+namespace {
+
+class QuietHost : public FileListHost {
+public:
+    QuietHost() : texts_(TextEntries::of(UiLanguage::English)) {}
+    void StopPreview() override {}
+    void UpdateSelectionStats() override { ++statsUpdates; }
+    void UpdateFreeSpacePanel(const QString&) override {}
+    void SetPlayIndex(int) override {}
+    void WriteTotalPanels(const QString&, const QString&, const QString&, const QString&) override {
+    }
+    const TextEntries& texts() const override { return texts_; }
+    int statsUpdates = 0;
+
+private:
+    TextEntries texts_;
+};
+
+// Every enumerated file becomes a row; its bitrate is taken from the name ("b-96.mp3").
+std::optional<AudioFileInfo> nameProbe(const QString&, const QString& name) {
+    const qsizetype dash = name.indexOf(QLatin1Char('-'));
+    const qint32 kbps =
+        QStringView(name).mid(dash + 1, name.indexOf(QLatin1Char('.')) - dash - 1).toInt();
+    return AudioFileInfo{name, 1, 1, kbps, false, 44100, QStringLiteral("Stereo")};
+}
+QList<MaskProbe> nameProbes(TypeFilter filter) {
+    QList<MaskProbe> table = MasksOf(filter);
+    for (MaskProbe& mask : table) mask.probe = &nameProbe;
+    return table;
+}
+
+void click(QWidget* widget, QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+class FileListViewTest : public ::testing::Test {
+protected:
+    FileListViewTest() : platform(PathFlavour::Posix), list(platform, host) {
+        list.setMaskTable(&nameProbes);
+        list.setTypeFilter(TypeFilter::Mp3);
+        list.setBrowseFolder(QStringLiteral("/music"));
+        auto* layout = new QVBoxLayout(&window);
+        view = new FileListView(list, &window);
+        bar = new FillProgressBar(list, &window);
+        layout->addWidget(view);
+        layout->addWidget(bar);
+        window.resize(800, 400);
+        window.show();
+        // Direct repaints reach the screen only once the window is exposed.
+        for (int i = 0; i < 100 && !window.windowHandle()->isExposed(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        }
+        QCoreApplication::processEvents();
+    }
+    void addFiles(const QStringList& names) {
+        for (const QString& name : names) platform.addFile(QStringLiteral("/music/") + name);
+    }
+    QStringList names() const {
+        QStringList texts;
+        for (int row = 0; row < list.model().count(); ++row) texts << list.model().fileName(row);
+        return texts;
+    }
+
+    test::FakePlatform platform;
+    QuietHost host;
+    FileList list;
+    QWidget window;
+    FileListView* view = nullptr;
+    FillProgressBar* bar = nullptr;
+};
+
+TEST_F(FileListViewTest, NamesAndInitialColumnWidths) {
+    EXPECT_EQ(view->objectName(), QStringLiteral("lstMain"));
+    EXPECT_EQ(bar->objectName(), QStringLiteral("pbMain"));
+    EXPECT_TRUE(bar->isHidden());
+    const int twips[] = {1100, 900, 1100, 1125, 1100};
+    for (int column = 1; column < 6; ++column) {
+        EXPECT_EQ(view->header()->sectionSize(column), TwipsToPixels(twips[column - 1])) << column;
+    }
+    EXPECT_EQ(view->columnTwips2to6(), (std::array<int, 5>{1100, 900, 1100, 1125, 1100}));
+    view->header()->resizeSection(2, 100);  // as a user's drag does
+    EXPECT_EQ(view->columnTwips2to6(), (std::array<int, 5>{1100, 1500, 1100, 1125, 1100}));
+    view->setFirstColumnTwips(4500);
+    EXPECT_EQ(view->header()->sectionSize(0), 300);
+    EXPECT_TRUE(list.model().headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt() &
+                Qt::AlignRight);
+}
+
+TEST_F(FileListViewTest, HeaderClickSortsThroughTheList) {
+    addFiles({"b-96.mp3", "a-320.mp3", "c-128.mp3"});
+    list.FillFileList();
+    ASSERT_EQ(names(), QStringList({"a-320.mp3", "b-96.mp3", "c-128.mp3"}));
+    QHeaderView* head = view->header();
+    auto clickHeader = [&](int column) {
+        click(head->viewport(),
+              QPoint(head->sectionViewportPosition(column) + 5, head->height() / 2));
+    };
+    clickHeader(3);
+    EXPECT_EQ(names(), QStringList({"c-128.mp3", "a-320.mp3", "b-96.mp3"}));
+    clickHeader(3);
+    EXPECT_EQ(names(), QStringList({"c-128.mp3", "a-320.mp3", "b-96.mp3"}));
+    list.model().setSortedMode(false);
+    clickHeader(0);
+    EXPECT_EQ(names(), QStringList({"c-128.mp3", "a-320.mp3", "b-96.mp3"}));
+}
+
+TEST_F(FileListViewTest, CheckBoxClickUpdatesTheStatistics) {
+    addFiles({"a-1.mp3", "b-2.mp3"});
+    list.FillFileList();
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(list.model().index(1, 0));
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box =
+        view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    click(view->viewport(), box.center());
+    EXPECT_TRUE(list.model().isChecked(1));
+    EXPECT_FALSE(list.model().isChecked(0));
+    EXPECT_EQ(host.statsUpdates, 2);  // one from the fill, one from the click
+}
+
+TEST_F(FileListViewTest, SelectedRowFollowsTheModelAndTheUser) {
+    addFiles({"a-1.mp3", "b-2.mp3", "c-3.mp3"});
+    list.FillFileList();
+    list.model().setSelectedRow(2);
+    EXPECT_EQ(view->currentIndex().row(), 2);
+    EXPECT_TRUE(view->selectionModel()->isRowSelected(2, {}));
+    click(view->viewport(), view->visualRect(list.model().index(0, 2)).center());
+    EXPECT_EQ(list.model().selectedRow(), 0);
+}
+
+TEST_F(FileListViewTest, ProgressBarRepaintsAsALongFillAdvances) {
+    QStringList files;
+    for (int i = 0; i < 2000; ++i) files << QStringLiteral("t-%1.mp3").arg(i);
+    addFiles(files);
+    PaintCounter counter;
+    bar->installEventFilter(&counter);
+    QList<int> values;
+    bool hiddenDuringFill = false;
+    QObject::connect(&list, &FileList::progressChanged, [&] {
+        if (!list.progress().visible) return;
+        if (!bar->isVisible()) hiddenDuringFill = true;
+        values << bar->value();
+    });
+    list.FillFileList();  // no event loop runs: every paint counted comes from a direct repaint
+
+    EXPECT_FALSE(hiddenDuringFill);
+    EXPECT_GT(counter.paints, 100);
+    EXPECT_GT(values.size(), 100);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_LT(values[values.size() / 2], 2000);
+    EXPECT_EQ(values.last(), 2000);
+    EXPECT_EQ(bar->maximum(), 2000);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(list.model().count(), 2000);
+}
+
+}  // namespace
+}  // namespace kw

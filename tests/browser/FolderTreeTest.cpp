@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+
+#include "FakePlatform.h"
+#include "FolderTreeTestHost.h"
+#include "TempFolder.h"
+#include "browser/FolderTree.h"
+
+namespace kw {
+namespace {
+
+using test::FakePlatform;
+using test::FolderTreeTestHost;
+
+// A Windows-style machine with drive C: (the program's) and the folders of each test.
+class WindowsTree : public ::testing::Test {
+protected:
+    void TearDown() override {
+        EXPECT_EQ(platform.busyDepth, 0) << "the busy pointer was not restored";
+    }
+
+    FolderTree& make() {
+        tree = std::make_unique<FolderTree>(platform, host);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            &tree->tvMain(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        return *tree;
+    }
+    FolderTree& start(const QString& root = R"(C:\)") {
+        make();
+        QString path = root;
+        tree->BuildDriveTree(path);
+        return *tree;
+    }
+    FolderTreeModel& model() { return tree->tvMain(); }
+    QModelIndex at(const QString& key) { return model().FindKey(key); }
+    // The child of the root's first level, second level... by texts.
+    QModelIndex folder(const QStringList& names) {
+        QModelIndex node = model().Root();
+        for (const QString& name : names) node = model().FolderChild(node, name);
+        return node;
+    }
+    QStringList texts(const QModelIndex& parent) {
+        QStringList list;
+        for (int row = 0; row < model().rowCount(parent); ++row) {
+            list << model().Text(model().index(row, 0, parent));
+        }
+        return list;
+    }
+    QStringList keys(const QModelIndex& parent) {
+        QStringList list;
+        for (int row = 0; row < model().rowCount(parent); ++row) {
+            list << model().Key(model().index(row, 0, parent));
+        }
+        return list;
+    }
+
+    FakePlatform platform{PathFlavour::Windows};
+    FolderTreeTestHost host{platform};
+    std::unique_ptr<FolderTree> tree;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+TEST_F(WindowsTree, RootWithoutSubfoldersIsSelectedAndBecomesTheBrowseFolder) {
+    start();
+    const QModelIndex root = model().Root();
+    EXPECT_EQ(model().Key(root), "root");
+    EXPECT_EQ(model().Text(root), "C:");
+    EXPECT_EQ(model().FullPath(root), "C:");
+    EXPECT_EQ(model().FolderPath(root), R"(C:\)");
+    EXPECT_EQ(model().Picture(root), TreePicture::FixedDisk);
+    EXPECT_EQ(model().SelectedPicture(root), TreePicture::None);
+    EXPECT_EQ(model().rowCount(root), 0);
+    EXPECT_TRUE(model().IsExpanded(root));
+    EXPECT_EQ(model().Selected(), root);
+    EXPECT_EQ(host.browse, R"(C:\)");
+    EXPECT_TRUE(host.fills.isEmpty()) << "building the tree does not fill the list";
+    EXPECT_EQ(platform.listedFolders, QStringList{R"(C:\)"}) << "the root is read once";
+}
+
+TEST_F(WindowsTree, FoldersShowExpandersBeforeTheirFirstOpeningAndReadEachChildOnce) {
+    platform.addFolder(R"(C:\Music\Rock)");
+    platform.addFolder(R"(C:\Music\A)");
+    platform.addFolder(R"(C:\Empty)");
+    start();
+    const QModelIndex root = model().Root();
+    EXPECT_EQ(texts(root), QStringList({"Empty", "Music"}));
+    EXPECT_EQ(keys(root), QStringList({R"(C:\0)", R"(C:\1)"}));
+    EXPECT_FALSE(model().hasChildren(folder({"Empty"})));
+    const QModelIndex music = folder({"Music"});
+    ASSERT_TRUE(model().hasChildren(music));
+    EXPECT_EQ(texts(music), QStringList({"A", "Rock"})) << "placeholders carry the real names";
+    EXPECT_EQ(model().Kind(model().index(0, 0, music)), TreeNodeKind::ChildPlaceholder);
+    EXPECT_EQ(keys(music), QStringList({"", ""}));
+    EXPECT_FALSE(model().IsExpanded(music));
+
+    platform.listedFolders.clear();
+    host.audioChecks.clear();
+    tree->tvMain_Expand(music);
+    EXPECT_EQ(keys(music), QStringList({R"(C:\Music\0)", R"(C:\Music\1)"}));
+    EXPECT_EQ(model().Kind(model().index(0, 0, music)), TreeNodeKind::Folder);
+    EXPECT_EQ(model().FullPath(folder({"Music", "Rock"})), R"(C:\Music\Rock)");
+    EXPECT_EQ(platform.listedFolders,
+              QStringList({R"(C:\Music\)", R"(C:\Music\A)", R"(C:\Music\Rock)"}));
+    EXPECT_EQ(host.audioChecks, QStringList({R"(C:\Music\A)", R"(C:\Music\Rock)"}));
+    EXPECT_EQ(model().Selected(), model().Root()) << "expanding a folder does not select it";
+    EXPECT_TRUE(host.fills.isEmpty());
+    EXPECT_GT(platform.busyCalls, 0);
+}
+
+TEST_F(WindowsTree, ReExpansionListsAfreshWithKeysCountedFromZero) {
+    platform.addFolder(R"(C:\Music\Rock\Live)");
+    platform.addFolder(R"(C:\Music\Pop)");
+    start();
+    tree->tvMain_Expand(folder({"Music"}));
+    tree->tvMain_Expand(folder({"Music", "Rock"}));
+    ASSERT_TRUE(at(R"(C:\Music\Rock\0)").isValid());
+
+    platform.addFolder(R"(C:\Music\Blues)");
+    tree->tvMain_Collapse(folder({"Music"}));
+    EXPECT_EQ(texts(folder({"Music"})), QStringList({"Pop", "Rock"}))
+        << "a collapse keeps children";
+    tree->tvMain_Expand(folder({"Music"}));
+    EXPECT_EQ(texts(folder({"Music"})), QStringList({"Blues", "Pop", "Rock"}));
+    EXPECT_EQ(keys(folder({"Music"})),
+              QStringList({R"(C:\Music\0)", R"(C:\Music\1)", R"(C:\Music\2)"}));
+    EXPECT_FALSE(model().IsExpanded(folder({"Music", "Rock"})));
+    EXPECT_FALSE(at(R"(C:\Music\Rock\0)").isValid()) << "what the earlier expansion added is gone";
+    EXPECT_EQ(texts(folder({"Music", "Rock"})), QStringList{"Live"});
+}
+
+TEST_F(WindowsTree, FolderPicturesTellWhetherTheFolderHoldsCountedAudio) {
+    struct Case {
+        const char* folder;
+        QStringList files;
+        int picture, selectedPicture;
+    };
+    const std::vector<Case> cases = {
+        {"Mp3", {"song.mp3"}, 5, 7},
+        {"Flac", {"song.flac"}, 4, 6},
+        {"Upper", {"TAKE.WAV"}, 5, 7},
+        {"OggMpc", {"a.ogg", "b.mpc"}, 5, 7},
+        {"Lossless", {"a.wv", "b.ape", "c.tak", "d.tta", "e.flac"}, 4, 6},
+        {"Nothing", {}, 4, 6},
+        {"Hidden", {".secret.mp3"}, 4, 6},
+    };
+    for (const Case& c : cases) {
+        const QString path = QStringLiteral(R"(C:\)") + c.folder;
+        platform.addFolder(path);
+        for (const QString& file : c.files) platform.addFile(path + '\\' + file);
+    }
+    start();
+    for (const Case& c : cases) {
+        const QModelIndex node = folder({c.folder});
+        EXPECT_EQ(model().Picture(node), c.picture) << c.folder;
+        EXPECT_EQ(model().SelectedPicture(node), c.selectedPicture) << c.folder;
+    }
+}
+
+TEST_F(WindowsTree, TheRootPictureFollowsTheDriveType) {
+    struct Case {
+        const char* drive;
+        DriveType type;
+        int picture;
+    };
+    const std::vector<Case> cases = {
+        {"D:", DriveType::Fixed, 1}, {"E:", DriveType::Removable, 2}, {"F:", DriveType::CdRom, 3}};
+    for (const Case& c : cases) platform.addDrive(c.drive, c.type);
+    start();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(tree->drvMain().setDrive(c.drive));
+        EXPECT_EQ(model().Text(model().Root()), c.drive);
+        EXPECT_EQ(model().Picture(model().Root()), c.picture) << c.drive;
+        EXPECT_EQ(host.browse, QString(c.drive) + '\\');
+    }
+    EXPECT_TRUE(host.fills.isEmpty()) << "a drive change does not fill the list";
+}
+
+TEST_F(WindowsTree, ClickRefillsOnlyForAnotherFolderWhileCollapsingTheSelectedOneAlwaysDoes) {
+    platform.addFolder(R"(C:\Music\Rock)");
+    platform.addFolder(R"(C:\Music\Pop)");
+    start();
+    tree->GoToFolder(R"(C:\Music)");
+    ASSERT_EQ(host.fills, QStringList{R"(C:\Music\)"});
+
+    tree->tvMain_NodeClick(folder({"Music"}));
+    EXPECT_EQ(host.fills.size(), 1) << "the listed folder is not read again";
+    tree->tvMain_NodeClick(folder({"Music", "Rock"}));
+    EXPECT_EQ(host.fills.last(), R"(C:\Music\Rock\)");
+    EXPECT_EQ(model().Selected(), folder({"Music", "Rock"}));
+
+    // Collapsing a folder that is not selected changes nothing.
+    tree->tvMain_Collapse(folder({"Music"}));
+    EXPECT_EQ(host.fills.size(), 2);
+    EXPECT_EQ(model().rowCount(folder({"Music"})), 2);
+    EXPECT_FALSE(model().IsExpanded(folder({"Music"})));
+
+    tree->tvMain_Expand(folder({"Music"}));
+    tree->tvMain_NodeClick(folder({"Music"}));
+    ASSERT_EQ(host.fills.last(), R"(C:\Music\)");
+    const int busyBefore = platform.busyCalls;
+    tree->tvMain_Collapse(folder({"Music"}));
+    EXPECT_EQ(host.fills.size(), 4) << "collapsing the selected folder refills it";
+    EXPECT_EQ(host.fills.last(), R"(C:\Music\)");
+    EXPECT_GT(platform.busyCalls, busyBefore);
+
+    // The comparison with the listed folder is exact.
+    host.listed = R"(C:\MUSIC\)";
+    tree->tvMain_NodeClick(folder({"Music"}));
+    EXPECT_EQ(host.fills.size(), 5);
+}
+
+TEST_F(WindowsTree, ANotReadyDriveIsReportedOnceAndTheProgramDriveTakesOver) {
+    platform.addFolder(R"(C:\Music)");
+    platform.addDrive("D:", DriveType::CdRom, false);
+    start();
+    EXPECT_TRUE(tree->drvMain().setDrive("D:"));
+    // The list never stays on the drive that failed.
+    EXPECT_EQ(tree->drvMain().drive(), "C:");
+    ASSERT_EQ(platform.messages.size(), 1);
+    const auto& message = platform.messages.first();
+    EXPECT_EQ(message.text, "Drive is not ready, change another drive");
+    EXPECT_EQ(message.caption, "Kestrelwave");
+    EXPECT_EQ(message.icon, MessageIcon::Information);
+    EXPECT_EQ(message.buttons, MessageButtons::Ok);
+    EXPECT_EQ(model().Text(model().Root()), "C:");
+    EXPECT_EQ(texts(model().Root()), QStringList{"Music"});
+    EXPECT_EQ(host.browse, R"(C:\)");
+    EXPECT_TRUE(host.fills.isEmpty());
+}
+
+TEST_F(WindowsTree, BuildDriveTreeHandsBackTheProgramDriveRoot) {
+    platform.addDrive("D:", DriveType::Removable, false);
+    platform.addFolder(R"(C:\Music)");
+    make();
+    QString root = R"(D:\)";
+    tree->BuildDriveTree(root);
+    EXPECT_EQ(root, R"(C:\)");
+    EXPECT_EQ(platform.messages.size(), 1);
+    EXPECT_EQ(model().Text(model().Root()), "C:");
+    EXPECT_EQ(tree->drvMain().drive(), "C:");
+}
+
+TEST_F(WindowsTree, AProgramDriveThatIsNotReadyEndsAfterOneMessage) {
+    platform.setDriveReady("C:", false);
+    make();
+    QString root = R"(C:\)";
+    tree->BuildDriveTree(root);
+    EXPECT_EQ(platform.messages.size(), 1);
+    EXPECT_EQ(root, R"(C:\)");
+    EXPECT_FALSE(model().Root().isValid());
+}
+
+TEST_F(WindowsTree, AFolderRemovedWhileShownRebuildsTheTree) {
+    platform.addFolder(R"(C:\Music\Rock\Live)");
+    platform.addFolder(R"(C:\Other)");
+    start();
+    tree->GoToFolder(R"(C:\Music\Rock)");
+    ASSERT_EQ(model().FullPath(model().Selected()), R"(C:\Music\Rock)");
+    const int fills = host.fills.size();
+
+    // Collapsing the selected folder after it vanished.
+    platform.removeFolder(R"(C:\Music\Rock)");
+    tree->tvMain_Collapse(folder({"Music", "Rock"}));
+    EXPECT_EQ(texts(model().Root()), QStringList({"Music", "Other"}));
+    EXPECT_EQ(model().Selected(), model().Root());
+    EXPECT_EQ(host.browse, R"(C:\)");
+    EXPECT_EQ(host.fills.size(), fills) << "the collapse is abandoned";
+
+    // Expanding a folder that vanished.
+    platform.removeFolder(R"(C:\Music)");
+    tree->tvMain_Expand(folder({"Music"}));
+    EXPECT_EQ(texts(model().Root()), QStringList{"Other"});
+    EXPECT_EQ(keys(model().Root()), QStringList{R"(C:\0)"});
+    EXPECT_EQ(model().Selected(), model().Root());
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+TEST_F(WindowsTree, AVanishedFolderOnAnUnpluggedDriveFallsBackToTheProgramDrive) {
+    platform.addFolder(R"(E:\Photos)");
+    platform.addDrive("E:", DriveType::Removable);
+    platform.addFolder(R"(E:\Photos\2020)");
+    platform.addFolder(R"(C:\Music)");
+    start();
+    ASSERT_TRUE(tree->drvMain().setDrive("E:"));
+    ASSERT_EQ(texts(model().Root()), QStringList{"Photos"});
+    platform.removeFolder(R"(E:\Photos)");
+    platform.setDriveReady("E:", false);
+    tree->tvMain_Expand(folder({"Photos"}));
+    // The listing failed as "not ready", which retries once and leaves the folder empty.
+    EXPECT_EQ(platform.listedFolders.count(R"(E:\Photos\)"), 2);
+    EXPECT_EQ(model().rowCount(folder({"Photos"})), 0);
+    EXPECT_TRUE(platform.messages.isEmpty());
+
+    platform.setDriveReady("E:", true);
+    tree->tvMain_Expand(folder({"Photos"}));  // now: folder not found, rebuild on E:
+    EXPECT_EQ(model().Text(model().Root()), "E:");
+    EXPECT_EQ(model().rowCount(model().Root()), 0);
+}
+
+TEST_F(WindowsTree, HandlersSurviveAFailingFillAndRestoreThePointer) {
+    platform.addFolder(R"(C:\Music)");
+    start();
+    host.failFill = [] { throw std::runtime_error("list failed"); };
+    tree->tvMain_NodeClick(folder({"Music"}));
+    EXPECT_EQ(model().Selected(), folder({"Music"}));
+    EXPECT_EQ(platform.busyDepth, 0);
+    tree->tvMain_Collapse(folder({"Music"}));
+    EXPECT_EQ(platform.busyDepth, 0);
+}
+
+TEST_F(WindowsTree, TheStoredFolderSelectsItsDriveOrFallsBackToTheProgramDrive) {
+    platform.addDrive("D:");
+    platform.addFolder(R"(D:\Music)");
+    make();
+    EXPECT_EQ(tree->drvMain().drive(), "C:") << "the list starts on the program's drive";
+    EXPECT_TRUE(tree->SelectDriveOfFolder(R"(  d:\Music\ )"));
+    EXPECT_EQ(tree->drvMain().drive(), "D:");
+    EXPECT_EQ(model().Text(model().Root()), "D:") << "the change handling ran";
+    EXPECT_FALSE(tree->SelectDriveOfFolder(R"(Q:\Gone)"));
+    EXPECT_EQ(tree->drvMain().drive(), "C:");
+    EXPECT_EQ(tree->ProgramDriveRoot(), R"(C:\)");
+    EXPECT_FALSE(tree->SelectDriveOfFolder(""));
+}
+
+// The tree relies on this: an unreadable folder shows as empty instead of "not found",
+// which would rebuild the tree on every expansion of its parent.
+TEST(FolderTreeRealFolders, AnUnreadableFolderListsAsEmpty) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+    test::TempFolder temp;
+    ASSERT_TRUE(QDir(temp.path()).mkpath("Locked/Inside"));
+    const QString locked = temp.path() + "Locked";
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    QtPlatform platform;
+    const SubfolderListing listing = platform.listSubfolders(locked);
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(listing.status, FolderListStatus::Ok);
+    EXPECT_TRUE(listing.fullPaths.isEmpty());
+    EXPECT_EQ(platform.listSubfolders(temp.path() + "Missing").status,
+              FolderListStatus::FolderNotFound);
+}
+
+// One insertion for a wide folder, each child read once; on the real file system.
+TEST(FolderTreeWide, TenThousandSubfoldersExpandInOneInsertion) {
+    test::TempFolder temp;
+    constexpr int kCount = 10000;
+    QDir dir(temp.path());
+    ASSERT_TRUE(dir.mkdir("Wide"));
+    for (int i = 0; i < kCount; ++i) ASSERT_TRUE(dir.mkdir(QStringLiteral("Wide/%1").arg(i)));
+    ASSERT_TRUE(dir.mkpath("Wide/7/Inner"));
+
+    FakePlatform platform(PathFlavour::Posix);
+    platform.useRealFileSystem();
+    platform.addDrive(platform.pathStyle().driveOf(temp.path()));
+    platform.setProgramFolder(temp.path());
+    FolderTreeTestHost host(platform);
+    FolderTree tree(platform, host);
+    tree.OpenStartFolder(temp.path());
+    const QModelIndex base = tree.tvMain().Selected();
+    ASSERT_EQ(tree.tvMain().FolderPath(base), temp.path());
+    const QModelIndex wide = tree.tvMain().FolderChild(base, "Wide");
+    ASSERT_TRUE(wide.isValid());
+
+    int insertions = 0;
+    QObject::connect(&tree.tvMain(), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex& parent) { insertions += parent == wide ? 1 : 0; });
+    platform.listedFolders.clear();
+    tree.tvMain_Expand(wide);
+    EXPECT_EQ(insertions, 1);
+    EXPECT_EQ(tree.tvMain().rowCount(wide), kCount);
+    EXPECT_EQ(platform.listedFolders.size(), kCount + 1);
+    EXPECT_EQ(platform.listedFolders.removeDuplicates(), 0);
+    EXPECT_TRUE(tree.tvMain().hasChildren(tree.tvMain().FolderChild(wide, "7")));
+    EXPECT_FALSE(tree.tvMain().hasChildren(tree.tvMain().FolderChild(wide, "8")));
+}
+
+}  // namespace
+}  // namespace kw

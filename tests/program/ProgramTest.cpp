@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace kw {
+namespace {
+
+// The built program in a portable folder of its own, run on a virtual X display and driven
+// through its windows the way a user (and a window manager) would.
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFile::exists("/usr/bin/Xvfb") || !QFile::exists("/usr/bin/python3")) {
+            GTEST_SKIP() << "needs Xvfb and python3-xlib";
+        }
+        ASSERT_TRUE(folder.isValid());
+        program = folder.filePath("kestrelwave");
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KW_BUILD_DIR") + "/bin/kestrelwave", program));
+        QDir(folder.path()).mkpath("codec");
+        QDir(folder.path()).mkpath("run");
+        QFile::setPermissions(folder.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const char* tool : {"lame", "madplay", "mppenc", "mppdec", "oggenc2", "oggdec"}) {
+            QFile file(folder.filePath(QString("codec/") + tool));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n");
+        }
+        startDisplay();
+    }
+
+    void TearDown() override {
+        for (QProcess* p : programs) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+            delete p;
+        }
+        if (xvfb.state() != QProcess::NotRunning) {
+            xvfb.kill();
+            xvfb.waitForFinished(10000);
+        }
+    }
+
+    void startDisplay() {
+        xvfb.start("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(xvfb.waitForStarted(30000));
+        QByteArray number;
+        while (!number.contains('\n') && xvfb.waitForReadyRead(30000)) number += xvfb.readAllStandardOutput();
+        ASSERT_FALSE(number.trimmed().isEmpty()) << "Xvfb gave no display";
+        display = ":" + QString::fromLatin1(number.trimmed());
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_RUNTIME_DIR", folder.filePath("run"));
+        env.insert("HOME", folder.path());
+        return env;
+    }
+
+    QProcess* startProgram() {
+        auto* p = new QProcess;
+        p->setProcessEnvironment(environment());
+        p->setWorkingDirectory(folder.path());
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->start(program, {});
+        p->waitForStarted(60000);
+        programs.append(p);
+        return p;
+    }
+
+    // Runs the window driver; returns its exit code and what it printed.
+    std::pair<int, QString> drive(const QStringList& arguments) const {
+        QProcess driver;
+        driver.setProcessEnvironment(environment());
+        driver.start("/usr/bin/python3", QStringList{qEnvironmentVariable("KW_SOURCE_DIR") + "/tests/program/xdriver.py"} + arguments);
+        driver.waitForFinished(120000);
+        return {driver.exitCode(), QString::fromUtf8(driver.readAllStandardOutput()).trimmed()};
+    }
+
+    QString waitFor(const QString& title, const QString& notId = "-1") const {
+        const auto [code, id] = drive({"wait", title, "60", notId});
+        return code == 0 ? id : QString();
+    }
+
+    QStringList titles() const { return drive({"titles"}).second.split('\n', Qt::SkipEmptyParts); }
+
+    QTemporaryDir folder;
+    QString program;
+    QProcess xvfb;
+    QString display;
+    QList<QProcess*> programs;
+};
+
+constexpr const char* kMainTitle = "Kestrelwave v2.6";
+
+TEST_F(ProgramRun, StartsWithItsToolsPresentAndClosesOnRequest) {
+    QProcess* p = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    EXPECT_FALSE(titles().contains("Kestrelwave")) << "no message box at a normal start";
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+}
+
+TEST_F(ProgramRun, MissingToolsGiveOneMessageEachAndNoWindow) {
+    QFile::remove(folder.filePath("codec/mppdec"));
+    QFile(folder.filePath("codec/oggdec")).resize(0);  // a zero-length tool counts as missing
+    QProcess* p = startProgram();
+    const QString first = waitFor("Kestrelwave");
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(drive({"enter", "Kestrelwave"}).first, 0);
+    const QString second = waitFor("Kestrelwave", first);
+    ASSERT_FALSE(second.isEmpty()) << "a second message for the second missing tool";
+    EXPECT_EQ(drive({"enter", "Kestrelwave"}).first, 0);
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_NE(p->exitCode(), 0);
+    EXPECT_FALSE(titles().contains(kMainTitle));
+}
+
+TEST_F(ProgramRun, SecondInstanceShowsItsMessageAndLeavesTheFirstRunning) {
+    QProcess* first = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    QProcess* second = startProgram();
+    ASSERT_FALSE(waitFor("Kestrelwave").isEmpty());
+    EXPECT_EQ(drive({"enter", "Kestrelwave"}).first, 0);
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    EXPECT_TRUE(first->waitForFinished(60000));
+}
+
+}  // namespace
+}  // namespace kw

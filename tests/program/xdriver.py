@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""Drives top-level windows of an X display for the program's end-to-end tests.
+
+  xdriver.py titles                 print the titles of the mapped top-level windows
+  xdriver.py wait TITLE SECONDS [NOT_ID]
+                                    wait until a mapped window other than NOT_ID has exactly
+                                    this title; print its id
+  xdriver.py gone TITLE SECONDS     wait until no mapped window has this title
+  xdriver.py close TITLE            ask the window to close, as a window manager would
+  xdriver.py enter TITLE            press Return in the window (answers a message box)
+"""
+import sys
+import time
+
+from Xlib import X, XK, display, protocol
+from Xlib.ext import xtest
+
+
+def windows(d):
+    found = []
+
+    def walk(window):
+        try:
+            attrs = window.get_attributes()
+            name = window.get_full_property(d.intern_atom("_NET_WM_NAME"), 0)
+            title = name.value.decode("utf-8", "replace") if name else window.get_wm_name()
+            if attrs.map_state == X.IsViewable and title:
+                found.append((title if isinstance(title, str) else title.decode(), window))
+            for child in window.query_tree().children:
+                walk(child)
+        except Exception:  # windows come and go while we look
+            pass
+
+    walk(d.screen().root)
+    return found
+
+
+def find(d, title):
+    return [w for t, w in windows(d) if t == title]
+
+
+def wait_for(predicate, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def main():
+    d = display.Display()
+    command = sys.argv[1]
+    if command == "titles":
+        for title, _ in windows(d):
+            print(title)
+        return 0
+    title = sys.argv[2]
+    if command == "wait":
+        not_id = int(sys.argv[4]) if len(sys.argv) > 4 else -1
+        found = []
+
+        def present():
+            found[:] = [w for w in find(d, title) if w.id != not_id]
+            return bool(found)
+
+        if not wait_for(present, float(sys.argv[3])):
+            return 1
+        print(found[0].id)
+        return 0
+    if command == "gone":
+        return 0 if wait_for(lambda: not find(d, title), float(sys.argv[3])) else 1
+    targets = find(d, title)
+    if not targets:
+        return 1
+    window = targets[0]
+    if command == "close":
+        protocols = d.intern_atom("WM_PROTOCOLS")
+        delete = d.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(event)
+        d.flush()
+        return 0
+    if command == "enter":
+        window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        d.sync()
+        code = d.keysym_to_keycode(XK.string_to_keysym("Return"))
+        xtest.fake_input(d, X.KeyPress, code)
+        xtest.fake_input(d, X.KeyRelease, code)
+        d.sync()
+        return 0
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())
