@@ -43,7 +43,8 @@ BatchRunner::BatchRunner(Platform& platform, ConversionHost& host, QObject* pare
     : QObject(parent), platform_(platform), host_(host) {
     tmrEncode_.setInterval(kTickMs);
     connect(&tmrEncode_, &QTimer::timeout, this, &BatchRunner::tick);
-    exitSubscription_ = platform_.subscribeProcessExits([this](ProcessHandle h) { onProcessExited(h); });
+    exitSubscription_ =
+        platform_.subscribeProcessExits([this](ProcessHandle h) { onProcessExited(h); });
 }
 
 BatchRunner::~BatchRunner() {
@@ -59,7 +60,7 @@ bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& sourc
     toolFolder_ = source.toolFolder;
     windowsToolNames_ = source.windowsToolNames;
     flavour_ = platform_.pathStyle().flavour();
-    const TextEntries texts = host_.CurrentTextEntries();
+    const TextEntries& texts = host_.texts();
 
     model_.clear();
     for (const BatchFileRow& row : source.rows) {
@@ -69,7 +70,8 @@ bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& sourc
         const auto cbr = userNumber(source.cmbCbrText.value_or(QString()).left(3));
         if (!cbr) return false;
         // Rates below 32 kHz cannot carry constant bitrates above 160 kbps.
-        if (setup_.Options.startsWith(QLatin1String("--preset cbr")) && *cbr > 160 && *rate < 32000) continue;
+        if (setup_.Options.startsWith(QLatin1String("--preset cbr")) && *cbr > 160 && *rate < 32000)
+            continue;
         if (!source.allFiles && !row.checked) continue;
         ConversionJob job;
         job.fileName = row.fileName;
@@ -80,7 +82,9 @@ bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& sourc
     if (model_.jobCount() == 0) return false;
 
     host_.StopPreview();
-    slotsInUse_ = setup_.SourceExt == QLatin1String(".wav") ? std::clamp(source.processorCount, 1, kMaxSlots) : 1;
+    slotsInUse_ = setup_.SourceExt == QLatin1String(".wav")
+                      ? std::clamp(source.processorCount, 1, kMaxSlots)
+                      : 1;
     display_.cmbEncodeEnabled = {true, false};
     stopRequested_ = false;
     batchTotalKb_ = 0;
@@ -134,8 +138,9 @@ void BatchRunner::serviceFreeSlots() {
 
 void BatchRunner::onProcessExited(ProcessHandle handle) {
     if (!running_ || passQueued_) return;
-    const bool ours = std::any_of(slots_.begin(), slots_.begin() + slotsInUse_,
-                                  [handle](const ConversionSlot& slot) { return slot.handle == handle; });
+    const bool ours =
+        std::any_of(slots_.begin(), slots_.begin() + slotsInUse_,
+                    [handle](const ConversionSlot& slot) { return slot.handle == handle; });
     if (!ours) return;
     // One full pass in slot order, from the event loop, keeps the lower slot taking the
     // lower pending row when several coders end together.
@@ -166,7 +171,7 @@ double BatchRunner::sizeOf(const QString& path) const {
 void BatchRunner::completeJob(int s) {
     ConversionSlot& slot = slots_[s - 1];
     const int j = slot.job - 1;
-    const TextEntries texts = host_.CurrentTextEntries();
+    const TextEntries& texts = host_.texts();
     ConversionJob job = model_.job(j);
     const qint64 srcKb = leadingNumber(job.sourceSize);
     const double outBytes = sizeOf(job.outputPath);
@@ -177,7 +182,8 @@ void BatchRunner::completeJob(int s) {
         } else {
             // A source under half a KiB: the ratio comes from the byte sizes instead.
             const double srcBytes = sizeOf(sourceOf(job));
-            job.ratio = srcBytes > 0 ? QString::number(static_cast<qint64>(roundHalfEven(outBytes * 100.0 / srcBytes)))
+            job.ratio = srcBytes > 0 ? QString::number(static_cast<qint64>(
+                                           roundHalfEven(outBytes * 100.0 / srcBytes)))
                                      : QString();
         }
         job.sourceSize = QString::number(srcKb) + texts.TxtUnitKb;
@@ -213,7 +219,8 @@ void BatchRunner::completeJob(int s) {
     if (meanRatio > 0) {
         // A running job's partial output stands for this much of its source.
         for (const ConversionJob& row : model_.jobs()) {
-            if (row.status == JobStatus::InProgress) doneKb += (sizeOf(row.outputPath) / meanRatio * 100.0) / 1024.0;
+            if (row.status == JobStatus::InProgress)
+                doneKb += (sizeOf(row.outputPath) / meanRatio * 100.0) / 1024.0;
         }
     }
     updateEstimate(doneCount, doneKb);
@@ -229,22 +236,25 @@ void BatchRunner::completeJob(int s) {
 void BatchRunner::updateEstimate(int doneCount, double doneKb) {
     if (slotsInUse_ < model_.jobCount() && doneCount == 1 && !batchTotalComputed_) {
         batchTotalKb_ = 0;
-        for (const ConversionJob& row : model_.jobs()) batchTotalKb_ += sizeOf(sourceOf(row)) / 1024.0;
+        for (const ConversionJob& row : model_.jobs())
+            batchTotalKb_ += sizeOf(sourceOf(row)) / 1024.0;
         batchTotalComputed_ = true;
         display_.lblEncodeTime1Visible = true;
         display_.pbVisible = true;
     }
     if (doneKb > 0) {
         const qint64 elapsed = ElapsedSeconds(platform_.timeOfDay(), batchStart_);
-        const float total = static_cast<float>(batchTotalKb_ / doneKb * static_cast<double>(elapsed));
+        const float total =
+            static_cast<float>(batchTotalKb_ / doneKb * static_cast<double>(elapsed));
         if (total > 0) display_.pbMaximum = total;
     }
 }
 
 int BatchRunner::firstRowWith(JobStatus status) const {
     const auto& jobs = model_.jobs();
-    const auto found = std::find_if(jobs.begin(), jobs.end(),
-                                    [status](const ConversionJob& job) { return job.status == status; });
+    const auto found = std::find_if(jobs.begin(), jobs.end(), [status](const ConversionJob& job) {
+        return job.status == status;
+    });
     return found == jobs.end() ? -1 : static_cast<int>(found - jobs.begin());
 }
 
@@ -265,17 +275,20 @@ void BatchRunner::startNextJob(int s) {
             form = decoder->form;
         }
     }
-    const JobPaths paths = JobPathsFor(flavour_, listedFolder_, job.fileName, setup_.SourceExt, setup_.TargetExt);
+    const JobPaths paths =
+        JobPathsFor(flavour_, listedFolder_, job.fileName, setup_.SourceExt, setup_.TargetExt);
     job.outputPath = paths.output;
-    const TextEntries texts = host_.CurrentTextEntries();
+    const TextEntries& texts = host_.texts();
     // An old output that cannot go is marked, and the coder still runs.
-    if (platform_.fileExists(paths.output) && platform_.deleteFile(paths.output) != DeleteResult::Deleted) {
+    if (platform_.fileExists(paths.output) &&
+        platform_.deleteFile(paths.output) != DeleteResult::Deleted) {
         job.status = JobStatus::ReadOnly;
         job.statusText = texts.TxtJobReadOnly;
         job.red = true;
         job.bold = true;
     }
-    const ProcessRequest request = BuildCommandLine(flavour_, toolFolder_ + setup_.ToolName, setup_.Options, form, paths);
+    const ProcessRequest request =
+        BuildCommandLine(flavour_, toolFolder_ + setup_.ToolName, setup_.Options, form, paths);
     const ProcessHandle handle = platform_.startProcess(request);
     if (handle != 0) {
         job.status = JobStatus::InProgress;
@@ -320,7 +333,7 @@ void BatchRunner::endBatch() {
 void BatchRunner::Stop() {
     if (!running_ || !display_.cmbEncodeEnabled[0]) return;
     stopRequested_ = true;
-    const TextEntries texts = host_.CurrentTextEntries();
+    const TextEntries& texts = host_.texts();
     for (int row = 0; row < model_.jobCount(); ++row) {
         ConversionJob job = model_.job(row);
         if (job.status != JobStatus::Pending) continue;
@@ -345,7 +358,7 @@ void BatchRunner::Close() {
 
 QString BatchRunner::ProgressTitleText(const QString& plainTitle) const {
     return ProgressTitle(display_.lblEncodeTime[2], display_.lblEncodeTime[1],
-                         host_.CurrentTextEntries().TxtFinished, plainTitle);
+                         host_.texts().TxtFinished, plainTitle);
 }
 
 }  // namespace kw

@@ -41,8 +41,8 @@ public:
 
     void tick();
     void ServiceSlot(int s);  // 1-based
-    void Stop();               // cmbEncode(0)
-    void Close();              // cmbEncode(1); only after the batch has ended
+    void Stop();              // cmbEncode(0)
+    void Close();             // cmbEncode(1); only after the batch has ended
 
     ConversionListModel& model() { return model_; }
     const ConversionListModel& model() const { return model_; }

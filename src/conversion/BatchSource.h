@@ -19,12 +19,12 @@ struct BatchFileRow {
 // list, the toolbar and the option panels.
 struct BatchSource {
     QList<BatchFileRow> rows;
-    bool allFiles = false;             // toolbar button 5 pressed
-    std::optional<QString> cmbCbrText; // the selected text of cmbCbr
-    QString listedFolder;              // ends with the separator
+    bool allFiles = false;              // toolbar button 5 pressed
+    std::optional<QString> cmbCbrText;  // the selected text of cmbCbr
+    QString listedFolder;               // ends with the separator
     int processorCount = 1;
-    QString toolFolder;                // ends with the separator
-    bool windowsToolNames = false;     // tool names carry ".exe"
+    QString toolFolder;             // ends with the separator
+    bool windowsToolNames = false;  // tool names carry ".exe"
 };
 
 // Tool names carry ".exe" exactly on Windows.

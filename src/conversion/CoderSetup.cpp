@@ -20,33 +20,49 @@ QString cbrBitrate(const std::optional<QString>& text) {
 
 std::optional<QString> mp3Options(const EncoderOptions& o) {
     switch (o.cmbMode) {
-    case 0: return o.cmbPreset.value_or(QString()) + kMp3Suffix;
-    case 1: return QStringLiteral("-V ") + QString::number(o.sliVbr) + kMp3Suffix;
-    case 2: return QStringLiteral("--preset ") + QString::number(o.sliAbr) + kMp3Suffix;
-    case 3: return QStringLiteral("--preset cbr ") + cbrBitrate(o.cmbCbr) + kMp3Suffix;
-    case 4: return o.txtCmd.trimmed() + kMp3Suffix;
-    default: return std::nullopt;
+        case 0:
+            return o.cmbPreset.value_or(QString()) + kMp3Suffix;
+        case 1:
+            return QStringLiteral("-V ") + QString::number(o.sliVbr) + kMp3Suffix;
+        case 2:
+            return QStringLiteral("--preset ") + QString::number(o.sliAbr) + kMp3Suffix;
+        case 3:
+            return QStringLiteral("--preset cbr ") + cbrBitrate(o.cmbCbr) + kMp3Suffix;
+        case 4:
+            return o.txtCmd.trimmed() + kMp3Suffix;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<QString> oggOptions(const EncoderOptions& o, const QLocale& locale) {
     const QString prefix = QStringLiteral("--quiet ");
     switch (o.cmbModeOgg) {
-    case 0: return prefix + QStringLiteral("--quality ") + TenthsText(o.sliPresetOgg, locale.decimalPoint());
-    case 1: return prefix + QStringLiteral("--bitrate ") + QString::number(o.sliAbrOgg);
-    case 2: return prefix + o.txtCmdOgg.trimmed();
-    default: return std::nullopt;
+        case 0:
+            return prefix + QStringLiteral("--quality ") +
+                   TenthsText(o.sliPresetOgg, locale.decimalPoint());
+        case 1:
+            return prefix + QStringLiteral("--bitrate ") + QString::number(o.sliAbrOgg);
+        case 2:
+            return prefix + o.txtCmdOgg.trimmed();
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<QString> mpcOptions(const EncoderOptions& o) {
     const QString prefix = QStringLiteral("--overwrite --silent ");
     switch (o.cmbModeMpc) {
-    case 0: return prefix + o.cmbPresetMpc.value_or(QString());
-    // Musepack always reads a point, whatever the system's separator.
-    case 1: return prefix + QStringLiteral("--quality ") + TenthsText(o.sliMpc, QStringLiteral("."));
-    case 2: return prefix + o.txtCmdMpc.trimmed();
-    default: return std::nullopt;
+        case 0:
+            return prefix + o.cmbPresetMpc.value_or(QString());
+        // Musepack always reads a point, whatever the system's separator.
+        case 1:
+            return prefix + QStringLiteral("--quality ") +
+                   TenthsText(o.sliMpc, QStringLiteral("."));
+        case 2:
+            return prefix + o.txtCmdMpc.trimmed();
+        default:
+            return std::nullopt;
     }
 }
 
@@ -82,33 +98,45 @@ std::optional<CoderSetup> EncodeSetup(const QString& caption, const EncoderOptio
     using T = CoderTool;
     const bool w = windowsNames;
     if (caption == QLatin1String("Mp3")) return withOptions(T::Lame, ".mp3", mp3Options(o), w);
-    if (caption == QLatin1String("Ogg")) return withOptions(T::Oggenc2, ".ogg", oggOptions(o, locale), w);
+    if (caption == QLatin1String("Ogg"))
+        return withOptions(T::Oggenc2, ".ogg", oggOptions(o, locale), w);
     if (caption == QLatin1String("Mpc")) return withOptions(T::Mppenc, ".mpc", mpcOptions(o), w);
     if (caption == QLatin1String("Flac")) {
-        return withOptions(T::Flac, ".flac", QStringLiteral("-f -") + QString::number(o.sliFlacOpt), w);
+        return withOptions(T::Flac, ".flac", QStringLiteral("-f -") + QString::number(o.sliFlacOpt),
+                           w);
     }
-    if (caption == QLatin1String("Wavpack")) return withOptions(T::Wavpack, ".wv", wavpackOptions(o.cmbWv), w);
-    if (caption == QLatin1String("Ape")) return withOptions(T::Mac, ".ape", apeOptions(o.cmbApe), w);
+    if (caption == QLatin1String("Wavpack"))
+        return withOptions(T::Wavpack, ".wv", wavpackOptions(o.cmbWv), w);
+    if (caption == QLatin1String("Ape"))
+        return withOptions(T::Mac, ".ape", apeOptions(o.cmbApe), w);
     if (caption == QLatin1String("Tak")) {
         return withOptions(T::Takc, ".tak",
-                           QStringLiteral("-e -overwrite -silent -p") + QString::number(o.sliTak), w);
+                           QStringLiteral("-e -overwrite -silent -p") + QString::number(o.sliTak),
+                           w);
     }
-    if (caption == QLatin1String("Tta")) return withOptions(T::Ttaenc, ".tta", QStringLiteral("-e"), w);
+    if (caption == QLatin1String("Tta"))
+        return withOptions(T::Ttaenc, ".tta", QStringLiteral("-e"), w);
     return std::nullopt;
 }
 
 std::optional<CoderSetup> DecodeSetup(TypeFilter pressedFilter, bool windowsNames) {
-    const auto decoder = [windowsNames](CoderTool tool, const char* options, const char* sourceExt) {
+    const auto decoder = [windowsNames](CoderTool tool, const char* options,
+                                        const char* sourceExt) {
         return CoderSetup{ToolFileName(tool, windowsNames), QString::fromLatin1(options),
                           QString::fromLatin1(sourceExt), QStringLiteral(".wav")};
     };
     switch (pressedFilter) {
-    case TypeFilter::Mp3: return decoder(CoderTool::Lame, "--decode", ".mp3");
-    case TypeFilter::Ogg: return decoder(CoderTool::Oggdec, "", ".ogg");
-    case TypeFilter::Mpc: return decoder(CoderTool::Mppdec, "", ".mpc");
-    // Each lossless job then picks its own decoder by its file's extension.
-    case TypeFilter::Lossless: return decoder(CoderTool::Mac, "-d", ".ape");
-    case TypeFilter::Wav: break;
+        case TypeFilter::Mp3:
+            return decoder(CoderTool::Lame, "--decode", ".mp3");
+        case TypeFilter::Ogg:
+            return decoder(CoderTool::Oggdec, "", ".ogg");
+        case TypeFilter::Mpc:
+            return decoder(CoderTool::Mppdec, "", ".mpc");
+        // Each lossless job then picks its own decoder by its file's extension.
+        case TypeFilter::Lossless:
+            return decoder(CoderTool::Mac, "-d", ".ape");
+        case TypeFilter::Wav:
+            break;
     }
     return std::nullopt;
 }

@@ -26,7 +26,7 @@ JobPaths JobPathsFor(PathFlavour flavour, const QString& listedFolder, const QSt
 // On POSIX an argument vector: the options split on blanks, every path exactly one
 // argument, started directly and never through a shell. On Windows the exact command line
 // with T, S and D in double quotes, parts separated by one blank.
-ProcessRequest BuildCommandLine(PathFlavour flavour, const QString& toolPath, const QString& options,
-                                CommandForm form, const JobPaths& paths);
+ProcessRequest BuildCommandLine(PathFlavour flavour, const QString& toolPath,
+                                const QString& options, CommandForm form, const JobPaths& paths);
 
 }  // namespace kw

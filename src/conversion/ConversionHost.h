@@ -17,8 +17,9 @@ public:
     // (BatchRunner::ProgressTitleText).
     virtual void UpdateWindowTitle(TitleMode mode) = 0;
     virtual void StopPreview() = 0;
-    // The named texts of the current interface language.
-    virtual TextEntries CurrentTextEntries() const = 0;
+    // The named texts of the current interface language (the same signature as the other
+    // hosts', so the main window's one function serves them all).
+    virtual const TextEntries& texts() const = 0;
 };
 
 }  // namespace kw

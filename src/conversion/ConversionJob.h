@@ -9,7 +9,7 @@ enum class JobStatus { Pending, InProgress, Done, Error, ReadOnly, Break };
 // One row of the conversion list. The cell texts are kept as written, so a status keeps
 // the language that was active when it was set.
 struct ConversionJob {
-    QString fileName;    // column 1, the source's name without folder
+    QString fileName;  // column 1, the source's name without folder
     JobStatus status = JobStatus::Pending;
     QString statusText;  // column 2, empty while pending
     QString sourceSize;  // column 3, "1953 KB"

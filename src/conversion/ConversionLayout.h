@@ -24,7 +24,7 @@ struct ConversionAreaLayout {
     TwipsRect frEncode3;  // progress box
     TwipsRect lstCode;    // inside frEncode1
     int lstCodeColumn1 = 0;
-    TwipsRect pbEncode;   // inside frEncode3
+    TwipsRect pbEncode;  // inside frEncode3
     int lblEncodeTime2Left = 0;
     int lblEncodeTime2Width = 0;
     int lblEncodeTime1Left = 0;

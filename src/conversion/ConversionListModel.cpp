@@ -13,18 +13,26 @@ int ConversionListModel::columnCount(const QModelIndex& parent) const {
 namespace {
 QString cellText(const ConversionJob& job, int column) {
     switch (column) {
-    case ConversionListModel::FileName: return job.fileName;
-    case ConversionListModel::Status: return job.statusText;
-    case ConversionListModel::FileSize: return job.sourceSize;
-    case ConversionListModel::Size: return job.outputSize;
-    case ConversionListModel::Ratio: return job.ratio;
-    case ConversionListModel::Time: return job.time;
-    default: return {};
+        case ConversionListModel::FileName:
+            return job.fileName;
+        case ConversionListModel::Status:
+            return job.statusText;
+        case ConversionListModel::FileSize:
+            return job.sourceSize;
+        case ConversionListModel::Size:
+            return job.outputSize;
+        case ConversionListModel::Ratio:
+            return job.ratio;
+        case ConversionListModel::Time:
+            return job.time;
+        default:
+            return {};
     }
 }
 
 QVariant alignment(int column) {
-    const bool left = column == ConversionListModel::FileName || column == ConversionListModel::Status;
+    const bool left =
+        column == ConversionListModel::FileName || column == ConversionListModel::Status;
     return QVariant::fromValue(int((left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
 }
 }  // namespace
@@ -33,14 +41,19 @@ QVariant ConversionListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= jobCount() || index.column() >= ColumnCount) return {};
     const ConversionJob& job = jobs_.at(index.row());
     switch (role) {
-    case Qt::DisplayRole: return cellText(job, index.column());
-    case Qt::TextAlignmentRole: return alignment(index.column());
-    case Qt::ToolTipRole:
-        if (job.status == JobStatus::Error && !job.errorText.isEmpty()) return job.errorText;
-        return {};
-    case RedRole: return job.red;
-    case BoldRole: return job.bold;
-    default: return {};
+        case Qt::DisplayRole:
+            return cellText(job, index.column());
+        case Qt::TextAlignmentRole:
+            return alignment(index.column());
+        case Qt::ToolTipRole:
+            if (job.status == JobStatus::Error && !job.errorText.isEmpty()) return job.errorText;
+            return {};
+        case RedRole:
+            return job.red;
+        case BoldRole:
+            return job.bold;
+        default:
+            return {};
     }
 }
 

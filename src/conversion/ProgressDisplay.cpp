@@ -16,7 +16,8 @@ QString ProgressTitle(const QString& caption, const QString& remaining, const QS
                       const QString& plainTitle) {
     // The 1-based position equal to the length of txtFinished is its last character.
     const qsizetype from = std::max<qsizetype>(0, txtFinished.size() - 1);
-    return caption.mid(from) + QStringLiteral(" (") + remaining + QStringLiteral(") - ") + plainTitle;
+    return caption.mid(from) + QStringLiteral(" (") + remaining + QStringLiteral(") - ") +
+           plainTitle;
 }
 
 }  // namespace kw

@@ -16,11 +16,13 @@ TEST_F(Runner, TenFilesOnFourSlotsStartInOrderAndAFreedSlotTakesTheNextRow) {
     ASSERT_EQ(platform.processes().size(), 4);
     for (int s = 1; s <= 4; ++s) {
         EXPECT_EQ(runner.slot(s).job, s);
-        EXPECT_EQ(platform.processes()[s - 1].request.commandLine,
-                  QString(R"("C:\Kestrelwave\codec\flac.exe" -f -5 "C:\Music\%1")").arg(files[s - 1]));
+        EXPECT_EQ(
+            platform.processes()[s - 1].request.commandLine,
+            QString(R"("C:\Kestrelwave\codec\flac.exe" -f -5 "C:\Music\%1")").arg(files[s - 1]));
         EXPECT_EQ(runner.display().imProc[s - 1], SlotPicture::Red);
     }
-    EXPECT_EQ(statuses().mid(0, 5), (QList<S>{S::InProgress, S::InProgress, S::InProgress, S::InProgress, S::Pending}));
+    EXPECT_EQ(statuses().mid(0, 5),
+              (QList<S>{S::InProgress, S::InProgress, S::InProgress, S::InProgress, S::Pending}));
     EXPECT_EQ(job(1).statusText, "In Progress");
 
     finishSlot(3, 100000);
@@ -57,7 +59,9 @@ TEST_F(Runner, OutputsOfHalfAKibOrLessAreErrors) {
         bool write;
         S status;
         const char* size;
-    } cases[] = {{0, false, S::Error, ""}, {511, true, S::Error, ""}, {512, true, S::Error, ""},
+    } cases[] = {{0, false, S::Error, ""},
+                 {511, true, S::Error, ""},
+                 {512, true, S::Error, ""},
                  {1536, true, S::Done, "2 KB"}};
     for (const auto& c : cases) {
         ASSERT_TRUE(startBatch({"a.wav", "b.wav"}, flacSetup(), 1));
@@ -71,7 +75,8 @@ TEST_F(Runner, OutputsOfHalfAKibOrLessAreErrors) {
         if (c.status == S::Error) {
             EXPECT_EQ(job(1).ratio, "");
             EXPECT_EQ(job(1).statusText, "Error");
-            EXPECT_EQ(runner.display().imProc[0], SlotPicture::Red);  // left red until the next start
+            EXPECT_EQ(runner.display().imProc[0],
+                      SlotPicture::Red);  // left red until the next start
             EXPECT_EQ(runner.display().lblEncodeTime[2], "Finished 0 of 2");
         }
         // The next job starts in the same slot at once.
@@ -263,10 +268,10 @@ TEST_F(Runner, ASourceUnderHalfAKibGetsItsRatioFromTheByteSizes) {
 
 TEST_F(Runner, StatusesKeepTheLanguageTheyWereWrittenIn) {
     ASSERT_TRUE(startBatch({"a.wav", "b.wav"}, flacSetup(), 1));
-    host.texts = TextEntries::of(UiLanguage::Russian);
+    host.entries = TextEntries::of(UiLanguage::Russian);
     tick();
     EXPECT_EQ(job(1).statusText, QString::fromUtf8("Кодируется"));
-    host.texts = TextEntries::of(UiLanguage::English);
+    host.entries = TextEntries::of(UiLanguage::English);
     finishSlot(1, 9000);
     tick();
     EXPECT_EQ(job(1).statusText, "Done");

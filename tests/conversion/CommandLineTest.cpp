@@ -9,7 +9,8 @@ TEST(JobPaths, PosixKeepsTheListedNameWindowsRebuildsIt) {
     const JobPaths posix = JobPathsFor(PathFlavour::Posix, "/music/", "A.WAV", ".wav", ".mp3");
     EXPECT_EQ(posix.source, "/music/A.WAV");
     EXPECT_EQ(posix.output, "/music/A.mp3");
-    const JobPaths windows = JobPathsFor(PathFlavour::Windows, "C:\\Music\\", "A.WAV", ".wav", ".mp3");
+    const JobPaths windows =
+        JobPathsFor(PathFlavour::Windows, "C:\\Music\\", "A.WAV", ".wav", ".mp3");
     EXPECT_EQ(windows.source, "C:\\Music\\A.wav");
     EXPECT_EQ(windows.output, "C:\\Music\\A.mp3");
 }
@@ -44,7 +45,8 @@ TEST(BuildCommandLine, PosixFormsAreArgumentVectors) {
         const char* options;
         QStringList expected;
     } cases[] = {
-        {CommandForm::A, " --preset  cbr 192 ", L{"--preset", "cbr", "192", "/m/a b.wav", "/m/a b.out"}},
+        {CommandForm::A, " --preset  cbr 192 ",
+         L{"--preset", "cbr", "192", "/m/a b.wav", "/m/a b.out"}},
         {CommandForm::A, "", L{"/m/a b.wav", "/m/a b.out"}},
         {CommandForm::B, "-d -f", L{"-d", "-f", "/m/a b.wav"}},
         {CommandForm::C, "-e", L{"-e", "-o", "/m/a b.out", "/m/a b.wav"}},
@@ -52,7 +54,8 @@ TEST(BuildCommandLine, PosixFormsAreArgumentVectors) {
         {CommandForm::P, "--silent", L{"--silent", "/m/a b.wav"}},
     };
     for (const auto& c : cases) {
-        const ProcessRequest r = BuildCommandLine(PathFlavour::Posix, "/k/codec/x", c.options, c.form, p);
+        const ProcessRequest r =
+            BuildCommandLine(PathFlavour::Posix, "/k/codec/x", c.options, c.form, p);
         EXPECT_EQ(r.program, "/k/codec/x");
         EXPECT_EQ(r.arguments, c.expected) << c.options;
         EXPECT_TRUE(r.commandLine.isEmpty());
@@ -62,7 +65,8 @@ TEST(BuildCommandLine, PosixFormsAreArgumentVectors) {
 TEST(BuildCommandLine, AHostileFileNameIsOneArgument) {
     const QString name = R"(a "b" $(x) ;c.wav)";
     const JobPaths p = JobPathsFor(PathFlavour::Posix, "/m/", name, ".wav", ".flac");
-    const ProcessRequest r = BuildCommandLine(PathFlavour::Posix, "/k/codec/flac", "-f -5", CommandForm::B, p);
+    const ProcessRequest r =
+        BuildCommandLine(PathFlavour::Posix, "/k/codec/flac", "-f -5", CommandForm::B, p);
     EXPECT_EQ(r.arguments, (QStringList{"-f", "-5", "/m/" + name}));
 }
 

@@ -30,9 +30,9 @@ protected:
 TEST_F(Area, ControlsCarryTheirNamesAndFixedPlaces) {
     ASSERT_TRUE(startBatch(names(2), flacSetup()));
     EXPECT_EQ(area.objectName(), "frEncode_0");
-    for (const char* name : {"frEncode_1", "frEncode_2", "frEncode_3", "lstCode", "cmbEncode_0", "cmbEncode_1",
-                             "imProc_0", "imProc_7", "pbEncode", "lblEncodeTime_0", "lblEncodeTime_1",
-                             "lblEncodeTime_2"}) {
+    for (const char* name : {"frEncode_1", "frEncode_2", "frEncode_3", "lstCode", "cmbEncode_0",
+                             "cmbEncode_1", "imProc_0", "imProc_7", "pbEncode", "lblEncodeTime_0",
+                             "lblEncodeTime_1", "lblEncodeTime_2"}) {
         EXPECT_NE(area.findChild<QWidget*>(name), nullptr) << name;
     }
     EXPECT_EQ(area.cmbEncode(0)->geometry(), QRect(94, 14, 108, 20));

@@ -30,11 +30,15 @@ TEST_F(PrepareBatch, SkipsByTargetAndConstantBitrate) {
         const char* cbr;
         QStringList expected;
     } cases[] = {
-        {{"mppenc.exe", "--overwrite --silent --standard", ".wav", ".mpc"}, "192 kbps", {"b44.wav"}},
+        {{"mppenc.exe", "--overwrite --silent --standard", ".wav", ".mpc"},
+         "192 kbps",
+         {"b44.wav"}},
         {mp3Setup(), "192 kbps", {"a48.wav", "b44.wav"}},
-        {{"lame.exe", "--preset cbr 160 --silent --priority", ".wav", ".mp3"}, "160 kbps",
+        {{"lame.exe", "--preset cbr 160 --silent --priority", ".wav", ".mp3"},
+         "160 kbps",
          {"a48.wav", "b44.wav", "c22.wav"}},
-        {{"lame.exe", "--preset extreme --silent --priority", ".wav", ".mp3"}, "320 kbps",
+        {{"lame.exe", "--preset extreme --silent --priority", ".wav", ".mp3"},
+         "320 kbps",
          {"a48.wav", "b44.wav", "c22.wav"}},
     };
     for (const auto& c : cases) {
@@ -79,7 +83,9 @@ TEST_F(PrepareBatch, SizeCellsRoundHalfToEven) {
         const char* name;
         quint64 bytes;
         const char* cell;
-    } cases[] = {{"a.wav", 1536, "2 KB"}, {"b.wav", 2560, "2 KB"}, {"c.wav", 2000000, "1953 KB"},
+    } cases[] = {{"a.wav", 1536, "2 KB"},
+                 {"b.wav", 2560, "2 KB"},
+                 {"c.wav", 2000000, "1953 KB"},
                  {"d.wav", 511, "0 KB"}};
     BatchSource source = sourceOf({});
     for (const auto& c : cases) {
@@ -116,8 +122,8 @@ TEST_F(PrepareBatch, PreparesTheAreaAndTheSlots) {
 TEST_F(PrepareBatch, ProcessorCountIsClampedToOneToEight) {
     ASSERT_TRUE(startBatch(names(3), flacSetup(), 0));
     EXPECT_EQ(runner.SlotsInUse(), 1);
-    const int greens = static_cast<int>(std::count(runner.display().imProc.begin(), runner.display().imProc.end(),
-                                                   SlotPicture::Green));
+    const int greens = static_cast<int>(std::count(
+        runner.display().imProc.begin(), runner.display().imProc.end(), SlotPicture::Green));
     EXPECT_EQ(greens, 1);
 }
 

@@ -13,12 +13,13 @@ public:
     void UpdateFreeSpacePanel(const QString& folder) override { freeSpaceFolders.append(folder); }
     void UpdateWindowTitle(TitleMode mode) override {
         titles.append(mode);
-        if (mode == TitleMode::Progress && runner) lastProgressTitle = runner->ProgressTitleText("Kestrelwave v2.6");
+        if (mode == TitleMode::Progress && runner)
+            lastProgressTitle = runner->ProgressTitleText("Kestrelwave v2.6");
     }
     void StopPreview() override { ++stopPreviews; }
-    TextEntries CurrentTextEntries() const override { return texts; }
+    const TextEntries& texts() const override { return entries; }
 
-    TextEntries texts = TextEntries::of(UiLanguage::English);
+    TextEntries entries = TextEntries::of(UiLanguage::English);
     const BatchRunner* runner = nullptr;
     QStringList freeSpaceFolders;
     QList<TitleMode> titles;
@@ -34,7 +35,8 @@ protected:
     static inline const QString kFolder = QStringLiteral("C:\\Music\\");
     static inline const QString kTools = QStringLiteral("C:\\Kestrelwave\\codec\\");
 
-    BatchSource sourceOf(const QStringList& names, int processors = 4, const QString& rate = "44100") {
+    BatchSource sourceOf(const QStringList& names, int processors = 4,
+                         const QString& rate = "44100") {
         BatchSource source;
         for (const QString& name : names) source.rows.append({name, rate, true});
         source.cmbCbrText = QStringLiteral("192 kbps");
@@ -51,10 +53,13 @@ protected:
         return runner.PrepareBatch(setup, sourceOf(names, processors));
     }
     static CoderSetup flacSetup() { return {"flac.exe", "-f -5", ".wav", ".flac"}; }
-    static CoderSetup mp3Setup() { return {"lame.exe", "--preset cbr 192 --silent --priority", ".wav", ".mp3"}; }
+    static CoderSetup mp3Setup() {
+        return {"lame.exe", "--preset cbr 192 --silent --priority", ".wav", ".mp3"};
+    }
     static QStringList names(int count) {
         QStringList list;
-        for (int i = 1; i <= count; ++i) list << QStringLiteral("track%1.wav").arg(i, 2, 10, QLatin1Char('0'));
+        for (int i = 1; i <= count; ++i)
+            list << QStringLiteral("track%1.wav").arg(i, 2, 10, QLatin1Char('0'));
         return list;
     }
 

@@ -57,9 +57,11 @@ QList<PortableFolder::Call> PortableFolder::recordedCalls() const {
         if (args.isEmpty()) continue;
         const qint64 start = args.takeFirst().toLongLong();
         const QString stem = name.chopped(5);
-        timed.append({start, {stem.section('-', 0, -2), args, fields(calls.filePath(stem + ".env"))}});
+        timed.append(
+            {start, {stem.section('-', 0, -2), args, fields(calls.filePath(stem + ".env"))}});
     }
-    std::sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) { return a.start < b.start; });
+    std::sort(timed.begin(), timed.end(),
+              [](const Timed& a, const Timed& b) { return a.start < b.start; });
     QList<Call> result;
     for (const Timed& t : timed) result.append(t.call);
     return result;

@@ -17,9 +17,12 @@ public:
     void UpdateFreeSpacePanel(const QString&) override { ++freeSpaceUpdates; }
     void UpdateWindowTitle(TitleMode mode) override { lastTitle = mode; }
     void StopPreview() override {}
-    TextEntries CurrentTextEntries() const override { return TextEntries::of(UiLanguage::English); }
+    const TextEntries& texts() const override { return entries_; }
     int freeSpaceUpdates = 0;
     TitleMode lastTitle = TitleMode::Plain;
+
+private:
+    TextEntries entries_ = TextEntries::of(UiLanguage::English);
 };
 
 // A portable folder in a temporary place: `codec/` for the tools, `music/` for the files.

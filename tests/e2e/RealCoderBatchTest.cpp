@@ -14,10 +14,13 @@ namespace {
 class RealCoderBatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString script = qEnvironmentVariable("KW_SOURCE_DIR") + "/packaging/linux/fill-codec-folder";
-        if (!QFile::exists(script)) GTEST_SKIP() << "packaging/linux/fill-codec-folder is not in this source tree";
+        const QString script =
+            qEnvironmentVariable("KW_SOURCE_DIR") + "/packaging/linux/fill-codec-folder";
+        if (!QFile::exists(script))
+            GTEST_SKIP() << "packaging/linux/fill-codec-folder is not in this source tree";
         for (const char* tool : {"flac", "lame"}) {
-            if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
         }
         QProcess fill;
         fill.start("/bin/bash", {script, folder.codecFolder()});
@@ -31,8 +34,8 @@ protected:
         ASSERT_TRUE(runner.PrepareBatch(*setup, SourceFor(folder, names, 2)));
         ASSERT_TRUE(RunUntilEnded(runner));
         for (const ConversionJob& job : runner.model().jobs()) {
-            EXPECT_EQ(job.status, JobStatus::Done) << job.fileName.toStdString() << ": "
-                                                   << job.errorText.toStdString();
+            EXPECT_EQ(job.status, JobStatus::Done)
+                << job.fileName.toStdString() << ": " << job.errorText.toStdString();
         }
     }
 
@@ -47,9 +50,11 @@ TEST_F(RealCoderBatch, FlacOutputsPassTheirOwnTest) {
     runBatch("Flac", EncoderOptions{});
     for (const QString& name : names) {
         QProcess test;
-        test.start("flac", {"-t", "-s", folder.musicFolder() + QString(name).replace(".wav", ".flac")});
+        test.start("flac",
+                   {"-t", "-s", folder.musicFolder() + QString(name).replace(".wav", ".flac")});
         ASSERT_TRUE(test.waitForFinished(60000));
-        EXPECT_EQ(test.exitCode(), 0) << name.toStdString() << test.readAllStandardError().toStdString();
+        EXPECT_EQ(test.exitCode(), 0)
+            << name.toStdString() << test.readAllStandardError().toStdString();
     }
 }
 

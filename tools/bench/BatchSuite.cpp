@@ -8,6 +8,7 @@
 // a source tree that has it; otherwise by a minimal stand-in (a link to flac and a lame
 // wrapper without the Windows-only --priority).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,8 +19,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,7 +43,10 @@ public:
     void UpdateFreeSpacePanel(const QString&) override {}
     void UpdateWindowTitle(TitleMode) override {}
     void StopPreview() override {}
-    TextEntries CurrentTextEntries() const override { return TextEntries::of(UiLanguage::English); }
+    const TextEntries& texts() const override { return entries_; }
+
+private:
+    TextEntries entries_ = TextEntries::of(UiLanguage::English);
 };
 
 QByteArray littleEndian(quint32 v, int bytes) {
@@ -68,7 +70,8 @@ bool writeNoiseWav(const QString& path, double seconds, quint64 seed) {
     std::vector<qint16> block(65536);
     quint64 state = seed * 0x9E3779B97F4A7C15ull + 1;
     for (quint32 written = 0; written < frames * 2;) {
-        const quint32 count = std::min<quint32>(static_cast<quint32>(block.size()), frames * 2 - written);
+        const quint32 count =
+            std::min<quint32>(static_cast<quint32>(block.size()), frames * 2 - written);
         for (quint32 i = 0; i < count; ++i) {
             state ^= state << 13;
             state ^= state >> 7;
@@ -84,7 +87,8 @@ bool writeNoiseWav(const QString& path, double seconds, quint64 seed) {
 
 bool fillCodecFolder(const QString& codec) {
     QDir().mkpath(codec);
-    const QString script = qEnvironmentVariable("KW_SOURCE_DIR") + "/packaging/linux/fill-codec-folder";
+    const QString script =
+        qEnvironmentVariable("KW_SOURCE_DIR") + "/packaging/linux/fill-codec-folder";
     if (!qEnvironmentVariable("KW_SOURCE_DIR").isEmpty() && QFile::exists(script)) {
         std::printf("codec folder: %s\n", qPrintable(script));
         QProcess fill;
@@ -99,12 +103,15 @@ bool fillCodecFolder(const QString& codec) {
     QFile::link(flac, codec + "flac");
     QFile wrapper(codec + "lame");
     if (!wrapper.open(QIODevice::WriteOnly)) return false;
-    wrapper.write("#!/bin/sh\n"
-                  "n=$#; i=0\n"
-                  "for a in \"$@\"; do i=$((i + 1)); shift\n"
-                  "  if [ \"$i\" -gt $((n - 2)) ] || [ \"$a\" != --priority ]; then set -- \"$@\" \"$a\"; fi\n"
-                  "done\n"
-                  "exec '" + lame.toUtf8() + "' \"$@\"\n");
+    wrapper.write(
+        "#!/bin/sh\n"
+        "n=$#; i=0\n"
+        "for a in \"$@\"; do i=$((i + 1)); shift\n"
+        "  if [ \"$i\" -gt $((n - 2)) ] || [ \"$a\" != --priority ]; then set -- \"$@\" \"$a\"; "
+        "fi\n"
+        "done\n"
+        "exec '" +
+        lame.toUtf8() + "' \"$@\"\n");
     wrapper.close();
     return wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -173,9 +180,11 @@ double runXargs(const Workload& w, const CoderSetup& setup) {
     QByteArray items;
     int perCommand = 0;
     for (const QString& name : w.names) {
-        const JobPaths paths = JobPathsFor(PathFlavour::Posix, w.music, name, setup.SourceExt, setup.TargetExt);
-        const ProcessRequest r = BuildCommandLine(PathFlavour::Posix, w.codec + setup.ToolName, setup.Options,
-                                                  FormForTarget(setup.TargetExt), paths);
+        const JobPaths paths =
+            JobPathsFor(PathFlavour::Posix, w.music, name, setup.SourceExt, setup.TargetExt);
+        const ProcessRequest r =
+            BuildCommandLine(PathFlavour::Posix, w.codec + setup.ToolName, setup.Options,
+                             FormForTarget(setup.TargetExt), paths);
         perCommand = 1 + static_cast<int>(r.arguments.size());
         items += r.program.toUtf8() + '\0';
         for (const QString& a : r.arguments) items += a.toUtf8() + '\0';
@@ -192,8 +201,8 @@ double runXargs(const Workload& w, const CoderSetup& setup) {
     QElapsedTimer clock;
     clock.start();
     // env runs each record's first item as the program, without a shell.
-    xargs.start("/usr/bin/xargs",
-                {"-0", "-P", QString::number(w.jobs), "-n", QString::number(perCommand), "/usr/bin/env", "--"});
+    xargs.start("/usr/bin/xargs", {"-0", "-P", QString::number(w.jobs), "-n",
+                                   QString::number(perCommand), "/usr/bin/env", "--"});
     if (!xargs.waitForFinished(-1) || xargs.exitCode() != 0) return -1;
     return clock.nsecsElapsed() / 1e9;
 }
@@ -201,17 +210,21 @@ double runXargs(const Workload& w, const CoderSetup& setup) {
 using RunFunction = double (*)(const Workload&, const CoderSetup&);
 
 void registerCase(const std::string& name, Workload& w, const CoderSetup& setup, RunFunction run) {
-    benchmark::RegisterBenchmark(name.c_str(), [&w, setup, run](benchmark::State& state) {
-        for (auto _ : state) {
-            w.removeOutputs(setup.TargetExt);
-            const double seconds = run(w, setup);
-            if (seconds < 0) {
-                state.SkipWithError("a job failed");
-                break;
-            }
-            state.SetIterationTime(seconds);
-        }
-    })->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [&w, setup, run](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         w.removeOutputs(setup.TargetExt);
+                                         const double seconds = run(w, setup);
+                                         if (seconds < 0) {
+                                             state.SkipWithError("a job failed");
+                                             break;
+                                         }
+                                         state.SetIterationTime(seconds);
+                                     }
+                                 })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
 }
 
 // Runner and xargs take turns (runner first, then xargs first, ...), so a change in the
@@ -220,8 +233,10 @@ void registerPairs(const char* codec, Workload& w, const CoderSetup& setup, int 
     for (int i = 1; i <= runs; ++i) {
         const std::string suffix = std::string("/") + codec + "/run" + std::to_string(i);
         const bool runnerFirst = i % 2 == 1;
-        registerCase((runnerFirst ? "batch/runner" : "batch/xargs") + suffix, w, setup, runnerFirst ? runRunner : runXargs);
-        registerCase((runnerFirst ? "batch/xargs" : "batch/runner") + suffix, w, setup, runnerFirst ? runXargs : runRunner);
+        registerCase((runnerFirst ? "batch/runner" : "batch/xargs") + suffix, w, setup,
+                     runnerFirst ? runRunner : runXargs);
+        registerCase((runnerFirst ? "batch/xargs" : "batch/runner") + suffix, w, setup,
+                     runnerFirst ? runXargs : runRunner);
     }
 }
 
@@ -231,10 +246,14 @@ Settings takeSettings(int& argc, char** argv) {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        if (std::strncmp(a, "--files=", 8) == 0) s.files = std::atoi(a + 8);
-        else if (std::strncmp(a, "--seconds=", 10) == 0) s.seconds = std::atof(a + 10);
-        else if (std::strncmp(a, "--runs=", 7) == 0) s.runs = std::max(1, std::atoi(a + 7));
-        else argv[kept++] = argv[i];
+        if (std::strncmp(a, "--files=", 8) == 0)
+            s.files = std::atoi(a + 8);
+        else if (std::strncmp(a, "--seconds=", 10) == 0)
+            s.seconds = std::atof(a + 10);
+        else if (std::strncmp(a, "--runs=", 7) == 0)
+            s.runs = std::max(1, std::atoi(a + 7));
+        else
+            argv[kept++] = argv[i];
     }
     argc = kept;
     return s;
@@ -244,7 +263,8 @@ int RunBatchSuite(int argc, char** argv) {
     const Settings settings = takeSettings(argc, argv);
     Workload workload(settings);
     if (!workload.ready) {
-        std::fprintf(stderr, "batch: cannot prepare the files or the codec folder (flac and lame needed)\n");
+        std::fprintf(
+            stderr, "batch: cannot prepare the files or the codec folder (flac and lame needed)\n");
         return 1;
     }
     const CoderSetup flac = setupFor("Flac");

@@ -142,7 +142,8 @@ void writeNulSeparated(const std::string& path, const std::vector<std::string>& 
     for (const auto& f : fields) out.write(f.c_str(), static_cast<std::streamsize>(f.size() + 1));
 }
 
-void record(const std::string& folder, const std::string& tool, const std::vector<std::string>& args) {
+void record(const std::string& folder, const std::string& tool,
+            const std::vector<std::string>& args) {
     const std::string calls = folder + "/calls";
     mkdir(calls.c_str(), 0755);
     const std::string stem = calls + "/" + tool + "-" + std::to_string(getpid());
@@ -201,15 +202,18 @@ int main(int argc, char** argv) {
 
     Job job;
     if (!findJob(tool, args, job)) {
-        std::fprintf(stderr, "%s: cannot tell source and output from the arguments\n", tool.c_str());
+        std::fprintf(stderr, "%s: cannot tell source and output from the arguments\n",
+                     tool.c_str());
         return 2;
     }
-    if (config.count("fail_if") && job.source.find(config.at("fail_if")) != std::string::npos) mode = "fail";
+    if (config.count("fail_if") && job.source.find(config.at("fail_if")) != std::string::npos)
+        mode = "fail";
     if (mode == "hang") {
         for (;;) pause();
     }
     if (!sourceReadable(job.source)) {
-        std::fprintf(stderr, "%s: cannot open %s: %s\n", tool.c_str(), job.source.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot open %s: %s\n", tool.c_str(), job.source.c_str(),
+                     std::strerror(errno));
         return 2;
     }
     if (mode == "fail") {
@@ -222,7 +226,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!writeOutput(job.output, number(config, "bytes", 4096), delayMs)) {
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", tool.c_str(), job.output.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", tool.c_str(), job.output.c_str(),
+                     std::strerror(errno));
         return 3;
     }
     return 0;

@@ -19,7 +19,8 @@ namespace kw {
 namespace {
 
 QRect pixels(const TwipsRect& r) {
-    return {TwipsToPixels(r.left), TwipsToPixels(r.top), TwipsToPixels(r.width), TwipsToPixels(r.height)};
+    return {TwipsToPixels(r.left), TwipsToPixels(r.top), TwipsToPixels(r.width),
+            TwipsToPixels(r.height)};
 }
 
 // Turns the model's red and bold flags into the brush and font a view draws with.
@@ -28,11 +29,13 @@ public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex& index, int role) const override {
         if (role == Qt::ForegroundRole) {
-            if (QIdentityProxyModel::data(index, ConversionListModel::RedRole).toBool()) return QColor(Qt::red);
+            if (QIdentityProxyModel::data(index, ConversionListModel::RedRole).toBool())
+                return QColor(Qt::red);
             return {};
         }
         if (role == Qt::FontRole) {
-            if (!QIdentityProxyModel::data(index, ConversionListModel::BoldRole).toBool()) return {};
+            if (!QIdentityProxyModel::data(index, ConversionListModel::BoldRole).toBool())
+                return {};
             QFont font;
             font.setBold(true);
             return font;
@@ -43,9 +46,12 @@ public:
 
 QColor ballColour(SlotPicture picture) {
     switch (picture) {
-    case SlotPicture::Red: return QColor(220, 30, 30);
-    case SlotPicture::Green: return QColor(30, 170, 40);
-    case SlotPicture::Grey: break;
+        case SlotPicture::Red:
+            return QColor(220, 30, 30);
+        case SlotPicture::Green:
+            return QColor(30, 170, 40);
+        case SlotPicture::Grey:
+            break;
     }
     return QColor(150, 150, 150);
 }
@@ -79,7 +85,8 @@ void SlotIndicator::paintEvent(QPaintEvent*) {
     painter.drawEllipse(QRectF(0.5, 0.5, 8.0, 8.0));
 }
 
-ConversionArea::ConversionArea(BatchRunner& runner, QWidget* parent) : QFrame(parent), runner_(runner) {
+ConversionArea::ConversionArea(BatchRunner& runner, QWidget* parent)
+    : QFrame(parent), runner_(runner) {
     setObjectName(QStringLiteral("frEncode_0"));
     setAutoFillBackground(true);
     for (int i = 0; i < 3; ++i) frames_[i] = box(QStringLiteral("frEncode_%1").arg(i + 1), this);
@@ -97,14 +104,16 @@ ConversionArea::ConversionArea(BatchRunner& runner, QWidget* parent) : QFrame(pa
     lstCode_->setModel(proxy);
     lstCode_->header()->setStretchLastSection(false);
     lstCode_->header()->setSectionsMovable(false);
-    for (int c = 0; c < 5; ++c) lstCode_->header()->resizeSection(c + 1, TwipsToPixels(kLstCodeColumnWidths[c]));
+    for (int c = 0; c < 5; ++c)
+        lstCode_->header()->resizeSection(c + 1, TwipsToPixels(kLstCodeColumnWidths[c]));
 
     buildSummaryBox();
     buildProgressBox();
 
     connect(&runner_, &BatchRunner::displayChanged, this, &ConversionArea::mirrorDisplay);
     connect(&runner_, &BatchRunner::listFocusRequested, lstCode_, [this] { lstCode_->setFocus(); });
-    connect(&runner_.model(), &ConversionListModel::selectionRequested, this, &ConversionArea::followSelection);
+    connect(&runner_.model(), &ConversionListModel::selectionRequested, this,
+            &ConversionArea::followSelection);
     mirrorDisplay();
 }
 
@@ -151,7 +160,8 @@ void ConversionArea::mirrorDisplay() {
     constexpr int kScale = 10000;
     const double span = d.pbMaximum - d.pbMinimum;
     pbEncode_->setRange(0, kScale);
-    pbEncode_->setValue(span > 0 ? qBound(0, qRound((d.pbValue - d.pbMinimum) / span * kScale), kScale) : 0);
+    pbEncode_->setValue(
+        span > 0 ? qBound(0, qRound((d.pbValue - d.pbMinimum) / span * kScale), kScale) : 0);
     pbEncode_->setVisible(d.pbVisible);
     lblEncodeTime_[1]->setVisible(d.lblEncodeTime1Visible);
     for (int i = 0; i < 8; ++i) imProc_[i]->setPicture(d.imProc[i]);
@@ -169,7 +179,8 @@ void ConversionArea::followSelection(int row, int scrollTo) {
     }
     lstCode_->selectionModel()->setCurrentIndex(
         model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    if (scrollTo >= 0 && scrollTo < model->rowCount()) lstCode_->scrollTo(model->index(scrollTo, 0));
+    if (scrollTo >= 0 && scrollTo < model->rowCount())
+        lstCode_->scrollTo(model->index(scrollTo, 0));
 }
 
 void ConversionArea::resizeEvent(QResizeEvent* event) {
@@ -180,10 +191,12 @@ void ConversionArea::resizeEvent(QResizeEvent* event) {
 void ConversionArea::layoutBoxes() {
     QHeaderView* header = lstCode_->header();
     int columns = 0;
-    for (int c = 1; c < ConversionListModel::ColumnCount; ++c) columns += PixelsToTwips(header->sectionSize(c));
+    for (int c = 1; c < ConversionListModel::ColumnCount; ++c)
+        columns += PixelsToTwips(header->sectionSize(c));
     for (QLabel* label : lblEncodeTime_) label->adjustSize();
-    const ConversionAreaLayout l = LayoutConversionArea(PixelsToTwips(width()), PixelsToTwips(height()), columns,
-                                                        PixelsToTwips(lblEncodeTime_[1]->width()));
+    const ConversionAreaLayout l =
+        LayoutConversionArea(PixelsToTwips(width()), PixelsToTwips(height()), columns,
+                             PixelsToTwips(lblEncodeTime_[1]->width()));
     frames_[0]->setGeometry(pixels(l.frEncode1));
     frames_[1]->setGeometry(pixels(l.frEncode2));
     frames_[2]->setGeometry(pixels(l.frEncode3));
@@ -191,8 +204,8 @@ void ConversionArea::layoutBoxes() {
     header->resizeSection(0, std::max(0, TwipsToPixels(l.lstCodeColumn1)));
     pbEncode_->setGeometry(pixels(l.pbEncode));
     QLabel* centre = lblEncodeTime_[2];
-    centre->setGeometry(TwipsToPixels(l.lblEncodeTime2Left), centre->y(), TwipsToPixels(l.lblEncodeTime2Width),
-                        centre->height());
+    centre->setGeometry(TwipsToPixels(l.lblEncodeTime2Left), centre->y(),
+                        TwipsToPixels(l.lblEncodeTime2Width), centre->height());
     lblEncodeTime_[1]->move(TwipsToPixels(l.lblEncodeTime1Left), lblEncodeTime_[1]->y());
 }
 
