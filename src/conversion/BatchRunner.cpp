@@ -21,6 +21,10 @@ qint64 leadingNumber(const QString& text) {
     return value;
 }
 
+QString wholeText(double value) {
+    return QString::number(static_cast<qint64>(roundHalfEven(value)));
+}
+
 QString kbText(double kb, const TextEntries& texts) {
     return QString::number(static_cast<qint64>(roundHalfEven(kb))) + texts.TxtUnitKb;
 }
@@ -60,24 +64,7 @@ bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& sourc
     toolFolder_ = source.toolFolder;
     windowsToolNames_ = source.windowsToolNames;
     flavour_ = platform_.pathStyle().flavour();
-    const TextEntries& texts = host_.texts();
-
-    model_.clear();
-    for (const BatchFileRow& row : source.rows) {
-        const auto rate = userNumber(row.sampleRateText);
-        if (!rate) return false;
-        if (setup_.TargetExt == QLatin1String(".mpc") && *rate != 44100) continue;
-        const auto cbr = userNumber(source.cmbCbrText.value_or(QString()).left(3));
-        if (!cbr) return false;
-        // Rates below 32 kHz cannot carry constant bitrates above 160 kbps.
-        if (setup_.Options.startsWith(QLatin1String("--preset cbr")) && *cbr > 160 && *rate < 32000)
-            continue;
-        if (!source.allFiles && !row.checked) continue;
-        ConversionJob job;
-        job.fileName = row.fileName;
-        job.sourceSize = kbText(sizeOf(listedFolder_ + row.fileName) / 1024.0, texts);
-        model_.append(job);
-    }
+    if (!fillConversionList(source)) return false;
     clearSlots();
     if (model_.jobCount() == 0) return false;
 
@@ -93,13 +80,36 @@ bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& sourc
     display_.pbMaximum = 1;
     display_.pbValue = 0;
     for (int s = 0; s < slotsInUse_; ++s) display_.imProc[s] = SlotPicture::Green;
-    display_.lblEncodeTime[2] = caption(0, model_.jobCount(), texts);
+    display_.lblEncodeTime[2] = caption(0, model_.jobCount(), host_.texts());
     display_.frEncode0Visible = true;
     emit displayChanged();
     emit listFocusRequested();
     batchStart_ = static_cast<float>(platform_.timeOfDay());
     running_ = true;
     tmrEncode_.start();
+    return true;
+}
+
+// One row per chosen file. Every row's sample rate is read, chosen or not, so one
+// unreadable cell fails the whole preparation; the rows appended before it stay.
+bool BatchRunner::fillConversionList(const BatchSource& source) {
+    const TextEntries& texts = host_.texts();
+    const bool cbrOptions = setup_.Options.startsWith(QLatin1String("--preset cbr"));
+    model_.clear();
+    for (const BatchFileRow& row : source.rows) {
+        const auto rate = userNumber(row.sampleRateText);
+        if (!rate) return false;
+        if (setup_.TargetExt == QLatin1String(".mpc") && *rate != 44100) continue;
+        const auto cbr = userNumber(source.cmbCbrText.value_or(QString()).left(3));
+        if (!cbr) return false;
+        // Rates below 32 kHz cannot carry constant bitrates above 160 kbps.
+        if (cbrOptions && *cbr > 160 && *rate < 32000) continue;
+        if (!source.allFiles && !row.checked) continue;
+        ConversionJob job;
+        job.fileName = row.fileName;
+        job.sourceSize = kbText(sizeOf(listedFolder_ + row.fileName) / 1024.0, texts);
+        model_.append(job);
+    }
     return true;
 }
 
@@ -169,23 +179,33 @@ double BatchRunner::sizeOf(const QString& path) const {
 }
 
 void BatchRunner::completeJob(int s) {
-    ConversionSlot& slot = slots_[s - 1];
-    const int j = slot.job - 1;
+    const int j = slots_[s - 1].job - 1;
+    judgeJob(s);
+    const DoneFigures done = countDone();
+    updateEstimate(done.count, done.kb);
+    const int rows = model_.jobCount();
+    display_.lblEncodeTime[2] = caption(done.count, rows, host_.texts());
+    model_.selectRow(j, j + 1 < rows ? j + 1 : j);
+    emit displayChanged();
+    if (done.count >= rows) endBatch();
+    if (stopRequested_ && firstRowWith(JobStatus::InProgress) < 0) endBatch();
+}
+
+// Done when the output holds at least a rounded KiB; the row's cells follow.
+void BatchRunner::judgeJob(int s) {
+    const ConversionSlot& slot = slots_[s - 1];
     const TextEntries& texts = host_.texts();
-    ConversionJob job = model_.job(j);
+    ConversionJob job = model_.job(slot.job - 1);
     const qint64 srcKb = leadingNumber(job.sourceSize);
     const double outBytes = sizeOf(job.outputPath);
     const qint64 outKb = static_cast<qint64>(roundHalfEven(outBytes / 1024.0));
     if (outKb != 0) {
-        if (srcKb != 0) {
-            job.ratio = QString::number(static_cast<qint64>(roundHalfEven(outKb * 100.0 / srcKb)));
-        } else {
-            // A source under half a KiB: the ratio comes from the byte sizes instead.
-            const double srcBytes = sizeOf(sourceOf(job));
-            job.ratio = srcBytes > 0 ? QString::number(static_cast<qint64>(
-                                           roundHalfEven(outBytes * 100.0 / srcBytes)))
-                                     : QString();
-        }
+        // A source under half a KiB shows 0 KB: its ratio comes from the byte sizes instead.
+        const double srcBytes = srcKb != 0 ? 0 : sizeOf(sourceOf(job));
+        if (srcKb != 0)
+            job.ratio = wholeText(outKb * 100.0 / srcKb);
+        else
+            job.ratio = srcBytes > 0 ? wholeText(outBytes * 100.0 / srcBytes) : QString();
         job.sourceSize = QString::number(srcKb) + texts.TxtUnitKb;
         job.outputSize = QString::number(outKb) + texts.TxtUnitKb;
         job.status = JobStatus::Done;
@@ -199,38 +219,33 @@ void BatchRunner::completeJob(int s) {
         job.errorText = platform_.processErrorTail(slot.handle);
     }
     job.time = FormatDuration(ElapsedSeconds(platform_.timeOfDay(), slot.startTime));
-    model_.setJob(j, job);
+    model_.setJob(slot.job - 1, job);
+}
 
-    int doneCount = 0;
-    double doneKb = 0;
+// The done jobs and the KiB of source done so far, from the files as they are now.
+BatchRunner::DoneFigures BatchRunner::countDone() const {
+    DoneFigures done;
     double ratioSum = 0;
     int ratioCount = 0;
     for (const ConversionJob& row : model_.jobs()) {
         if (row.status != JobStatus::Done) continue;
-        ++doneCount;
+        ++done.count;
         const double src = sizeOf(sourceOf(row));
-        doneKb += src / 1024.0;
+        done.kb += src / 1024.0;
         if (src > 0) {
             ratioSum += sizeOf(row.outputPath) / src * 100.0;
             ++ratioCount;
         }
     }
     const double meanRatio = ratioCount > 0 ? ratioSum / ratioCount : 0;
-    if (meanRatio > 0) {
-        // A running job's partial output stands for this much of its source.
-        for (const ConversionJob& row : model_.jobs()) {
-            if (row.status == JobStatus::InProgress)
-                doneKb += (sizeOf(row.outputPath) / meanRatio * 100.0) / 1024.0;
+    if (meanRatio <= 0) return done;
+    // A running job's partial output stands for this much of its source.
+    for (const ConversionJob& row : model_.jobs()) {
+        if (row.status == JobStatus::InProgress) {
+            done.kb += (sizeOf(row.outputPath) / meanRatio * 100.0) / 1024.0;
         }
     }
-    updateEstimate(doneCount, doneKb);
-
-    const int rows = model_.jobCount();
-    display_.lblEncodeTime[2] = caption(doneCount, rows, texts);
-    model_.selectRow(j, j + 1 < rows ? j + 1 : j);
-    emit displayChanged();
-    if (doneCount >= rows) endBatch();
-    if (stopRequested_ && firstRowWith(JobStatus::InProgress) < 0) endBatch();
+    return done;
 }
 
 void BatchRunner::updateEstimate(int doneCount, double doneKb) {
@@ -258,6 +273,19 @@ int BatchRunner::firstRowWith(JobStatus status) const {
     return found == jobs.end() ? -1 : static_cast<int>(found - jobs.begin());
 }
 
+// A lossless decode takes each file's own decoder; everything else keeps the setup.
+CommandForm BatchRunner::chooseCoder(const QString& fileName) {
+    if (IsLosslessSourceExt(setup_.SourceExt)) {
+        if (const auto decoder = LosslessDecoderFor(fileName)) {
+            setup_.ToolName = ToolFileName(decoder->tool, windowsToolNames_);
+            setup_.Options = decoder->options;
+            setup_.SourceExt = decoder->sourceExt;
+            return decoder->form;
+        }
+    }
+    return FormForTarget(setup_.TargetExt);
+}
+
 void BatchRunner::startNextJob(int s) {
     const int p = firstRowWith(JobStatus::Pending);
     if (p < 0) {
@@ -266,15 +294,7 @@ void BatchRunner::startNextJob(int s) {
     }
     ConversionSlot& slot = slots_[s - 1];
     ConversionJob job = model_.job(p);
-    CommandForm form = FormForTarget(setup_.TargetExt);
-    if (IsLosslessSourceExt(setup_.SourceExt)) {
-        if (const auto decoder = LosslessDecoderFor(job.fileName)) {
-            setup_.ToolName = ToolFileName(decoder->tool, windowsToolNames_);
-            setup_.Options = decoder->options;
-            setup_.SourceExt = decoder->sourceExt;
-            form = decoder->form;
-        }
-    }
+    const CommandForm form = chooseCoder(job.fileName);
     const JobPaths paths =
         JobPathsFor(flavour_, listedFolder_, job.fileName, setup_.SourceExt, setup_.TargetExt);
     job.outputPath = paths.output;

@@ -70,11 +70,19 @@ signals:
     void batchEnded();
 
 private:
+    bool fillConversionList(const BatchSource& source);
     void updateDisplay();
     void serviceFreeSlots();
     void onProcessExited(ProcessHandle handle);
+    struct DoneFigures {
+        int count = 0;
+        double kb = 0;
+    };
     void completeJob(int s);
+    void judgeJob(int s);
+    DoneFigures countDone() const;
     void updateEstimate(int doneCount, double doneKb);
+    CommandForm chooseCoder(const QString& fileName);
     void startNextJob(int s);
     void endBatch();
     void endIfNothingLeft();
