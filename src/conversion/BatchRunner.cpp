@@ -87,6 +87,8 @@ bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& sourc
     batchStart_ = static_cast<float>(platform_.timeOfDay());
     running_ = true;
     tmrEncode_.start();
+    // The first coders start as soon as the event loop runs, not a tick later.
+    queueSlotPass();
     return true;
 }
 
@@ -147,13 +149,18 @@ void BatchRunner::serviceFreeSlots() {
 }
 
 void BatchRunner::onProcessExited(ProcessHandle handle) {
-    if (!running_ || passQueued_) return;
+    if (!running_) return;
     const bool ours =
         std::any_of(slots_.begin(), slots_.begin() + slotsInUse_,
                     [handle](const ConversionSlot& slot) { return slot.handle == handle; });
-    if (!ours) return;
-    // One full pass in slot order, from the event loop, keeps the lower slot taking the
-    // lower pending row when several coders end together.
+    if (ours) queueSlotPass();
+}
+
+// One full pass in slot order, from the event loop, keeps the lower slot taking the lower
+// pending row when several coders end together. The tick's display update is left to the
+// tick: only the slots are serviced.
+void BatchRunner::queueSlotPass() {
+    if (passQueued_) return;
     passQueued_ = true;
     QMetaObject::invokeMethod(
         this,

@@ -23,8 +23,9 @@ struct ConversionSlot {
 // Runs a conversion batch: one coder process per job, at most SlotsInUse at a time. It has
 // no thread: `tmrEncode` (100 ms) calls tick(), which refreshes the display, polls the slots
 // in ascending order and services every free one (judge its last job by the output it left,
-// start the lowest pending job). A coder's exit also triggers a slot pass straight away, so
-// a slot does not idle until the next tick. Tests call tick() and ServiceSlot() directly.
+// start the lowest pending job). The start of a batch and a coder's exit also trigger a slot
+// pass from the event loop straight away, so no slot idles until the next tick. Tests call
+// tick() and ServiceSlot() directly.
 class BatchRunner : public QObject {
     Q_OBJECT
 public:
@@ -74,6 +75,7 @@ private:
     void updateDisplay();
     void serviceFreeSlots();
     void onProcessExited(ProcessHandle handle);
+    void queueSlotPass();
     struct DoneFigures {
         int count = 0;
         double kb = 0;

@@ -278,10 +278,14 @@ TEST_F(Runner, StatusesKeepTheLanguageTheyWereWrittenIn) {
     EXPECT_EQ(job(2).statusText, "In Progress");
 }
 
-TEST_F(Runner, ACodersExitStartsTheNextJobWithoutWaitingForATick) {
+TEST_F(Runner, TheBatchStartAndACodersExitServiceTheSlotsWithoutWaitingForATick) {
     platform.notifyProcessExits = true;
     ASSERT_TRUE(startBatch(names(3), flacSetup(), 2));
-    tick();
+    EXPECT_EQ(job(1).status, S::Pending);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(statuses(), (QList<S>{S::InProgress, S::InProgress, S::Pending}));
+    EXPECT_TRUE(host.titles.isEmpty());  // the display waits for the tick
+    platform.advance(2.0);
     finishSlot(2, 9000);
     EXPECT_EQ(job(3).status, S::Pending);  // the pass runs from the event loop
     QCoreApplication::processEvents();
