@@ -2,7 +2,10 @@
 // lines with as many parallel jobs, on generated WAV files of noise, with the real coders
 // (Flac level 5 and Mp3 "--preset extreme") through a filled codec folder.
 //
-//   kwbench batch [--files=32] [--seconds=180] [--runs=2] [benchmark options]
+//   kwbench batch [--files=32] [--seconds=180] [--runs=5] [benchmark options]
+//
+// It ends with "ratio runner/xargs flac: R" and "ratio runner/xargs mp3: R", the ratios of
+// the median wall times.
 //
 // The codec folder is filled by packaging/linux/fill-codec-folder when KW_SOURCE_DIR names
 // a source tree that has it; otherwise by a minimal stand-in (a link to flac and a lame
@@ -19,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,7 +39,7 @@ namespace {
 struct Settings {
     int files = 32;
     double seconds = 180;
-    int runs = 2;
+    int runs = 5;
 };
 
 class NullHost : public ConversionHost {
@@ -272,22 +276,27 @@ int RunBatchSuite(int argc, char** argv) {
     registerPairs("flac", workload, flac, settings.runs);
     registerPairs("mp3", workload, mp3, settings.runs);
     const auto times = RunBenchmarks(argc, argv);
-    // The mean wall time of a kind's runs; Google Benchmark appends the run settings to names.
-    const auto meanOf = [&times](const std::string& prefix) {
-        double sum = 0;
-        int count = 0;
+    // The median wall time of a kind's runs: the machine may be shared, and the median
+    // is not pulled by one run that met a burst of other work. Google Benchmark appends
+    // the run settings to the names.
+    const auto medianOf = [&times](const std::string& prefix) {
+        std::vector<double> runs;
         for (const auto& [name, seconds] : times) {
-            if (name.rfind(prefix + "/run", 0) == 0) {
-                sum += seconds;
-                ++count;
-            }
+            if (name.rfind(prefix + "/run", 0) == 0) runs.push_back(seconds);
         }
-        return count > 0 ? sum / count : 0.0;
+        if (runs.empty()) return 0.0;
+        std::sort(runs.begin(), runs.end());
+        const size_t mid = runs.size() / 2;
+        return runs.size() % 2 == 1 ? runs[mid] : (runs[mid - 1] + runs[mid]) / 2;
     };
-    const auto ratio = [&meanOf](const char* a, const char* b) {
-        const double y = meanOf(b);
-        return y > 0 ? meanOf(a) / y : 0.0;
+    const auto ratio = [&medianOf](const char* a, const char* b) {
+        const double y = medianOf(b);
+        return y > 0 ? medianOf(a) / y : 0.0;
     };
+    for (const char* kind :
+         {"batch/runner/flac", "batch/xargs/flac", "batch/runner/mp3", "batch/xargs/mp3"}) {
+        std::printf("median %s: %.2f s\n", kind, medianOf(kind));
+    }
     PrintRatio("runner/xargs flac", ratio("batch/runner/flac", "batch/xargs/flac"));
     PrintRatio("runner/xargs mp3", ratio("batch/runner/mp3", "batch/xargs/mp3"));
     return 0;
