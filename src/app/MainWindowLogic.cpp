@@ -2,11 +2,18 @@
 
 #include <cstdlib>
 
+#include "codecsettings/CodecDefaults.h"
+#include "codecsettings/Forecast.h"
+#include "texts/FailureCode.h"
+
 namespace kw {
 
 MainWindowLogic::MainWindowLogic(Platform& platform, ProgramPaths paths, QObject* parent)
     : QObject(parent), platform_(platform), paths_(std::move(paths)), fileList_(platform, *this),
-      folderTree_(platform, *this), terminate_([] { std::exit(1); }) {}
+      folderTree_(platform, *this),
+      options_([this](int button) { return toolbar_.button(button).caption; },
+               [this] { UpdateSelectionStats(); }),
+      terminate_([] { std::exit(1); }) {}
 
 UiLanguage MainWindowLogic::language() const {
     // The language panel's text is the record of the language.
@@ -18,8 +25,9 @@ UiLanguage MainWindowLogic::language() const {
 void MainWindowLogic::Start() {
     Form_Load();
     ApplyUiTexts(UiLanguage::English);
-    if (SettingsFileIsValid(platform_, paths_)) {
-        LoadSettings();
+    ApplyCodecDefaults(options_);
+    if (IsSettingsFileValid(platform_, settingsPath())) {
+        LoadSettings(record_, settingsPath(), options_, *this);
     } else {
         startFolder_ = ProgramDriveRoot(platform_, paths_);
     }
@@ -30,9 +38,24 @@ void MainWindowLogic::Start() {
 }
 
 void MainWindowLogic::Form_Load() {
-    UpdateWindowTitle(TitleMode::Plain);
-    toolbar_.setEnabled(3, false);
-    toolbar_.pressFilter(ToolbarState::kFirstFilter);
+    try {
+        UpdateWindowTitle(TitleMode::Plain);
+        options_.FillFixedLists();
+        toolbar_.setEnabled(3, false);
+        toolbar_.pressFilter(ToolbarState::kFirstFilter);
+        // The information values start as "0" and the slot pictures grey in their own states.
+        options_.ShowStartPanels();
+    } catch (const std::exception& failure) {
+        Fatal(FailureMessage(FailureNumberOf(failure), FailurePlace::WindowCreation));
+    }
+}
+
+QString MainWindowLogic::settingsPath() const {
+    return SettingsFilePath(platform_.pathStyle(), paths_.ProgramFolder);
+}
+
+bool MainWindowLogic::setWindowPlacement(const WindowPlacement& pixels) {
+    return frame_.place ? frame_.place(pixels) : true;
 }
 
 void MainWindowLogic::WriteProcessorPanel() {
@@ -59,6 +82,19 @@ void MainWindowLogic::tbMain_ButtonClick(int index) {
 void MainWindowLogic::tbMain_ButtonMenuClick(int index, const QString& entry) {
     if (index != 1 && index != 2) return;
     toolbar_.setCaption(index, entry);
+    options_.CaptionAndSelectTab(index, entry);
+}
+
+void MainWindowLogic::cmdDefault_Click() { kw::cmdDefault_Click(options_, platform_, texts_.TxtRestoreDefaults); }
+
+void MainWindowLogic::UpdateSelectionStats() {
+    const FileListModel& rows = fileList_.model();
+    const auto rowAt = [&rows](int row) {
+        return StatsRow{rows.cellText(row, 1), rows.cellText(row, 2), rows.cellText(row, 3),
+                        rows.cellText(row, 4), rows.cellText(row, 5), rows.isChecked(row)};
+    };
+    stats_.UpdateSelectionStats(rows.count(), rowAt, toolbar_.allFilesPressed(), ForecastBitrates(options_),
+                                texts_);
 }
 
 void MainWindowLogic::stbMain_PanelClick(int index) {
@@ -71,7 +107,7 @@ void MainWindowLogic::stbMain_PanelClick(int index) {
 bool MainWindowLogic::Form_QueryClose() {
     if (ConversionAreaVisible()) return false;
     StopPreview();
-    SaveSettings();
+    SaveSettings(record_, settingsPath(), options_, *this);
     return true;
 }
 
@@ -84,11 +120,24 @@ void MainWindowLogic::ApplyUiTexts(UiLanguage language) {
     statusBar_.setPanel(7, UiText(language, UiRow::stbMainPanel7));
     statusBar_.setFirstSix(RebuildPanels(values, texts_));
     statusBar_.setPanel(8, UiText(language, UiRow::stbMainPanel8));
+    for (int number = static_cast<int>(UiRow::lblInfo0); number <= static_cast<int>(UiRow::lblInfo8); ++number) {
+        const auto row = static_cast<UiRow>(number);
+        stats_.WriteUiText(row, UiText(language, row));
+    }
     Q_EMIT textsChanged();
 }
 
+// Rows 1 to 47, in row order, each to the control that owns it.
 void MainWindowLogic::WriteControlTexts(UiLanguage language) {
+    for (int number = 3; number <= 15; ++number) {
+        const auto row = static_cast<UiRow>(number);
+        options_.WriteUiText(row, UiText(language, row));
+    }
     fileList_.model().setColumnTitles(UiTextRange(language, UiRow::lstMainColumn1, UiRow::lstMainColumn6));
+    for (int number = static_cast<int>(UiRow::lblApe); number <= static_cast<int>(UiRow::lblTta); ++number) {
+        const auto row = static_cast<UiRow>(number);
+        options_.WriteUiText(row, UiText(language, row));
+    }
     toolbar_.setCaption(ToolbarState::kAllFiles, UiText(language, UiRow::tbMainButton5));
     toolbar_.setCaption(11, UiText(language, UiRow::tbMainButton11));
     toolbar_.setCaption(ToolbarState::kHelp, UiText(language, UiRow::tbMainButton13));

@@ -9,6 +9,10 @@
 #include "Toolbar.h"
 #include "browser/FileList.h"
 #include "browser/FolderTree.h"
+#include "browser/SelectionStats.h"
+#include "codecsettings/OptionPanels.h"
+#include "codecsettings/SettingsFile.h"
+#include "codecsettings/SettingsRecord.h"
 #include "platform/Platform.h"
 #include "texts/TitleMode.h"
 #include "texts/UiTexts.h"
@@ -18,7 +22,10 @@ namespace kw {
 // The main window's behaviour without its widgets: the creation handler, the toolbar,
 // the status bar, the title, the language switch and the close request. It is the one
 // place that knows every module; the window only binds widgets to it.
-class MainWindowLogic : public QObject, public FileListHost, public FolderTreeHost {
+class MainWindowLogic : public QObject,
+                        public FileListHost,
+                        public FolderTreeHost,
+                        public SettingsHost {
     Q_OBJECT
 public:
     MainWindowLogic(Platform& platform, ProgramPaths paths, QObject* parent = nullptr);
@@ -33,6 +40,18 @@ public:
     int processorCount() const { return processorCount_; }
     FileList& fileList() { return fileList_; }
     FolderTree& folderTree() { return folderTree_; }
+    OptionPanels& options() { return options_; }
+    SelectionStats& selectionStats() { return stats_; }
+    const SettingsRecord& settingsRecord() const { return record_; }
+
+    // The window's outer frame as the view knows it: placed from the settings before the
+    // window is shown, read back when it closes.
+    struct WindowFrameAccess {
+        std::function<bool(const WindowPlacement& pixels)> place;
+        std::function<WindowPlacement()> twips;
+        std::function<bool()> isNormal;
+    };
+    void setWindowFrameAccess(WindowFrameAccess access) { frame_ = std::move(access); }
     // How the program ends after a failure that cannot be survived; tests replace it.
     void setTerminate(std::function<void()> terminate) { terminate_ = std::move(terminate); }
 
@@ -43,6 +62,7 @@ public:
     void Form_Load();
     void tbMain_ButtonClick(int index);
     void tbMain_ButtonMenuClick(int index, const QString& entry);
+    void cmdDefault_Click();
     void stbMain_PanelClick(int index);
     // False: the window refuses to close.
     bool Form_QueryClose();
@@ -51,6 +71,7 @@ public:
     void ApplyUiTexts(UiLanguage language);
     void UpdateWindowTitle(TitleMode mode);
     void UpdateFreeSpacePanel(const QString& folder) override;
+    void UpdateSelectionStats() override;
 
 Q_SIGNALS:
     void titleChanged();
@@ -74,12 +95,23 @@ private:
     int FolderHasAudio(const QString& folder) override { return fileList_.FolderHasAudio(folder); }
     void Fatal(const QString& message) override;
 
+    // SettingsHost
+    bool setWindowPlacement(const WindowPlacement& pixels) override;
+    void applyRussian() override { ApplyUiTexts(UiLanguage::Russian); }
+    bool selectDrive(const QString& drive) override { return folderTree_.SelectDriveOfFolder(drive); }
+    void setStartFolder(const QString& folder) override { startFolder_ = folder; }
+    QString programFolder() const override { return paths_.ProgramFolder; }
+    PathStyle pathStyle() const override { return platform_.pathStyle(); }
+    bool windowIsNormal() const override { return frame_.isNormal && frame_.isNormal(); }
+    WindowPlacement windowTwips() const override { return frame_.twips ? frame_.twips() : WindowPlacement{}; }
+    QString languagePanelText() const override { return statusBar_.panel(StatusBarState::kLanguagePanel); }
+    QString browseFolder() const override { return fileList_.browseFolder(); }
+
+    QString settingsPath() const;
+
     // Hooks that the modules still to come fill in.
-    void UpdateSelectionStats() override {}
     void StopPreview() override {}
     void SetPlayIndex(int) override {}
-    void LoadSettings() {}
-    void SaveSettings() {}
     void PrepareBatch(int) {}
 
     Platform& platform_;
@@ -90,6 +122,10 @@ private:
     TextEntries texts_;
     FileList fileList_;
     FolderTree folderTree_;
+    OptionPanels options_;
+    SelectionStats stats_;
+    SettingsRecord record_{};
+    WindowFrameAccess frame_;
     std::function<void()> terminate_;
     int processorCount_ = 1;
     QString startFolder_;

@@ -41,9 +41,4 @@ QString ProgramDriveRoot(const Platform& platform, const ProgramPaths& paths) {
     return style.rootOfPath(paths.ProgramFolder);
 }
 
-bool SettingsFileIsValid(const Platform& platform, const ProgramPaths& paths) {
-    const auto size = platform.fileSizeByName(paths.ProgramFolder + QLatin1String(kSettingsFileName));
-    return size && *size == kSettingsRecordSize;
-}
-
 }  // namespace kw

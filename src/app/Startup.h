@@ -13,8 +13,6 @@ struct ProgramPaths {
 };
 
 inline constexpr const char* kProgramName = "Kestrelwave";
-inline constexpr qint64 kSettingsRecordSize = 10310;
-inline constexpr const char* kSettingsFileName = "kstrlwav.cfg";
 
 ProgramPaths ProgramPathsOf(const Platform& platform);
 
@@ -27,8 +25,5 @@ int ClampProcessorCount(int reported);
 
 // The root of the program's drive, the start folder when no settings file is used.
 QString ProgramDriveRoot(const Platform& platform, const ProgramPaths& paths);
-
-// A settings file is used only when it exists with exactly the record's size.
-bool SettingsFileIsValid(const Platform& platform, const ProgramPaths& paths);
 
 }  // namespace kw

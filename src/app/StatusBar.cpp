@@ -4,7 +4,7 @@
 #include <QLocale>
 
 #include "audioinfo/Rounding.h"
-#include "browser/FileListTotals.h"
+#include "audioinfo/NumberText.h"
 
 namespace kw {
 

@@ -28,12 +28,14 @@ QString AudioFileInfo::bitrateText() const {
 QString AudioFileInfo::sampleRateText() const { return numberText(sampleRateHz); }
 
 QStringList AudioFileInfo::cells() const {
-    return {fileName, sizeText(), durationText(), bitrateText(), sampleRateText(), channelCellText()};
+    return {fileName,      sizeText(),       durationText(),
+            bitrateText(), sampleRateText(), channelCellText()};
 }
 
 qint32 SizeKbFromLength(quint64 lengthBytes) {
     // Lengths beyond 2 TiB do not fit the field; they show the largest value instead.
-    return roundToInt32(static_cast<double>(lengthBytes) / 1024.0).value_or(std::numeric_limits<qint32>::max());
+    return roundToInt32(static_cast<double>(lengthBytes) / 1024.0)
+        .value_or(std::numeric_limits<qint32>::max());
 }
 
 double FileKilobits(quint64 lengthBytes) {
@@ -41,15 +43,20 @@ double FileKilobits(quint64 lengthBytes) {
 }
 
 std::optional<qint32> ReadBitrateCell(const QString& text) {
-    const QStringView digits = text.startsWith(QLatin1Char('~')) ? QStringView(text).mid(1) : QStringView(text);
+    const QStringView digits =
+        text.startsWith(QLatin1Char('~')) ? QStringView(text).mid(1) : QStringView(text);
     bool ok = false;
     const qint32 value = digits.toInt(&ok);
     if (!ok) return std::nullopt;
     return value;
 }
 
+// Cells the probes write are plain integers; reading those without a locale keeps totals
+// and statistics over long lists fast. Anything else is read the locale's way.
 std::optional<double> ReadNumberCell(const QString& text) {
     bool ok = false;
+    const int whole = QStringView(text).toInt(&ok);
+    if (ok) return whole;
     const double value = QLocale().toDouble(text, &ok);
     if (ok) return value;
     const double plain = text.toDouble(&ok);

@@ -1,19 +1,25 @@
 #include "Duration.h"
 
 #include <QStringView>
+#include <charconv>
 
 namespace kw {
 
+// Written into one character buffer: a list fill formats a duration for every row.
 QString FormatDuration(qint64 seconds) {
     const qint64 h = seconds / 3600;
     const qint64 m = seconds / 60 - h * 60;
     const qint64 s = seconds - (m * 60 + h * 3600);
-    QString text = QString::number(h) + QLatin1Char(':');
-    if (m < 10) text += QLatin1Char('0');
-    text += QString::number(m) + QLatin1Char(':');
-    if (s < 10) text += QLatin1Char('0');
-    text += QString::number(s);
-    return text;
+    char buffer[64];
+    char* end = buffer + sizeof buffer;
+    char* at = std::to_chars(buffer, end, h).ptr;
+    *at++ = ':';
+    if (m < 10) *at++ = '0';
+    at = std::to_chars(at, end, m).ptr;
+    *at++ = ':';
+    if (s < 10) *at++ = '0';
+    at = std::to_chars(at, end, s).ptr;
+    return QString::fromLatin1(buffer, at - buffer);
 }
 
 namespace {

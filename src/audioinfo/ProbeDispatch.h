@@ -9,11 +9,12 @@
 
 namespace kw {
 
-using ProbeFunction = std::optional<AudioFileInfo> (*)(const QString& folder, const QString& fileName);
+using ProbeFunction = std::optional<AudioFileInfo> (*)(const QString& folder,
+                                                       const QString& fileName);
 
 // One enumeration mask ("*" + extension) and the probe for the files it yields.
 struct MaskProbe {
-    QString extension;  // ".wav"
+    QString extension;              // ".wav"
     ProbeFunction probe = nullptr;  // nullptr: no probe yet, the mask lists nothing
 };
 

@@ -12,5 +12,13 @@ namespace kw {
 // could set before a step failed. The file is closed before the probe returns.
 std::optional<AudioFileInfo> ProbeWav(const QString& folder, const QString& fileName);
 std::optional<AudioFileInfo> ProbeTta(const QString& folder, const QString& fileName);
+std::optional<AudioFileInfo> ProbeMpeg(const QString& folder, const QString& fileName);
+std::optional<AudioFileInfo> ProbeOgg(const QString& folder, const QString& fileName);
+std::optional<AudioFileInfo> ProbeMpc(const QString& folder, const QString& fileName);
+std::optional<AudioFileInfo> ProbeFlac(const QString& folder, const QString& fileName);
+// One algorithm: the container's magic, then a WAV header embedded near the start.
+std::optional<AudioFileInfo> ProbeTak(const QString& folder, const QString& fileName);
+std::optional<AudioFileInfo> ProbeApe(const QString& folder, const QString& fileName);
+std::optional<AudioFileInfo> ProbeWavpack(const QString& folder, const QString& fileName);
 
 }  // namespace kw

@@ -19,8 +19,8 @@ std::optional<AudioFileInfo> ProbeWav(const QString& folder, const QString& file
     const auto file = ReadFilePrefix(folder + fileName, kWavHeaderBytes);
     if (!file || file->bytes.size() < kWavHeaderBytes) return std::nullopt;
     const QByteArray& h = file->bytes;
-    if (!HasTextAt(h, 0, "RIFF", 4) || !HasTextAt(h, 8, "WAVE", 4) || !HasTextAt(h, 12, "fmt ", 4) ||
-        ReadLe16(h, 20) != 1) {
+    if (!HasTextAt(h, 0, "RIFF", 4) || !HasTextAt(h, 8, "WAVE", 4) ||
+        !HasTextAt(h, 12, "fmt ", 4) || ReadLe16(h, 20) != 1) {
         return std::nullopt;
     }
     const quint32 riffSize = ReadLe32(h, 4);

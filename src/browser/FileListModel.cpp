@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <numeric>
 
-namespace kw {
+#include "platform/TextOrder.h"
 
-namespace {
-// The list control's text order: without regard to case, numbers as text.
-bool textLess(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
-}  // namespace
+namespace kw {
 
 FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {
     for (int i = 0; i < kColumnCount; ++i) titles_.append(QString());
@@ -126,24 +123,23 @@ void FileListModel::ColumnClick(int column) {
 
 void FileListModel::sortRows(QList<FileListRow>& rows) const {
     const int column = sortColumn_;
-    const auto less = [column](const FileListRow& a, const FileListRow& b) {
-        return textLess(a.cells.at(column), b.cells.at(column));
-    };
+    const auto order =
+        TextOrderPermutation(rows, [column](const FileListRow& row) { return row.cells.at(column); });
     // A fill by name comes in name order already (the enumeration sorts the same way).
-    if (std::is_sorted(rows.cbegin(), rows.cend(), less)) return;
-    std::stable_sort(rows.begin(), rows.end(), less);
+    if (std::is_sorted(order.begin(), order.end())) return;
+    QList<FileListRow> sorted;
+    sorted.reserve(rows.size());
+    for (qsizetype i : order) sorted.append(std::move(rows[i]));
+    rows = std::move(sorted);
 }
 
 // Reorders in place with one layout change; persistent indexes (the view's selection) and
 // the selected row move with their rows.
 void FileListModel::resort() {
     const int n = count();
-    QList<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
     const int column = sortColumn_;
-    std::stable_sort(order.begin(), order.end(), [this, column](int a, int b) {
-        return textLess(rows_[a].cells.at(column), rows_[b].cells.at(column));
-    });
+    const auto order =
+        TextOrderPermutation(rows_, [column](const FileListRow& row) { return row.cells.at(column); });
     if (std::is_sorted(order.begin(), order.end())) return;
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

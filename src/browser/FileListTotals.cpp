@@ -1,5 +1,7 @@
 #include "FileListTotals.h"
 
+#include "audioinfo/NumberText.h"
+
 #include <QLocale>
 #include <limits>
 
@@ -24,13 +26,6 @@ std::optional<qint32> addInt32(qint32 sum, qint64 value) {
     return static_cast<qint32>(result);
 }
 
-// Size cells are plain integers; the general number reading (locale first) is the fallback.
-std::optional<double> readSizeCell(const QString& text) {
-    bool ok = false;
-    const int value = QStringView(text).toInt(&ok);
-    if (ok) return value;
-    return ReadNumberCell(text);
-}
 }  // namespace
 
 std::optional<FileListTotals> ComputeTotals(const FileListModel& model) {
@@ -43,7 +38,7 @@ std::optional<FileListTotals> ComputeTotals(const FileListModel& model) {
         if (!sum) return std::nullopt;
         totals.totalSeconds = *sum;
 
-        const auto sizeKb = readSizeCell(model.cells(row).at(kSizeColumn));
+        const auto sizeKb = ReadNumberCell(model.cells(row).at(kSizeColumn));
         if (!sizeKb) return std::nullopt;
         // Each step rounds to single precision, as a single-precision running total does.
         totals.totalMib =
@@ -56,20 +51,6 @@ std::optional<FileListTotals> ComputeTotals(const FileListModel& model) {
         totals.bitrateSum = *bitrateSum;
     }
     return totals;
-}
-
-QString LocaleNumberText(double value, int decimals) {
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    double scale = 1.0;
-    for (int i = 0; i < decimals; ++i) scale *= 10.0;
-    QString text = locale.toString(roundHalfEven(value * scale) / scale, 'f', decimals);
-    if (decimals > 0) {
-        const QString zero = locale.zeroDigit();
-        while (text.endsWith(zero)) text.chop(zero.size());
-        if (text.endsWith(locale.decimalPoint())) text.chop(locale.decimalPoint().size());
-    }
-    return text;
 }
 
 TotalPanelTexts MakeTotalPanels(const FileListTotals& totals, const TextEntries& texts) {

@@ -31,8 +31,5 @@ struct TotalPanelTexts {
 };
 TotalPanelTexts MakeTotalPanels(const FileListTotals& totals, const TextEntries& texts);
 
-// A number the way the user's locale writes it, rounded half-even to `decimals`, without
-// trailing zeros and without grouping (12.0 -> "12", 1.5 -> "1,5" in German).
-QString LocaleNumberText(double value, int decimals);
 
 }  // namespace kw

@@ -3,9 +3,15 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QSet>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "QtPlatform.h"
+#include "ReadOnlyFile.h"
 
 namespace kw::native {
 
@@ -51,9 +57,71 @@ DriveType driveTypeOf(const QString& drive, const QString& type, const QString& 
     return DriveType::Fixed;
 }
 
+QStringList fileNamesOf(const QString& folder) {
+    QStringList names;
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR* dir = ::opendir(encoded.constData());
+    if (!dir) return names;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            regular = ::fstatat(dirFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+        }
+        if (regular) names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
 void prepareProcess(QProcess& process, const ProcessRequest& request) {
     process.setProgram(request.program);
     process.setArguments(request.arguments);
 }
 
 }  // namespace kw::native
+
+// --- ReadOnlyFile -------------------------------------------------------------------------
+
+namespace kw {
+
+bool ReadOnlyFile::open(const QString& path) {
+    close();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    handle_ = fd;
+    return true;
+}
+
+std::optional<quint64> ReadOnlyFile::length() const {
+    struct stat info {};
+    if (!isOpen() || ::fstat(static_cast<int>(handle_), &info) != 0) return std::nullopt;
+    return static_cast<quint64>(info.st_size);
+}
+
+qint64 ReadOnlyFile::read(char* into, qint64 size) {
+    if (!isOpen()) return -1;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(static_cast<int>(handle_), into + done, static_cast<size_t>(size - done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return done > 0 ? done : -1;
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+bool ReadOnlyFile::seek(quint64 offset) {
+    return isOpen() && ::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+void ReadOnlyFile::close() {
+    if (!isOpen()) return;
+    ::close(static_cast<int>(handle_));
+    handle_ = kNoHandle;
+}
+
+}  // namespace kw

@@ -2,10 +2,12 @@
 #include <QStandardPaths>
 #include <qt_windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "QtPlatform.h"
+#include "ReadOnlyFile.h"
 
 namespace kw::native {
 
@@ -26,6 +28,24 @@ DriveType driveTypeOf(const QString& drive, const QString&, const QString&) {
     }
 }
 
+QStringList fileNamesOf(const QString& folder) {
+    QStringList names;
+    QString pattern = folder;
+    if (!pattern.endsWith(QLatin1Char('\\'))) pattern += QLatin1Char('\\');
+    pattern += QLatin1Char('*');
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileExW(reinterpret_cast<LPCWSTR>(pattern.utf16()), FindExInfoBasic, &data,
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    constexpr DWORD skipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    do {
+        if (data.dwFileAttributes & skipped) continue;
+        names.append(QString::fromWCharArray(data.cFileName));
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
 void prepareProcess(QProcess& process, const ProcessRequest& request) {
     // The exact command line goes to CreateProcess unchanged; no console window.
     process.setProgram(request.program);
@@ -37,3 +57,54 @@ void prepareProcess(QProcess& process, const ProcessRequest& request) {
 }
 
 }  // namespace kw::native
+
+// --- ReadOnlyFile -------------------------------------------------------------------------
+
+namespace kw {
+
+namespace {
+HANDLE asHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+}  // namespace
+
+bool ReadOnlyFile::open(const QString& path) {
+    close();
+    const HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(path.utf16()), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    return true;
+}
+
+std::optional<quint64> ReadOnlyFile::length() const {
+    LARGE_INTEGER size{};
+    if (!isOpen() || !GetFileSizeEx(asHandle(handle_), &size)) return std::nullopt;
+    return static_cast<quint64>(size.QuadPart);
+}
+
+qint64 ReadOnlyFile::read(char* into, qint64 size) {
+    if (!isOpen()) return -1;
+    qint64 done = 0;
+    while (done < size) {
+        DWORD got = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<qint64>(size - done, 1 << 30));
+        if (!ReadFile(asHandle(handle_), into + done, chunk, &got, nullptr)) return done > 0 ? done : -1;
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+bool ReadOnlyFile::seek(quint64 offset) {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    return isOpen() && SetFilePointerEx(asHandle(handle_), to, nullptr, FILE_BEGIN);
+}
+
+void ReadOnlyFile::close() {
+    if (!isOpen()) return;
+    CloseHandle(asHandle(handle_));
+    handle_ = kNoHandle;
+}
+
+}  // namespace kw

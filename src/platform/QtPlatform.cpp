@@ -1,5 +1,7 @@
 #include "QtPlatform.h"
 
+#include "TextOrder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -134,29 +136,19 @@ bool isListedName(const QString& name, const QString& extension) {
 }
 }  // namespace
 
-// Name filters would make QDirIterator match every entry against a wildcard; the suffix
-// test below is all the matching needed and costs far less.
+// A list fill enumerates folders of thousands of files: the system's own listing with the
+// entry types it already knows, and a plain suffix test, cost a fraction of QDirIterator.
 QStringList QtPlatform::listFiles(const QString& folder, const QString& extension) const {
-    QStringList names;
-    QDirIterator it(folder, QDir::Files);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (isListedName(name, extension)) names.append(name);
-    }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    QStringList names = native::fileNamesOf(folder);
+    names.removeIf([&extension](const QString& name) { return !isListedName(name, extension); });
+    SortInTextOrder(names);
     return names;
 }
 
 bool QtPlatform::hasFileWithExtension(const QString& folder, const QString& extension) const {
-    QDirIterator it(folder, QDir::Files);
-    while (it.hasNext()) {
-        it.next();
-        if (isListedName(it.fileName(), extension)) return true;
-    }
-    return false;
+    const QStringList names = native::fileNamesOf(folder);
+    return std::any_of(names.begin(), names.end(),
+                       [&extension](const QString& name) { return isListedName(name, extension); });
 }
 
 ProcessHandle QtPlatform::startProcess(const ProcessRequest& request) {

@@ -82,6 +82,9 @@ QString instanceLockPath();
 DriveType driveTypeOf(const QString& drive, const QString& fileSystemType, const QString& device);
 bool isRealFileSystem(const QString& fileSystemType);
 void prepareProcess(QProcess& process, const ProcessRequest& request);
+// The names of the regular files of a folder (links to files included), hidden and system
+// files left out, in the order the system lists them; empty when it cannot be listed.
+QStringList fileNamesOf(const QString& folder);
 PathFlavour pathFlavour();
 }  // namespace native
 

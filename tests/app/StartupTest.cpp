@@ -75,19 +75,6 @@ TEST(ProcessorCount, IsClampedToOneToEight) {
     EXPECT_EQ(ClampProcessorCount(4), 4);
 }
 
-TEST(SettingsFile, OnlyTheExactRecordSizeIsValid) {
-    FakePlatform platform(PathFlavour::Windows);
-    platform.setProgramFolder("C:\\Audio");
-    const ProgramPaths paths = ProgramPathsOf(platform);
-    EXPECT_FALSE(SettingsFileIsValid(platform, paths));
-    for (quint64 size : {10309u, 10311u}) {
-        platform.addFile("C:\\Audio\\kstrlwav.cfg", size);
-        EXPECT_FALSE(SettingsFileIsValid(platform, paths)) << size;
-    }
-    platform.addFile("C:\\Audio\\kstrlwav.cfg", 10310);
-    EXPECT_TRUE(SettingsFileIsValid(platform, paths));
-}
-
 TEST(ProgramDrive, RootIsTheDriveOfTheProgramFolder) {
     FakePlatform windows(PathFlavour::Windows);
     windows.setProgramFolder("D:\\Tools\\Kw");

@@ -8,10 +8,11 @@ namespace kw {
 namespace {
 
 TEST(FormatDuration, WritesHoursUnpaddedAndMinutesSecondsWithTwoDigits) {
-    const std::pair<qint64, const char*> cases[] = {
-        {0, "0:00:00"}, {59, "0:00:59"}, {61, "0:01:01"}, {3600, "1:00:00"},
-        {45296, "12:34:56"}, {360000, "100:00:00"}};
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatDuration(seconds), QString(text)) << seconds;
+    const std::pair<qint64, const char*> cases[] = {{0, "0:00:00"},      {59, "0:00:59"},
+                                                    {61, "0:01:01"},     {3600, "1:00:00"},
+                                                    {45296, "12:34:56"}, {360000, "100:00:00"}};
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(FormatDuration(seconds), QString(text)) << seconds;
 }
 
 TEST(ParseDuration, ReadsTheThreeParts) {

@@ -7,6 +7,7 @@
 #include "FakePlatform.h"
 #include "TempFolder.h"
 #include "browser/FileList.h"
+#include "audioinfo/NumberText.h"
 #include "browser/FileListTotals.h"
 
 namespace kw {

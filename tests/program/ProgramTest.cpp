@@ -90,6 +90,16 @@ protected:
 
     QStringList titles() const { return drive({"titles"}).second.split('\n', Qt::SkipEmptyParts); }
 
+    QByteArray settings() const {
+        QFile file(folder.filePath("kstrlwav.cfg"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void writeSettings(const QByteArray& bytes) const {
+        QFile file(folder.filePath("kstrlwav.cfg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
     QTemporaryDir folder;
     QString program;
     QProcess xvfb;
@@ -99,13 +109,47 @@ protected:
 
 constexpr const char* kMainTitle = "Kestrelwave v2.6";
 
-TEST_F(ProgramRun, StartsWithItsToolsPresentAndClosesOnRequest) {
+TEST_F(ProgramRun, StartsWithItsToolsPresentAndWritesItsSettingsWhenClosed) {
     QProcess* p = startProgram();
     ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
     EXPECT_FALSE(titles().contains("Kestrelwave")) << "no message box at a normal start";
     EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
     ASSERT_TRUE(p->waitForFinished(60000));
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    const QByteArray record = settings();
+    ASSERT_EQ(record.size(), 10310);
+    // Defaults, tab 1, English.
+    EXPECT_EQ(record.left(18).toHex(' '), "01 00 00 01 40 03 00 46 40 00 01 3c 00 03 03 01 05 02");
+    EXPECT_NE(record.mid(54, 4), QByteArray(4, '\0')) << "the window's size is stored";
+    EXPECT_TRUE(record.mid(70, 1024).trimmed().startsWith("/")) << "the last folder is stored";
+}
+
+TEST_F(ProgramRun, LoadsAValidSettingsFileAndIgnoresOneOfAnotherSize) {
+    QByteArray record(10310, '\0');
+    record[0] = 2;     // the lossless tab
+    record[1] = 1;     // Russian
+    record[16] = 8;    // Flac level 8
+    record.replace(54, 4, QByteArray::fromHex("20035802"));  // 800 x 600
+    record.replace(70, 1, "/");
+    writeSettings(record);
+    QProcess* p = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    ASSERT_TRUE(p->waitForFinished(60000));
+    QByteArray saved = settings();
+    EXPECT_EQ(saved[0], 2);
+    EXPECT_EQ(saved[1], 1) << "still Russian when it closes";
+    EXPECT_EQ(saved[16], 8);
+
+    writeSettings(record + QByteArray(1, '\0'));  // 10311 bytes: not a settings file
+    p = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    ASSERT_TRUE(p->waitForFinished(60000));
+    saved = settings();
+    ASSERT_EQ(saved.size(), 10310) << "the save cuts the file to the record";
+    EXPECT_EQ(saved.left(2).toHex(), "0100") << "defaults and English";
+    EXPECT_EQ(saved[16], 5);
 }
 
 TEST_F(ProgramRun, MissingToolsGiveOneMessageEachAndNoWindow) {

@@ -53,7 +53,6 @@ void BM_ExpandWideFolder(benchmark::State& state) {
     for (auto _ : state) tree.tvMain_Expand(node);
     state.SetItemsProcessed(state.iterations() * width);
 }
-BENCHMARK(BM_ExpandWideFolder)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_ModelReplaceChildren(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
@@ -71,9 +70,13 @@ void BM_ModelReplaceChildren(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * width);
 }
-BENCHMARK(BM_ModelReplaceChildren)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int Run(int argc, char** argv) {
+    // Registered here, not at load time, so the other suites do not run these cases.
+    benchmark::RegisterBenchmark("BM_ExpandWideFolder", BM_ExpandWideFolder)
+        ->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ModelReplaceChildren", BM_ModelReplaceChildren)
+        ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
     const auto times = RunBenchmarks(argc, argv);
     const auto small = times.find("BM_ExpandWideFolder/1000");
     const auto large = times.find("BM_ExpandWideFolder/10000");

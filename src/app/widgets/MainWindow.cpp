@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 
 #include "app/MainWindowLogic.h"
@@ -13,6 +14,8 @@
 #include "browser/widgets/DriveListView.h"
 #include "browser/widgets/FileListView.h"
 #include "browser/widgets/FolderTreeView.h"
+#include "browser/widgets/InfoFrame.h"
+#include "codecsettings/widgets/OptionsFrame.h"
 #include "browser/widgets/FillProgressBar.h"
 #include "platform/Twips.h"
 
@@ -49,6 +52,27 @@ MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent) : QMainWindow(pa
     mirrorToolbar();
     mirrorStatusBar();
     setWindowTitle(logic_.title());
+    bindWindowFrame();
+}
+
+// The settings keep the outer frame in pixels; a frame the window system has not drawn yet
+// is taken to be as large as it was the last time one was seen.
+void MainWindow::bindWindowFrame() {
+    MainWindowLogic::WindowFrameAccess access;
+    access.place = [this](const WindowPlacement& pixels) {
+        if (pixels.width <= 0 || pixels.height <= 0) return false;
+        pendingFrame_ = QRect(pixels.left, pixels.top, pixels.width, pixels.height);
+        move(pixels.left, pixels.top);
+        resize(pixels.width, pixels.height);
+        return true;
+    };
+    access.twips = [this] {
+        const QRect outer = frameGeometry();
+        return WindowPlacement{PixelsToTwips(outer.left()), PixelsToTwips(outer.top()),
+                               PixelsToTwips(outer.width()), PixelsToTwips(outer.height())};
+    };
+    access.isNormal = [this] { return !isMinimized() && !isMaximized() && !isFullScreen(); };
+    logic_.setWindowFrameAccess(std::move(access));
 }
 
 void MainWindow::buildClientArea() {
@@ -62,11 +86,13 @@ void MainWindow::buildClientArea() {
     };
     drvMain_ = place(new DriveListView(logic_.folderTree().drvMain()), "drvMain");
     tvMain_ = place(new FolderTreeView(logic_.folderTree()), "tvMain");
-    frOptions_ = place(new QGroupBox, "frOptions");
+    auto* options = new OptionsFrame(logic_.options());
+    connect(options, &OptionsFrame::cmdDefaultClicked, this, [this] { logic_.cmdDefault_Click(); });
+    frOptions_ = place(options, "frOptions");
     frPlayer_ = place(new QGroupBox, "frPlayer");
     fileListView_ = new FileListView(logic_.fileList(), client_);
     lstMain_ = place(fileListView_, "lstMain");
-    frInfo_ = place(new QGroupBox, "frInfo");
+    frInfo_ = place(new InfoFrame(logic_.selectionStats()), "frInfo");
     pbMain_ = new FillProgressBar(logic_.fileList(), frInfo_);
     frEncode_ = place(new QFrame, "frEncode_0");
     frEncode_->hide();
@@ -140,6 +166,20 @@ void MainWindow::mirrorStatusBar() {
     for (int index = 1; index <= StatusBarState::kPanelCount; ++index) {
         panels_.at(index - 1)->setText(logic_.statusBar().panel(index));
     }
+}
+
+// Once the window system has framed the window, the stored outer size is given back to
+// the frame rather than to the client area, so the window does not grow at every start.
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!pendingFrame_) return;
+    QTimer::singleShot(0, this, [this] {
+        if (!pendingFrame_) return;
+        const QSize extra = frameGeometry().size() - size();
+        resize(pendingFrame_->size() - extra);
+        move(pendingFrame_->topLeft());
+        pendingFrame_.reset();
+    });
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

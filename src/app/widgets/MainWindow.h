@@ -5,6 +5,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <array>
+#include <optional>
 
 namespace kw {
 
@@ -25,9 +26,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildClientArea();
+    void bindWindowFrame();
     void buildToolbar();
     void applyLayout();
     void buildStatusBar();
@@ -47,6 +50,7 @@ private:
     QWidget* frEncode_ = nullptr;
     FileListView* fileListView_ = nullptr;
     FillProgressBar* pbMain_ = nullptr;
+    std::optional<QRect> pendingFrame_;
     std::array<QToolButton*, 13> buttons_{};
     std::array<QLabel*, 8> panels_{};
 };

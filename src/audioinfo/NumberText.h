@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace kw {
+
+// A number the way the user's locale writes it, rounded half-even to `decimals`, without
+// trailing zeros and without grouping (12.0 -> "12", 1.5 -> "1,5" in German, never "-0").
+QString LocaleNumberText(double value, int decimals);
+
+}  // namespace kw

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QGroupBox>
+#include <array>
+
+#include "browser/SelectionStats.h"
+
+class QLabel;
+
+namespace kw {
+
+// The information frame frInfo with lblInfo_0..lblInfo_11, mirroring SelectionStats.
+class InfoFrame : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit InfoFrame(SelectionStats& stats, QWidget* parent = nullptr);
+
+    QLabel* lblInfo(int index) const { return labels_.at(index); }
+
+private:
+    void mirror();
+
+    SelectionStats& stats_;
+    std::array<QLabel*, SelectionStats::kLabelCount> labels_{};
+};
+
+}  // namespace kw

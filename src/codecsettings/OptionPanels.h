@@ -1,0 +1,221 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+#include "texts/UiTexts.h"
+
+namespace kw {
+
+// The option controls, by their names. Arrays of labels use an underscore and the index
+// (`lblVbr_0` is lblVbr(0)); the views use the same strings as object names.
+enum class OptCombo {
+    cmbMode,
+    cmbModeOgg,
+    cmbModeMpc,
+    cmbPreset,
+    cmbPresetMpc,
+    cmbCbr,
+    cmbWv,
+    cmbApe
+};
+enum class OptSlider { sliVbr, sliAbr, sliPresetOgg, sliAbrOgg, sliMpc, sliFlacOpt, sliTak };
+enum class OptText { txtCmd, txtCmdOgg, txtCmdMpc };
+enum class OptLabel {
+    lblVbr_0,
+    lblVbr_1,
+    lblVbr_2,
+    lblAbr,
+    lblPresetOgg,
+    lblAbrOgg,
+    lblMpc,
+    lblFlac_0,
+    lblFlac_1,
+    lblFlac_2,
+    lblTak_0,
+    lblTak_1,
+    lblTak_2,
+    lblWv,
+    lblApe,
+    lblTta,
+};
+constexpr int kOptComboCount = 8;
+constexpr int kOptSliderCount = 7;
+constexpr int kOptTextCount = 3;
+constexpr int kOptLabelCount = 16;
+constexpr int kMp3PanelCount = 3;   // frMp3Opt(0..2): Mp3, Ogg, Mpc
+constexpr int kFlacPanelCount = 5;  // frFlacOpt(0..4): Flac, Wavpack, Ape, Tak, Tta
+
+QString ObjectName(OptCombo combo);
+QString ObjectName(OptSlider slider);
+QString ObjectName(OptText text);
+QString ObjectName(OptLabel label);
+// The codec names the tabs and toolbar buttons carry: "Mp3", "Ogg", "Mpc" for tab 1 and
+// "Flac", "Wavpack", "Ape", "Tak", "Tta" for tab 2, in panel order.
+const QStringList& PanelCodecNames(int tab);
+
+// A drop-down list without free text. `index` is the selected entry, -1 for none.
+struct ComboState {
+    QStringList entries;
+    int index = -1;
+    bool visible = true;
+
+    int count() const { return static_cast<int>(entries.size()); }
+    // The selected entry's text; empty without a selection.
+    QString text() const { return index >= 0 && index < count() ? entries.at(index) : QString(); }
+    // Appends when `at` equals the entry count, else replaces the entry's text; the
+    // selection stays as it is. False (nothing changed) for an index beyond the end.
+    bool writeEntry(int at, const QString& entryText);
+};
+
+struct SliderState {
+    int minimum = 0;
+    int maximum = 0;
+    int value = 0;
+    bool visible = true;
+};
+
+struct LabelState {
+    QString text;
+    bool visible = true;
+};
+
+struct TextBoxState {
+    QString text;
+    bool visible = true;
+};
+
+// Value-label formats: "-V 3", "192 kbps", "--quality 6.5", "- 5".
+QString FormatVbrLabel(int value);
+QString FormatKbpsLabel(int value);
+// Tenths in their shortest decimal form with the system's decimal separator (65 -> "6.5").
+QString FormatTenths(int tenths);
+QString FormatQualityLabel(int tenths);
+QString FormatLevelLabel(int value);
+
+// The state of the codec option area: the eight panels, their controls, the tab strip and
+// the captions. The controls are the only store of the codec choices; the command-line
+// builder and the forecast read them here, the defaults and the settings file write them.
+//
+// Setting a combo box index in code runs its click reaction exactly as a user choice does;
+// setting a slider value in code runs nothing (the caller writes the value label). User
+// events come in through the handlers named after the controls.
+class OptionPanels : public QObject {
+    Q_OBJECT
+public:
+    // The caption of toolbar button 1 or 2, which decides the panel a tab shows.
+    using ToolbarCaption = std::function<QString(int button)>;
+    explicit OptionPanels(ToolbarCaption toolbarCaption = {},
+                          std::function<void()> updateSelectionStats = {},
+                          QObject* parent = nullptr);
+
+    void setToolbarCaption(ToolbarCaption toolbarCaption) {
+        toolbarCaption_ = std::move(toolbarCaption);
+    }
+    void setUpdateSelectionStats(std::function<void()> update) {
+        updateSelectionStats_ = std::move(update);
+    }
+
+    // --- window creation ------------------------------------------------------------
+    // Appends the entries of cmbPreset, cmbPresetMpc and cmbCbr (the lists start empty).
+    void FillFixedLists();
+    // Hides every panel, then shows frMp3Opt(0) and frFlacOpt(0).
+    void ShowStartPanels();
+
+    // --- reading ----------------------------------------------------------------------
+    const ComboState& combo(OptCombo id) const { return combos_[at(id)]; }
+    const SliderState& slider(OptSlider id) const { return sliders_[at(id)]; }
+    const LabelState& label(OptLabel id) const { return labels_[at(id)]; }
+    const TextBoxState& textBox(OptText id) const { return texts_[at(id)]; }
+    bool frMp3OptVisible(int index) const { return mp3Panels_.at(index); }
+    bool frFlacOptVisible(int index) const { return flacPanels_.at(index); }
+    int selectedTab() const { return selectedTab_; }  // 1 or 2
+    QString tabCaption(int tab) const { return tabCaptions_.at(tab - 1); }
+    QString frOptionsCaption() const { return frOptionsCaption_; }
+    QString cmdDefaultCaption() const { return cmdDefaultCaption_; }
+
+    // --- setting in code ----------------------------------------------------------------
+    // Selects an entry (-1 for none) and runs the list's click reaction. False, with
+    // nothing changed and no reaction, for an index outside the list.
+    bool setComboIndex(OptCombo id, int index);
+    // False, with nothing changed, for a value outside the slider's range. No event runs.
+    bool setSliderValue(OptSlider id, int value);
+    // Writes the slider's value label from its value.
+    void writeValueLabel(OptSlider id);
+    void setText(OptText id, const QString& text);
+    bool writeComboEntry(OptCombo id, int entry, const QString& text);
+
+    // Interface texts: the mode and level list entries, the end captions, lblWv, lblApe,
+    // lblTta and the captions of frOptions and cmdDefault. False for a row this area does
+    // not own or an entry that cannot be written.
+    static bool OwnsUiRow(UiRow row);
+    bool WriteUiText(UiRow row, const QString& text);
+
+    // --- tab strip ------------------------------------------------------------------------
+    // Captions tab 1 or 2 with a codec name and selects it (the toolbar's codec menus).
+    bool CaptionAndSelectTab(int tab, const QString& codecName);
+    // Selects tab 1 or 2 and runs the panel selection; false for any other index.
+    bool selectTab(int tab);
+
+    // --- user events ------------------------------------------------------------------------
+    void comboClicked(OptCombo id, int index) { setComboIndex(id, index); }
+    void sliderScrolled(OptSlider id, int value);
+    void textEdited(OptText id, const QString& text) { setText(id, text); }
+    void tabClicked(int tab) { selectTab(tab); }
+
+    // The reactions, named after the events they handle.
+    void cmbMode_Click();
+    void cmbModeOgg_Click();
+    void cmbModeMpc_Click();
+    void cmbPreset_Click() { UpdateSelectionStats(); }
+    void cmbCbr_Click() { UpdateSelectionStats(); }
+    void cmbPresetMpc_Click() { UpdateSelectionStats(); }
+    void sliVbr_Scroll() { scrollReaction(OptSlider::sliVbr); }
+    void sliAbr_Scroll() { scrollReaction(OptSlider::sliAbr); }
+    void sliPresetOgg_Scroll() { scrollReaction(OptSlider::sliPresetOgg); }
+    void sliAbrOgg_Scroll() { scrollReaction(OptSlider::sliAbrOgg); }
+    void sliMpc_Scroll() { scrollReaction(OptSlider::sliMpc); }
+    void sliFlacOpt_Scroll() { scrollReaction(OptSlider::sliFlacOpt); }
+    void sliTak_Scroll() { scrollReaction(OptSlider::sliTak); }
+    void TabOpt_Click();
+
+    // Runs the window's recomputation of the selection statistics.
+    void UpdateSelectionStats() const {
+        if (updateSelectionStats_) updateSelectionStats_();
+    }
+
+signals:
+    // Any part of the state changed; views mirror the whole state.
+    void changed();
+
+private:
+    template <typename E>
+    static constexpr int at(E id) {
+        return static_cast<int>(id);
+    }
+    void clickReaction(OptCombo id);
+    void scrollReaction(OptSlider id);
+    void applyVisibilityRule(OptCombo modeList);
+
+    ToolbarCaption toolbarCaption_;
+    std::function<void()> updateSelectionStats_;
+    std::array<ComboState, kOptComboCount> combos_;
+    std::array<SliderState, kOptSliderCount> sliders_;
+    std::array<LabelState, kOptLabelCount> labels_;
+    std::array<TextBoxState, kOptTextCount> texts_;
+    std::array<bool, kMp3PanelCount> mp3Panels_{};
+    std::array<bool, kFlacPanelCount> flacPanels_{};
+    int selectedTab_ = 1;
+    std::array<QString, 2> tabCaptions_{QStringLiteral("Mp3"), QStringLiteral("Flac")};
+    QString frOptionsCaption_;
+    QString cmdDefaultCaption_;
+};
+
+// Writes every row OptionPanels owns in one language, in row order (tests and tools; the
+// window's ApplyUiTexts writes them among its other rows).
+bool ApplyOptionTexts(OptionPanels& panels, UiLanguage language);
+
+}  // namespace kw

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+
+#include "OptionPanels.h"
+#include "SettingsRecord.h"
+#include "platform/Platform.h"
+
+namespace kw {
+
+// The window's outer frame: in 1/96 inch when loaded, in twips when saved.
+struct WindowPlacement {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// What loading and saving the settings need from the main window besides the options.
+class SettingsHost {
+public:
+    virtual ~SettingsHost() = default;
+
+    // --- load -------------------------------------------------------------------------
+    // Places the (hidden) window; false when the placement cannot be applied.
+    virtual bool setWindowPlacement(const WindowPlacement& inPixels96) = 0;
+    virtual void applyRussian() = 0;
+    // Sets the drive list, running its change handling; false when the drive cannot be
+    // selected (the device is unavailable).
+    virtual bool selectDrive(const QString& drive) = 0;
+    virtual void setStartFolder(const QString& folder) = 0;
+    virtual QString programFolder() const = 0;
+    virtual PathStyle pathStyle() const = 0;
+
+    // --- save -------------------------------------------------------------------------
+    // Neither minimised nor maximised.
+    virtual bool windowIsNormal() const = 0;
+    virtual WindowPlacement windowTwips() const = 0;
+    // Status panel 7, the record of the current language.
+    virtual QString languagePanelText() const = 0;
+    virtual QString browseFolder() const = 0;
+};
+
+// "kstrlwav.cfg" in the program folder.
+QString SettingsFilePath(const PathStyle& style, const QString& programFolder);
+// The start-up test: the file exists with exactly the record's size.
+bool IsSettingsFileValid(const Platform& platform, const QString& path);
+
+// Reads the first kSize bytes of the file; nothing when it cannot be read that far.
+std::optional<SettingsRecord> ReadSettingsFile(const QString& path);
+
+// Reads the file into `record` and applies it. Returns the step at which the load ended
+// early (1 reading, 2 window, 3 tab, 5..22 the option fields, 23 when the stored drive
+// could not be selected and the program drive was taken instead), 0 when every step ran.
+int LoadSettings(SettingsRecord& record, const QString& path, OptionPanels& panels,
+                 SettingsHost& host);
+// Steps 2 to 24 of the load, on a record already read.
+int ApplySettingsRecord(const SettingsRecord& record, OptionPanels& panels, SettingsHost& host);
+
+// Collects the record from the window and the options and writes the file. Nothing is
+// written when a value does not fit its field (the record keeps its old contents), when
+// the file is read-only, or when writing fails; the old file is then left as it was.
+// Returns whether the file was written.
+bool SaveSettings(SettingsRecord& record, const QString& path, const OptionPanels& panels,
+                  const SettingsHost& host);
+// The collection alone: false when a value does not fit its field (record unchanged).
+bool CollectSettings(SettingsRecord& record, const OptionPanels& panels, const SettingsHost& host);
+// Writes the record as a complete new file renamed over the old one; refuses a read-only file.
+bool WriteSettingsFile(const QString& path, const SettingsRecord& record);
+
+}  // namespace kw

@@ -1,0 +1,225 @@
+#include "OptionsFrame.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabBar>
+
+#include "platform/Twips.h"
+
+namespace kw {
+
+namespace {
+
+// Positions in twips inside frOptions; the panels all share one rectangle.
+constexpr int kFrameWidth = 3285, kFrameHeight = 2400;
+constexpr int kTabLeft = 120, kTabTop = 300, kTabWidth = 3015, kTabHeight = 1635;
+constexpr int kPanelLeft = 240, kPanelTop = 720, kPanelWidth = 2775, kPanelHeight = 1095;
+constexpr int kDefaultLeft = 2160, kDefaultTop = 2010, kDefaultWidth = 975, kDefaultHeight = 255;
+// Rows inside a panel: the mode list on top, the value control below it; under a slider
+// its value label, and under that the end captions, so long captions never run into it.
+constexpr int kComboHeight = 330, kSliderHeight = 300, kLabelHeight = 225;
+constexpr int kModeTop = 0, kValueTop = 405, kSliderTop = 375, kSliderLabelTop = 675,
+              kEndCaptionTop = 870;
+constexpr int kLevelSliderTop = 150, kLevelLabelTop = 465, kLevelCaptionTop = 690;
+constexpr int kCaptionTop = 90, kLevelComboTop = 390;
+constexpr int kHalf = kPanelWidth / 2;
+
+QRect Twips(int left, int top, int width, int height) {
+    return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
+}
+
+void MirrorCombo(QComboBox* box, const ComboState& state) {
+    const QSignalBlocker blocker(box);
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i) shown.append(box->itemText(i));
+    if (shown != state.entries) {
+        box->clear();
+        box->addItems(state.entries);
+    }
+    box->setCurrentIndex(state.index);
+    box->setVisible(state.visible);
+}
+
+void MirrorSlider(QSlider* slider, const SliderState& state) {
+    const QSignalBlocker blocker(slider);
+    slider->setRange(state.minimum, state.maximum);
+    slider->setValue(state.value);
+    slider->setVisible(state.visible);
+}
+
+}  // namespace
+
+OptionsFrame::OptionsFrame(OptionPanels& panels, QWidget* parent)
+    : QGroupBox(parent), panels_(panels) {
+    setObjectName(QStringLiteral("frOptions"));
+    resize(TwipsToPixels(kFrameWidth), TwipsToPixels(kFrameHeight));
+
+    tabArea_ = new QFrame(this);
+    tabArea_->setObjectName(QStringLiteral("TabOptArea"));
+    tabArea_->setFrameShape(QFrame::StyledPanel);
+    tabOpt_ = new QTabBar(this);
+    tabOpt_->setObjectName(QStringLiteral("TabOpt"));
+    tabOpt_->setExpanding(false);
+    tabOpt_->addTab(panels.tabCaption(1));
+    tabOpt_->addTab(panels.tabCaption(2));
+    const QRect strip = Twips(kTabLeft, kTabTop, kTabWidth, kTabHeight);
+    const int barHeight = tabOpt_->sizeHint().height();
+    tabOpt_->setGeometry(strip.left(), strip.top(), strip.width(), barHeight);
+    tabArea_->setGeometry(strip.adjusted(0, barHeight - 1, 0, 0));
+    connect(tabOpt_, &QTabBar::currentChanged, this,
+            [this](int index) { panels_.tabClicked(index + 1); });
+
+    // The lossy panels are made last so that they lie in front of the lossless ones.
+    buildFlacPanels();
+    buildMp3Panels();
+
+    cmdDefault_ = new QPushButton(this);
+    cmdDefault_->setObjectName(QStringLiteral("cmdDefault"));
+    cmdDefault_->setGeometry(Twips(kDefaultLeft, kDefaultTop, kDefaultWidth, kDefaultHeight));
+    connect(cmdDefault_, &QPushButton::clicked, this, &OptionsFrame::cmdDefaultClicked);
+
+    connect(&panels_, &OptionPanels::changed, this, &OptionsFrame::mirror);
+    mirror();
+}
+
+QWidget* OptionsFrame::makePanel(const QString& name) {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(name);
+    panel->setGeometry(Twips(kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight));
+    // Opaque, so that the panel in front hides the one behind it in the same place.
+    panel->setAutoFillBackground(true);
+    return panel;
+}
+
+QComboBox* OptionsFrame::makeCombo(QWidget* panel, OptCombo id, int top) {
+    auto* box = new QComboBox(panel);
+    box->setObjectName(ObjectName(id));
+    box->setGeometry(Twips(0, top, kPanelWidth, kComboHeight));
+    connect(box, &QComboBox::activated, this,
+            [this, id](int index) { panels_.comboClicked(id, index); });
+    combos_[static_cast<int>(id)] = box;
+    return box;
+}
+
+QSlider* OptionsFrame::makeSlider(QWidget* panel, OptSlider id, int top, bool ticks) {
+    auto* slider = new QSlider(Qt::Horizontal, panel);
+    slider->setObjectName(ObjectName(id));
+    slider->setGeometry(Twips(0, top, kPanelWidth, kSliderHeight));
+    slider->setPageStep(5);
+    if (ticks) slider->setTickPosition(QSlider::TicksBelow);
+    // Values set in code are mirrored with signals blocked, so this sees the user only.
+    connect(slider, &QSlider::valueChanged, this,
+            [this, id](int value) { panels_.sliderScrolled(id, value); });
+    sliders_[static_cast<int>(id)] = slider;
+    return slider;
+}
+
+QLabel* OptionsFrame::makeLabel(QWidget* panel, OptLabel id, int left, int top, int width,
+                                Qt::Alignment alignment) {
+    auto* label = new QLabel(panel);
+    label->setObjectName(ObjectName(id));
+    label->setGeometry(Twips(left, top, width, kLabelHeight));
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    labels_[static_cast<int>(id)] = label;
+    return label;
+}
+
+QLineEdit* OptionsFrame::makeTextBox(QWidget* panel, OptText id, int top) {
+    auto* edit = new QLineEdit(panel);
+    edit->setObjectName(ObjectName(id));
+    edit->setGeometry(Twips(0, top, kPanelWidth, kComboHeight));
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, id](const QString& text) { panels_.textEdited(id, text); });
+    texts_[static_cast<int>(id)] = edit;
+    return edit;
+}
+
+void OptionsFrame::buildMp3Panels() {
+    using enum OptLabel;
+    QWidget* mp3 = mp3Panels_[0] = makePanel(QStringLiteral("frMp3Opt_0"));
+    makeCombo(mp3, OptCombo::cmbMode, kModeTop);
+    makeCombo(mp3, OptCombo::cmbPreset, kValueTop);
+    makeCombo(mp3, OptCombo::cmbCbr, kValueTop);
+    makeTextBox(mp3, OptText::txtCmd, kValueTop);
+    makeSlider(mp3, OptSlider::sliVbr, kSliderTop, true);
+    makeLabel(mp3, lblVbr_0, 0, kSliderLabelTop, kPanelWidth, Qt::AlignHCenter);
+    makeLabel(mp3, lblVbr_1, 0, kEndCaptionTop, kHalf, Qt::AlignLeft);
+    makeLabel(mp3, lblVbr_2, kHalf, kEndCaptionTop, kPanelWidth - kHalf, Qt::AlignRight);
+    makeSlider(mp3, OptSlider::sliAbr, kSliderTop, false);
+    makeLabel(mp3, lblAbr, 0, kSliderLabelTop, kPanelWidth, Qt::AlignHCenter);
+
+    QWidget* ogg = mp3Panels_[1] = makePanel(QStringLiteral("frMp3Opt_1"));
+    makeCombo(ogg, OptCombo::cmbModeOgg, kModeTop);
+    makeSlider(ogg, OptSlider::sliPresetOgg, kSliderTop, false);
+    makeLabel(ogg, lblPresetOgg, 0, kSliderLabelTop, kPanelWidth, Qt::AlignHCenter);
+    makeSlider(ogg, OptSlider::sliAbrOgg, kSliderTop, false);
+    makeLabel(ogg, lblAbrOgg, 0, kSliderLabelTop, kPanelWidth, Qt::AlignHCenter);
+    makeTextBox(ogg, OptText::txtCmdOgg, kValueTop);
+
+    QWidget* mpc = mp3Panels_[2] = makePanel(QStringLiteral("frMp3Opt_2"));
+    makeCombo(mpc, OptCombo::cmbModeMpc, kModeTop);
+    makeCombo(mpc, OptCombo::cmbPresetMpc, kValueTop);
+    makeSlider(mpc, OptSlider::sliMpc, kSliderTop, false);
+    makeLabel(mpc, lblMpc, 0, kSliderLabelTop, kPanelWidth, Qt::AlignHCenter);
+    makeTextBox(mpc, OptText::txtCmdMpc, kValueTop);
+}
+
+void OptionsFrame::buildFlacPanels() {
+    using enum OptLabel;
+    auto levelPanel = [this](int index, OptSlider slider, OptLabel left, OptLabel value,
+                             OptLabel right) {
+        QWidget* panel = flacPanels_[index] = makePanel(QStringLiteral("frFlacOpt_%1").arg(index));
+        makeSlider(panel, slider, kLevelSliderTop, true);
+        makeLabel(panel, value, 0, kLevelLabelTop, kPanelWidth, Qt::AlignHCenter);
+        makeLabel(panel, left, 0, kLevelCaptionTop, kHalf, Qt::AlignLeft);
+        makeLabel(panel, right, kHalf, kLevelCaptionTop, kPanelWidth - kHalf, Qt::AlignRight);
+    };
+    auto listPanel = [this](int index, OptLabel caption, OptCombo list) {
+        QWidget* panel = flacPanels_[index] = makePanel(QStringLiteral("frFlacOpt_%1").arg(index));
+        makeLabel(panel, caption, 0, kCaptionTop, kPanelWidth, Qt::AlignLeft);
+        makeCombo(panel, list, kLevelComboTop);
+    };
+    levelPanel(0, OptSlider::sliFlacOpt, lblFlac_0, lblFlac_1, lblFlac_2);
+    listPanel(1, lblWv, OptCombo::cmbWv);
+    listPanel(2, lblApe, OptCombo::cmbApe);
+    levelPanel(3, OptSlider::sliTak, lblTak_0, lblTak_1, lblTak_2);
+    QWidget* tta = flacPanels_[4] = makePanel(QStringLiteral("frFlacOpt_4"));
+    QLabel* nothing = makeLabel(tta, lblTta, 0, 0, kPanelWidth, Qt::AlignHCenter);
+    nothing->setGeometry(0, 0, tta->width(), tta->height());
+}
+
+void OptionsFrame::mirror() {
+    setTitle(panels_.frOptionsCaption());
+    cmdDefault_->setText(panels_.cmdDefaultCaption());
+    {
+        const QSignalBlocker blocker(tabOpt_);
+        for (int tab = 1; tab <= 2; ++tab) tabOpt_->setTabText(tab - 1, panels_.tabCaption(tab));
+        tabOpt_->setCurrentIndex(panels_.selectedTab() - 1);
+    }
+    for (int i = 0; i < kMp3PanelCount; ++i) mp3Panels_[i]->setVisible(panels_.frMp3OptVisible(i));
+    for (int i = 0; i < kFlacPanelCount; ++i)
+        flacPanels_[i]->setVisible(panels_.frFlacOptVisible(i));
+    for (int i = 0; i < kOptComboCount; ++i)
+        MirrorCombo(combos_[i], panels_.combo(static_cast<OptCombo>(i)));
+    for (int i = 0; i < kOptSliderCount; ++i)
+        MirrorSlider(sliders_[i], panels_.slider(static_cast<OptSlider>(i)));
+    for (int i = 0; i < kOptLabelCount; ++i) {
+        const LabelState& state = panels_.label(static_cast<OptLabel>(i));
+        labels_[i]->setText(state.text);
+        labels_[i]->setVisible(state.visible);
+    }
+    for (int i = 0; i < kOptTextCount; ++i) {
+        const TextBoxState& state = panels_.textBox(static_cast<OptText>(i));
+        const QSignalBlocker blocker(texts_[i]);
+        // Rewriting an unchanged text would move the cursor while the user types.
+        if (texts_[i]->text() != state.text) texts_[i]->setText(state.text);
+        texts_[i]->setVisible(state.visible);
+    }
+}
+
+}  // namespace kw

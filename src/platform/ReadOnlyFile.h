@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <cstdint>
+#include <optional>
+
+namespace kw {
+
+// A file opened for reading with the operating system's own calls and nothing between:
+// the probes read thousands of headers in a row, and each call saved is measurable there.
+// Closed by the destructor on every path.
+class ReadOnlyFile {
+public:
+    ReadOnlyFile() = default;
+    ~ReadOnlyFile() { close(); }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    bool open(const QString& path);
+    bool isOpen() const { return handle_ != kNoHandle; }
+    // The length from the file system (never from the contents).
+    std::optional<quint64> length() const;
+    // Bytes read, 0 at the end, -1 on an error.
+    qint64 read(char* into, qint64 size);
+    bool seek(quint64 offset);
+    void close();
+
+private:
+    static constexpr std::intptr_t kNoHandle = -1;
+    std::intptr_t handle_ = kNoHandle;
+};
+
+}  // namespace kw

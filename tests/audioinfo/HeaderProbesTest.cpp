@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "ProbeTable.h"
+#include "TempFolder.h"
+#include "audioinfo/Probes.h"
+
+namespace kw {
+namespace {
+
+using test::le16;
+using test::le32;
+using test::MakeWavHeader;
+using test::ProbeTable;
+
+QByteArray be32(quint32 value) {
+    QByteArray bytes = le32(value);
+    std::reverse(bytes.begin(), bytes.end());
+    return bytes;
+}
+
+// First page header with one segment, then the Vorbis identification header.
+QByteArray oggHeader(quint8 channels, quint32 sampleRate, quint32 nominal,
+                     const char* codec = "\x01vorbis") {
+    return QByteArray("OggS") + QByteArray(22, '\0') + char(1) + char(30) + QByteArray(codec, 7) +
+           le32(0) + char(channels) + le32(sampleRate) + le32(0) + le32(nominal) + le32(0);
+}
+
+QByteArray mpcHeader(quint32 frames, quint8 byte10, char version = 0x07) {
+    return QByteArray("MP+") + version + le32(frames) + le16(0) + char(byte10) +
+           QByteArray(14, '\0');
+}
+
+// STREAMINFO after "fLaC" and the block header; 16 bits per sample.
+QByteArray flacHeader(quint32 sampleRate, int channels, quint64 totalSamples) {
+    QByteArray h =
+        QByteArray("fLaC") + char(0x80) + char(0) + char(0) + char(34) + QByteArray(10, '\0');
+    const quint32 bits = 15;
+    h += char(sampleRate >> 12);
+    h += char(sampleRate >> 4);
+    h += char(((sampleRate & 0xF) << 4) | ((channels - 1) << 1) | (bits >> 4));
+    h += char(((bits & 0xF) << 4) | (totalSamples >> 32));
+    h += be32(static_cast<quint32>(totalSamples));
+    return h + QByteArray(16, '\0');
+}
+
+// A container magic, filler up to `riffOffset`, and a WAV header there.
+QByteArray embedded(const char* magic, int riffOffset, quint16 channels, quint32 sampleRate,
+                    quint32 riffSize) {
+    QByteArray bytes = QByteArray(magic, 4) + QByteArray(riffOffset - 4, 'x');
+    return bytes + MakeWavHeader(channels, sampleRate, 16, riffSize);
+}
+
+TEST_F(ProbeTable, Ogg) {
+    check(&ProbeOgg,
+          {
+              {"example.ogg",
+               oggHeader(2, 44100, 160000),
+               5000000,
+               {"example.ogg", "4883", "0:04:04", "~160", "44100", "2"}},
+              {"half.ogg",
+               oggHeader(6, 48000, 112500),
+               0,
+               {"half.ogg", "0", "0:00:00", "~112", "48000", "6"}},
+              // All four bytes 255: 4 294 967 295 bit/s, read unsigned.
+              {"max.ogg",
+               oggHeader(1, 22050, 0xFFFFFFFFu),
+               1024000,
+               {"max.ogg", "1000", "0:00:00", "~4294967", "22050", "1"}},
+              {"nominal0.ogg",
+               oggHeader(2, 44100, 0),
+               1024000,
+               {"nominal0.ogg", "1000", "", "~0", "44100", "2"}},
+              {"rate2g.ogg",
+               oggHeader(2, 0x80000000u, 128000),
+               1024000,
+               {"rate2g.ogg", "1000", "", "", "", "2"}},
+              // The packet type byte is not checked; 8000 / 128 = 62.5 rounds to the even 62.
+              {"type5.ogg",
+               oggHeader(2, 44100, 128000, "\x05vorbis"),
+               1024000,
+               {"type5.ogg", "1000", "0:01:02", "~128", "44100", "2"}},
+              {"theora.ogg", oggHeader(2, 44100, 128000, "\x80theora"), 0, {}},
+              {"short.ogg", oggHeader(2, 44100, 128000).left(51), 0, {}},
+          });
+}
+
+TEST_F(ProbeTable, Mpc) {
+    check(&ProbeMpc,
+          {
+              // 261.22 s; 3906 KiB x 8.192 / 261.224 s = 122.49.
+              {"example.mpc",
+               mpcHeader(10000, 0x00),
+               4000000,
+               {"example.mpc", "3906", "0:04:21", "~122", "44100", "n/a"}},
+              {"37800.mpc",
+               mpcHeader(10000, 0x12),
+               4000000,
+               {"37800.mpc", "3906", "0:05:05", "~105", "37800", "n/a"}},
+              {"anyversion.mpc",
+               mpcHeader(1000, 0x03, char(0xF8)),
+               1024000,
+               {"anyversion.mpc", "1000", "0:00:36", "~228", "32000", "n/a"}},
+              {"frames0.mpc", mpcHeader(0, 0x01), 1024000, {"frames0.mpc", "1000", "", "", "", ""}},
+              {"frames2g.mpc",
+               mpcHeader(0x80000000u, 0x01),
+               1024000,
+               {"frames2g.mpc", "1000", "", "", "", ""}},
+              {"sv8.mpc", QByteArray("MPCK") + QByteArray(40, '\0'), 0, {}},
+              {"short.mpc", mpcHeader(10000, 0).left(24), 0, {}},
+          });
+}
+
+TEST_F(ProbeTable, Flac) {
+    check(
+        &ProbeFlac,
+        {
+            {"example.flac",
+             flacHeader(44100, 2, 10584000),
+             25000000,
+             {"example.flac", "24414", "0:04:00", "833", "44100", "2"}},
+            {"six.flac",
+             flacHeader(96000, 6, 96000 * 10),
+             1024000,
+             {"six.flac", "1000", "0:00:10", "819", "96000", "6"}},
+            // 300 MiB: 2 516 582 kbit over 60 s.
+            {"big.flac",
+             flacHeader(44100, 2, 2646000),
+             300LL * 1024 * 1024,
+             {"big.flac", "307200", "0:01:00", "41943", "44100", "2"}},
+            // 5 000 000 000 samples need all 36 bits: 113 378.7 s.
+            {"long.flac",
+             flacHeader(44100, 2, 5000000000ULL),
+             1024000,
+             {"long.flac", "1000", "31:29:39", "0", "44100", "2"}},
+            {"rate0.flac", flacHeader(0, 2, 1000), 1024000, {"rate0.flac", "1000", "", "", "", ""}},
+            {"unknown-length.flac",
+             flacHeader(44100, 2, 0),
+             1024000,
+             {"unknown-length.flac", "1000", "0:00:00", "", "", ""}},
+            {"ogg-flac.flac", QByteArray("OggS") + flacHeader(44100, 2, 1000), 0, {}},
+            {"short.flac", flacHeader(44100, 2, 1000).left(25), 0, {}},
+        });
+}
+
+TEST_F(ProbeTable, TakApeWavpack) {
+    const quint32 riff240s = 42336036;  // 338 688.288 kbit of stereo 44100 Hz: 240 s
+    check(&ProbeTak, {
+                         {"example.tak",
+                          embedded("tBaK", 100, 2, 44100, riff240s),
+                          15000000,
+                          {"example.tak", "14648", "0:04:00", "500", "44100", "Stereo"}},
+                         // The mono source bitrate 706 gives 479.7 s.
+                         {"mono.tak",
+                          embedded("tBaK", 100, 1, 44100, riff240s),
+                          15000000,
+                          {"mono.tak", "14648", "0:08:00", "250", "44100", "Mono"}},
+                         {"last.tak",
+                          embedded("tBaK", 2000, 2, 44100, riff240s),
+                          15000000,
+                          {"last.tak", "14648", "0:04:00", "500", "44100", "Stereo"}},
+                         {"past.tak", embedded("tBaK", 2001, 2, 44100, riff240s), 15000000, {}},
+                         {"rate0.tak",
+                          embedded("tBaK", 40, 2, 0, riff240s),
+                          1024000,
+                          {"rate0.tak", "1000", "", "", "", "Stereo"}},
+                         {"zero-seconds.tak",
+                          embedded("tBaK", 40, 2, 44100, 36),
+                          1024000,
+                          {"zero-seconds.tak", "1000", "", "", "", "Stereo"}},
+                         {"cut.tak", embedded("tBaK", 40, 2, 44100, riff240s).left(40 + 27), 0, {}},
+                         {"magic.tak", embedded("TBaK", 40, 2, 44100, riff240s), 0, {}},
+                     });
+    check(&ProbeApe, {
+                         {"last.ape",
+                          embedded("MAC ", 1500, 2, 48000, riff240s),
+                          15000000,
+                          {"last.ape", "14648", "0:03:41", "543", "48000", "Stereo"}},
+                         {"past.ape", embedded("MAC ", 1501, 2, 48000, riff240s), 15000000, {}},
+                     });
+    check(&ProbeWavpack, {
+                             {"last.wv",
+                              embedded("wvpk", 1000, 2, 44100, riff240s),
+                              15000000,
+                              {"last.wv", "14648", "0:04:00", "500", "44100", "Stereo"}},
+                             {"past.wv", embedded("wvpk", 1001, 2, 44100, riff240s), 15000000, {}},
+                             // Made from raw audio: no WAV header stored.
+                             {"raw.wv", QByteArray("wvpk") + QByteArray(3000, '\0'), 0, {}},
+                         });
+}
+
+TEST_F(ProbeTable, EveryProbeRefusesAMissingFile) {
+    for (ProbeFunction probe :
+         {&ProbeMpeg, &ProbeOgg, &ProbeMpc, &ProbeFlac, &ProbeTak, &ProbeApe, &ProbeWavpack}) {
+        EXPECT_FALSE(probe(folder.path(), "absent").has_value());
+    }
+}
+
+}  // namespace
+}  // namespace kw
