@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "PathStyle.h"
@@ -91,6 +92,15 @@ public:
     virtual QString processErrorTail(ProcessHandle handle) const = 0;
     // Forgets a handle whose process has ended; a running process is left running.
     virtual void releaseProcess(ProcessHandle handle) = 0;
+    // Asks to be told, from the event loop on the UI thread (never from inside a platform
+    // call), soon after a process started here has ended, so a caller need not wait for its
+    // next poll. Returns a token for unsubscribeProcessExits, or 0 when this platform gives
+    // no such notice (polling with processRunning works either way).
+    virtual int subscribeProcessExits(std::function<void(ProcessHandle)> handler) {
+        (void)handler;
+        return 0;
+    }
+    virtual void unsubscribeProcessExits(int token) { (void)token; }
 
     // Seconds since local midnight, with fractions.
     virtual double timeOfDay() const = 0;

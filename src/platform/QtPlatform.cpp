@@ -167,7 +167,26 @@ ProcessHandle QtPlatform::startProcess(const ProcessRequest& request) {
     if (!process.waitForStarted(-1)) return 0;
     const ProcessHandle handle = nextHandle_++;
     children_.insert(handle, std::move(child));
+    QObject::connect(&process, &QProcess::finished, noticeContext_.get(), [this, handle] {
+        // Queued, so a handler may release the process whose signal this is.
+        QMetaObject::invokeMethod(noticeContext_.get(), [this, handle] { notifyExit(handle); },
+                                  Qt::QueuedConnection);
+    });
     return handle;
+}
+
+int QtPlatform::subscribeProcessExits(std::function<void(ProcessHandle)> handler) {
+    const int token = nextExitToken_++;
+    exitHandlers_.insert(token, std::move(handler));
+    return token;
+}
+
+void QtPlatform::unsubscribeProcessExits(int token) { exitHandlers_.remove(token); }
+
+void QtPlatform::notifyExit(ProcessHandle handle) {
+    // A copy, so a handler may unsubscribe while it runs.
+    const auto handlers = exitHandlers_;
+    for (const auto& handler : handlers) handler(handle);
 }
 
 void QtPlatform::drainErrorStream(Child& child) {

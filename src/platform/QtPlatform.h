@@ -42,6 +42,8 @@ public:
     void terminateProcess(ProcessHandle handle) override;
     QString processErrorTail(ProcessHandle handle) const override;
     void releaseProcess(ProcessHandle handle) override;
+    int subscribeProcessExits(std::function<void(ProcessHandle)> handler) override;
+    void unsubscribeProcessExits(int token) override;
 
     double timeOfDay() const override;
 
@@ -62,10 +64,16 @@ private:
         QByteArray errorTail;
     };
     void drainErrorStream(Child& child);
+    void notifyExit(ProcessHandle handle);
 
     std::unique_ptr<QLockFile> instanceLock_;
     QHash<ProcessHandle, std::shared_ptr<Child>> children_;
     ProcessHandle nextHandle_ = 1;
+    QHash<int, std::function<void(ProcessHandle)>> exitHandlers_;
+    int nextExitToken_ = 1;
+    // Context of the queued exit notices: a notice still queued when the platform goes is
+    // dropped with it.
+    std::unique_ptr<QObject> noticeContext_ = std::make_unique<QObject>();
 };
 
 // Operating-system specific pieces, one implementation file per system.

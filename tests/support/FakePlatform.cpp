@@ -180,6 +180,16 @@ QList<ProcessHandle> FakePlatform::runningHandles() const {
 void FakePlatform::finishProcess(ProcessHandle handle, const QString& outputPath, quint64 outputBytes) {
     if (FakeProcess* p = process(handle)) p->running = false;
     if (!outputPath.isEmpty()) addFile(outputPath, outputBytes);
+    if (notifyProcessExits) {
+        const auto handlers = exitHandlers_;
+        for (const auto& handler : handlers) handler(handle);
+    }
+}
+
+int FakePlatform::subscribeProcessExits(std::function<void(ProcessHandle)> handler) {
+    const int token = nextExitToken_++;
+    exitHandlers_.insert(token, std::move(handler));
+    return token;
 }
 
 bool FakePlatform::processRunning(ProcessHandle handle) {

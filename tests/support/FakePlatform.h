@@ -60,7 +60,9 @@ public:
     FakeProcess* process(ProcessHandle handle);
     QList<ProcessHandle> runningHandles() const;
     // Ends a process; writes an output file of `outputBytes` to `outputPath` when given.
+    // With notifyProcessExits the exit handlers hear of it at once.
     void finishProcess(ProcessHandle handle, const QString& outputPath = {}, quint64 outputBytes = 0);
+    bool notifyProcessExits = false;
 
     // --- recorded window-system calls ------------------------------------------------
     struct Message {
@@ -99,6 +101,8 @@ public:
     void terminateProcess(ProcessHandle handle) override;
     QString processErrorTail(ProcessHandle handle) const override;
     void releaseProcess(ProcessHandle handle) override;
+    int subscribeProcessExits(std::function<void(ProcessHandle)> handler) override;
+    void unsubscribeProcessExits(int token) override { exitHandlers_.remove(token); }
     double timeOfDay() const override { return now_; }
     bool openDocument(const QString& path) override;
     void beep() override { ++beeps; }
@@ -130,6 +134,8 @@ private:
     double now_ = 36000.0;
     QList<FakeProcess> processes_;
     ProcessHandle nextHandle_ = 1;
+    QMap<int, std::function<void(ProcessHandle)>> exitHandlers_;
+    int nextExitToken_ = 1;
     bool playWavResult_ = true;
 };
 

@@ -1,0 +1,391 @@
+#include "BatchRunner.h"
+
+#include <QLocale>
+#include <algorithm>
+
+#include "audioinfo/Duration.h"
+#include "audioinfo/Rounding.h"
+#include "conversion/CommandLine.h"
+
+namespace kw {
+
+namespace {
+
+// The whole number a cell such as "1953 KB" begins with; 0 when it begins with none.
+qint64 leadingNumber(const QString& text) {
+    qint64 value = 0;
+    for (const QChar c : text.trimmed()) {
+        if (!c.isDigit()) break;
+        value = value * 10 + c.digitValue();
+    }
+    return value;
+}
+
+QString wholeText(double value) {
+    return QString::number(static_cast<qint64>(roundHalfEven(value)));
+}
+
+QString kbText(double kb, const TextEntries& texts) {
+    return QString::number(static_cast<qint64>(roundHalfEven(kb))) + texts.TxtUnitKb;
+}
+
+QString caption(int done, int rows, const TextEntries& texts) {
+    return texts.TxtFinished + QString::number(done) + texts.TxtOf + QString::number(rows);
+}
+
+// A number in the user's number format, as the file list's cells and cmbCbr hold them.
+std::optional<double> userNumber(const QString& text) {
+    bool ok = false;
+    const double value = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+BatchRunner::BatchRunner(Platform& platform, ConversionHost& host, QObject* parent)
+    : QObject(parent), platform_(platform), host_(host) {
+    tmrEncode_.setInterval(kTickMs);
+    connect(&tmrEncode_, &QTimer::timeout, this, &BatchRunner::tick);
+    exitSubscription_ =
+        platform_.subscribeProcessExits([this](ProcessHandle h) { onProcessExited(h); });
+}
+
+BatchRunner::~BatchRunner() {
+    platform_.unsubscribeProcessExits(exitSubscription_);
+    clearSlots();
+}
+
+// ---- preparation ---------------------------------------------------------------------
+
+bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& source) {
+    setup_ = setup;
+    listedFolder_ = source.listedFolder;
+    toolFolder_ = source.toolFolder;
+    windowsToolNames_ = source.windowsToolNames;
+    flavour_ = platform_.pathStyle().flavour();
+    if (!fillConversionList(source)) return false;
+    clearSlots();
+    if (model_.jobCount() == 0) return false;
+
+    host_.StopPreview();
+    slotsInUse_ = setup_.SourceExt == QLatin1String(".wav")
+                      ? std::clamp(source.processorCount, 1, kMaxSlots)
+                      : 1;
+    display_.cmbEncodeEnabled = {true, false};
+    stopRequested_ = false;
+    batchTotalKb_ = 0;
+    batchTotalComputed_ = false;
+    // An estimate of an earlier batch would make the remaining time count down from it.
+    display_.pbMaximum = 1;
+    display_.pbValue = 0;
+    for (int s = 0; s < slotsInUse_; ++s) display_.imProc[s] = SlotPicture::Green;
+    display_.lblEncodeTime[2] = caption(0, model_.jobCount(), host_.texts());
+    display_.frEncode0Visible = true;
+    emit displayChanged();
+    emit listFocusRequested();
+    batchStart_ = static_cast<float>(platform_.timeOfDay());
+    running_ = true;
+    tmrEncode_.start();
+    // The first coders start as soon as the event loop runs, not a tick later.
+    queueSlotPass();
+    return true;
+}
+
+// One row per chosen file. Every row's sample rate is read, chosen or not, so one
+// unreadable cell fails the whole preparation; the rows appended before it stay.
+bool BatchRunner::fillConversionList(const BatchSource& source) {
+    const TextEntries& texts = host_.texts();
+    const bool cbrOptions = setup_.Options.startsWith(QLatin1String("--preset cbr"));
+    model_.clear();
+    for (const BatchFileRow& row : source.rows) {
+        const auto rate = userNumber(row.sampleRateText);
+        if (!rate) return false;
+        if (setup_.TargetExt == QLatin1String(".mpc") && *rate != 44100) continue;
+        const auto cbr = userNumber(source.cmbCbrText.value_or(QString()).left(3));
+        if (!cbr) return false;
+        // Rates below 32 kHz cannot carry constant bitrates above 160 kbps.
+        if (cbrOptions && *cbr > 160 && *rate < 32000) continue;
+        if (!source.allFiles && !row.checked) continue;
+        ConversionJob job;
+        job.fileName = row.fileName;
+        job.sourceSize = kbText(sizeOf(listedFolder_ + row.fileName) / 1024.0, texts);
+        model_.append(job);
+    }
+    return true;
+}
+
+void BatchRunner::clearSlots() {
+    for (ConversionSlot& slot : slots_) {
+        if (slot.handle != 0) platform_.releaseProcess(slot.handle);
+        slot = ConversionSlot{};
+    }
+}
+
+// ---- ticks ---------------------------------------------------------------------------
+
+void BatchRunner::tick() {
+    if (!running_) return;
+    updateDisplay();
+    serviceFreeSlots();
+}
+
+void BatchRunner::updateDisplay() {
+    const qint64 e = ElapsedSeconds(platform_.timeOfDay(), batchStart_);
+    const double seconds = static_cast<double>(e);
+    display_.pbValue = (display_.pbMaximum > seconds && e >= 0) ? seconds : display_.pbMaximum;
+    display_.lblEncodeTime[0] = FormatDuration(e);
+    const double left = display_.pbMaximum - display_.pbValue;
+    const qint64 r = left > 0 ? static_cast<qint64>(roundHalfEven(left)) : 0;
+    display_.lblEncodeTime[1] = FormatDuration(r);
+    emit displayChanged();
+    host_.UpdateWindowTitle(TitleMode::Progress);
+}
+
+void BatchRunner::serviceFreeSlots() {
+    for (int s = 1; s <= slotsInUse_; ++s) {
+        if (!platform_.processRunning(slots_[s - 1].handle)) ServiceSlot(s);
+    }
+}
+
+void BatchRunner::onProcessExited(ProcessHandle handle) {
+    if (!running_) return;
+    const bool ours =
+        std::any_of(slots_.begin(), slots_.begin() + slotsInUse_,
+                    [handle](const ConversionSlot& slot) { return slot.handle == handle; });
+    if (ours) queueSlotPass();
+}
+
+// One full pass in slot order, from the event loop, keeps the lower slot taking the lower
+// pending row when several coders end together. The tick's display update is left to the
+// tick: only the slots are serviced.
+void BatchRunner::queueSlotPass() {
+    if (passQueued_) return;
+    passQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            passQueued_ = false;
+            if (running_) serviceFreeSlots();
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- slot service --------------------------------------------------------------------
+
+void BatchRunner::ServiceSlot(int s) {
+    if (s < 1 || s > kMaxSlots) return;
+    const ConversionSlot& slot = slots_[s - 1];
+    if (slot.job > 0 && model_.job(slot.job - 1).status == JobStatus::InProgress) completeJob(s);
+    startNextJob(s);
+    endIfNothingLeft();
+}
+
+double BatchRunner::sizeOf(const QString& path) const {
+    return static_cast<double>(platform_.fileSizeByName(path).value_or(0));
+}
+
+void BatchRunner::completeJob(int s) {
+    const int j = slots_[s - 1].job - 1;
+    judgeJob(s);
+    const DoneFigures done = countDone();
+    updateEstimate(done.count, done.kb);
+    const int rows = model_.jobCount();
+    display_.lblEncodeTime[2] = caption(done.count, rows, host_.texts());
+    model_.selectRow(j, j + 1 < rows ? j + 1 : j);
+    emit displayChanged();
+    if (done.count >= rows) endBatch();
+    if (stopRequested_ && firstRowWith(JobStatus::InProgress) < 0) endBatch();
+}
+
+// Done when the output holds at least a rounded KiB; the row's cells follow.
+void BatchRunner::judgeJob(int s) {
+    const ConversionSlot& slot = slots_[s - 1];
+    const TextEntries& texts = host_.texts();
+    ConversionJob job = model_.job(slot.job - 1);
+    const qint64 srcKb = leadingNumber(job.sourceSize);
+    const double outBytes = sizeOf(job.outputPath);
+    const qint64 outKb = static_cast<qint64>(roundHalfEven(outBytes / 1024.0));
+    if (outKb != 0) {
+        // A source under half a KiB shows 0 KB: its ratio comes from the byte sizes instead.
+        const double srcBytes = srcKb != 0 ? 0 : sizeOf(sourceOf(job));
+        if (srcKb != 0)
+            job.ratio = wholeText(outKb * 100.0 / srcKb);
+        else
+            job.ratio = srcBytes > 0 ? wholeText(outBytes * 100.0 / srcBytes) : QString();
+        job.sourceSize = QString::number(srcKb) + texts.TxtUnitKb;
+        job.outputSize = QString::number(outKb) + texts.TxtUnitKb;
+        job.status = JobStatus::Done;
+        job.statusText = texts.TxtJobDone;
+        display_.imProc[s - 1] = SlotPicture::Green;
+    } else {
+        job.status = JobStatus::Error;
+        job.statusText = texts.TxtJobError;
+        job.red = true;
+        job.bold = true;
+        job.errorText = platform_.processErrorTail(slot.handle);
+    }
+    job.time = FormatDuration(ElapsedSeconds(platform_.timeOfDay(), slot.startTime));
+    model_.setJob(slot.job - 1, job);
+}
+
+// The done jobs and the KiB of source done so far, from the files as they are now.
+BatchRunner::DoneFigures BatchRunner::countDone() const {
+    DoneFigures done;
+    double ratioSum = 0;
+    int ratioCount = 0;
+    for (const ConversionJob& row : model_.jobs()) {
+        if (row.status != JobStatus::Done) continue;
+        ++done.count;
+        const double src = sizeOf(sourceOf(row));
+        done.kb += src / 1024.0;
+        if (src > 0) {
+            ratioSum += sizeOf(row.outputPath) / src * 100.0;
+            ++ratioCount;
+        }
+    }
+    const double meanRatio = ratioCount > 0 ? ratioSum / ratioCount : 0;
+    if (meanRatio <= 0) return done;
+    // A running job's partial output stands for this much of its source.
+    for (const ConversionJob& row : model_.jobs()) {
+        if (row.status == JobStatus::InProgress) {
+            done.kb += (sizeOf(row.outputPath) / meanRatio * 100.0) / 1024.0;
+        }
+    }
+    return done;
+}
+
+void BatchRunner::updateEstimate(int doneCount, double doneKb) {
+    if (slotsInUse_ < model_.jobCount() && doneCount == 1 && !batchTotalComputed_) {
+        batchTotalKb_ = 0;
+        for (const ConversionJob& row : model_.jobs())
+            batchTotalKb_ += sizeOf(sourceOf(row)) / 1024.0;
+        batchTotalComputed_ = true;
+        display_.lblEncodeTime1Visible = true;
+        display_.pbVisible = true;
+    }
+    if (doneKb > 0) {
+        const qint64 elapsed = ElapsedSeconds(platform_.timeOfDay(), batchStart_);
+        const float total =
+            static_cast<float>(batchTotalKb_ / doneKb * static_cast<double>(elapsed));
+        if (total > 0) display_.pbMaximum = total;
+    }
+}
+
+int BatchRunner::firstRowWith(JobStatus status) const {
+    const auto& jobs = model_.jobs();
+    const auto found = std::find_if(jobs.begin(), jobs.end(), [status](const ConversionJob& job) {
+        return job.status == status;
+    });
+    return found == jobs.end() ? -1 : static_cast<int>(found - jobs.begin());
+}
+
+// A lossless decode takes each file's own decoder; everything else keeps the setup.
+CommandForm BatchRunner::chooseCoder(const QString& fileName) {
+    if (IsLosslessSourceExt(setup_.SourceExt)) {
+        if (const auto decoder = LosslessDecoderFor(fileName)) {
+            setup_.ToolName = ToolFileName(decoder->tool, windowsToolNames_);
+            setup_.Options = decoder->options;
+            setup_.SourceExt = decoder->sourceExt;
+            return decoder->form;
+        }
+    }
+    return FormForTarget(setup_.TargetExt);
+}
+
+void BatchRunner::startNextJob(int s) {
+    const int p = firstRowWith(JobStatus::Pending);
+    if (p < 0) {
+        host_.UpdateFreeSpacePanel(listedFolder_);
+        return;
+    }
+    ConversionSlot& slot = slots_[s - 1];
+    ConversionJob job = model_.job(p);
+    const CommandForm form = chooseCoder(job.fileName);
+    const JobPaths paths =
+        JobPathsFor(flavour_, listedFolder_, job.fileName, setup_.SourceExt, setup_.TargetExt);
+    job.outputPath = paths.output;
+    const TextEntries& texts = host_.texts();
+    // An old output that cannot go is marked, and the coder still runs.
+    if (platform_.fileExists(paths.output) &&
+        platform_.deleteFile(paths.output) != DeleteResult::Deleted) {
+        job.status = JobStatus::ReadOnly;
+        job.statusText = texts.TxtJobReadOnly;
+        job.red = true;
+        job.bold = true;
+    }
+    const ProcessRequest request =
+        BuildCommandLine(flavour_, toolFolder_ + setup_.ToolName, setup_.Options, form, paths);
+    const ProcessHandle handle = platform_.startProcess(request);
+    if (handle != 0) {
+        job.status = JobStatus::InProgress;
+        job.statusText = texts.TxtJobInProgress;
+        if (slot.handle != 0) platform_.releaseProcess(slot.handle);
+        slot.handle = handle;
+        display_.imProc[s - 1] = SlotPicture::Red;
+    } else {
+        job.status = JobStatus::ReadOnly;
+        job.statusText = texts.TxtJobReadOnly;
+    }
+    model_.setJob(p, job);
+    slot.job = p + 1;
+    slot.startTime = platform_.timeOfDay();
+    emit displayChanged();
+    host_.UpdateFreeSpacePanel(listedFolder_);
+}
+
+// ---- the end ---------------------------------------------------------------------------
+
+// A batch whose last jobs end Error, ReadOnly or Break would otherwise never reach its end:
+// once nothing is pending or running, it ends as a finished batch does.
+void BatchRunner::endIfNothingLeft() {
+    if (!running_) return;
+    if (firstRowWith(JobStatus::Pending) >= 0 || firstRowWith(JobStatus::InProgress) >= 0) return;
+    endBatch();
+}
+
+void BatchRunner::endBatch() {
+    if (!running_) return;
+    running_ = false;
+    tmrEncode_.stop();
+    display_.cmbEncodeEnabled = {false, true};
+    display_.pbValue = display_.pbMaximum;
+    display_.lblEncodeTime[1] = FormatDuration(0);
+    emit displayChanged();
+    host_.UpdateWindowTitle(TitleMode::Finished);
+    platform_.beep();
+    emit batchEnded();
+}
+
+void BatchRunner::Stop() {
+    if (!running_ || !display_.cmbEncodeEnabled[0]) return;
+    stopRequested_ = true;
+    const TextEntries& texts = host_.texts();
+    for (int row = 0; row < model_.jobCount(); ++row) {
+        ConversionJob job = model_.job(row);
+        if (job.status != JobStatus::Pending) continue;
+        job.status = JobStatus::Break;
+        job.statusText = texts.TxtJobBreak;
+        job.bold = true;
+        model_.setJob(row, job);
+    }
+    display_.cmbEncodeEnabled[0] = false;
+    emit displayChanged();
+}
+
+void BatchRunner::Close() {
+    if (running_ || !display_.cmbEncodeEnabled[1] || !display_.frEncode0Visible) return;
+    host_.UpdateFreeSpacePanel(listedFolder_);
+    display_.frEncode0Visible = false;
+    display_.lblEncodeTime1Visible = false;
+    display_.pbVisible = false;
+    emit displayChanged();
+    host_.UpdateWindowTitle(TitleMode::Plain);
+}
+
+QString BatchRunner::ProgressTitleText(const QString& plainTitle) const {
+    return ProgressTitle(display_.lblEncodeTime[2], display_.lblEncodeTime[1],
+                         host_.texts().TxtFinished, plainTitle);
+}
+
+}  // namespace kw

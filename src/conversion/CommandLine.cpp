@@ -1,0 +1,73 @@
+#include "CommandLine.h"
+
+#include <algorithm>
+
+namespace kw {
+
+JobPaths JobPathsFor(PathFlavour flavour, const QString& listedFolder, const QString& fileName,
+                     const QString& sourceExt, const QString& targetExt) {
+    const QString base = fileName.left(std::max<qsizetype>(0, fileName.size() - sourceExt.size()));
+    JobPaths paths;
+    paths.source =
+        flavour == PathFlavour::Posix ? listedFolder + fileName : listedFolder + base + sourceExt;
+    paths.output = listedFolder + base + targetExt;
+    return paths;
+}
+
+namespace {
+
+QStringList posixArguments(const QStringList& options, CommandForm form, const JobPaths& paths) {
+    switch (form) {
+        case CommandForm::A:
+            return options + QStringList{paths.source, paths.output};
+        case CommandForm::B:
+            return options + QStringList{paths.source};
+        case CommandForm::C:
+            return options + QStringList{QStringLiteral("-o"), paths.output, paths.source};
+        case CommandForm::D:
+            return QStringList{paths.source, paths.output} + options;
+        case CommandForm::P:
+            return options + QStringList{paths.source};
+    }
+    return {};
+}
+
+QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+QString windowsCommandLine(const QString& toolPath, const QString& o, CommandForm form,
+                           const JobPaths& paths) {
+    const QString t = quoted(toolPath);
+    const QString s = quoted(paths.source);
+    const QString d = quoted(paths.output);
+    const QChar blank = QLatin1Char(' ');
+    switch (form) {
+        case CommandForm::A:
+            return t + blank + o + blank + s + blank + d;
+        case CommandForm::B:
+            return t + blank + o + blank + s;
+        case CommandForm::C:
+            return t + blank + o + QStringLiteral(" -o ") + d + blank + s;
+        case CommandForm::D:
+            return t + blank + s + blank + d + blank + o;
+        case CommandForm::P:
+            return t + blank + o + blank + s;
+    }
+    return {};
+}
+
+}  // namespace
+
+ProcessRequest BuildCommandLine(PathFlavour flavour, const QString& toolPath,
+                                const QString& options, CommandForm form, const JobPaths& paths) {
+    ProcessRequest request;
+    request.program = toolPath;
+    if (flavour == PathFlavour::Windows) {
+        request.commandLine = windowsCommandLine(toolPath, options, form, paths);
+    } else {
+        request.arguments = posixArguments(
+            options.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts), form, paths);
+    }
+    return request;
+}
+
+}  // namespace kw

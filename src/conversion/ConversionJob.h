@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace kw {
+
+enum class JobStatus { Pending, InProgress, Done, Error, ReadOnly, Break };
+
+// One row of the conversion list. The cell texts are kept as written, so a status keeps
+// the language that was active when it was set.
+struct ConversionJob {
+    QString fileName;  // column 1, the source's name without folder
+    JobStatus status = JobStatus::Pending;
+    QString statusText;  // column 2, empty while pending
+    QString sourceSize;  // column 3, "1953 KB"
+    QString outputSize;  // column 4, empty until done
+    QString ratio;       // column 5, empty until done
+    QString time;        // column 6, empty until the job has ended
+    bool red = false;
+    bool bold = false;
+    // The last lines the coder wrote to its error stream, kept for an Error row's tooltip.
+    QString errorText;
+    // Where the job's coder writes; set when the job starts.
+    QString outputPath;
+};
+
+}  // namespace kw

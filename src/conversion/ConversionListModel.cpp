@@ -1,0 +1,99 @@
+#include "ConversionListModel.h"
+
+namespace kw {
+
+int ConversionListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : jobCount();
+}
+
+int ConversionListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+namespace {
+QString cellText(const ConversionJob& job, int column) {
+    switch (column) {
+        case ConversionListModel::FileName:
+            return job.fileName;
+        case ConversionListModel::Status:
+            return job.statusText;
+        case ConversionListModel::FileSize:
+            return job.sourceSize;
+        case ConversionListModel::Size:
+            return job.outputSize;
+        case ConversionListModel::Ratio:
+            return job.ratio;
+        case ConversionListModel::Time:
+            return job.time;
+        default:
+            return {};
+    }
+}
+
+QVariant alignment(int column) {
+    const bool left =
+        column == ConversionListModel::FileName || column == ConversionListModel::Status;
+    return QVariant::fromValue(int((left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
+}
+}  // namespace
+
+QVariant ConversionListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= jobCount() || index.column() >= ColumnCount) return {};
+    const ConversionJob& job = jobs_.at(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+            return cellText(job, index.column());
+        case Qt::TextAlignmentRole:
+            return alignment(index.column());
+        case Qt::ToolTipRole:
+            if (job.status == JobStatus::Error && !job.errorText.isEmpty()) return job.errorText;
+            return {};
+        case RedRole:
+            return job.red;
+        case BoldRole:
+            return job.bold;
+        default:
+            return {};
+    }
+}
+
+QVariant ConversionListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
+    if (role == Qt::DisplayRole) return headers_.value(section);
+    if (role == Qt::TextAlignmentRole) return alignment(section);
+    return {};
+}
+
+void ConversionListModel::setHeaderTexts(const QStringList& texts) {
+    headers_ = texts;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+void ConversionListModel::clear() {
+    beginResetModel();
+    jobs_.clear();
+    selectedRow_ = -1;
+    scrollRow_ = -1;
+    endResetModel();
+}
+
+void ConversionListModel::append(const ConversionJob& job) {
+    const int row = jobCount();
+    beginInsertRows({}, row, row);
+    jobs_.append(job);
+    endInsertRows();
+}
+
+void ConversionListModel::setJob(int row, const ConversionJob& job) {
+    if (row < 0 || row >= jobCount()) return;
+    jobs_[row] = job;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+void ConversionListModel::selectRow(int row, int scrollTo) {
+    selectedRow_ = row;
+    scrollRow_ = scrollTo;
+    emit selectionRequested(row, scrollTo);
+}
+
+}  // namespace kw

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QFrame>
+#include <QWidget>
+#include <array>
+
+#include "conversion/BatchRunner.h"
+#include "conversion/ProgressDisplay.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTreeView;
+
+namespace kw {
+
+// One slot indicator `imProc`(i): a 9 × 9 ball, red, green or grey.
+class SlotIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit SlotIndicator(QWidget* parent = nullptr);
+    void setPicture(SlotPicture picture);
+    SlotPicture picture() const { return picture_; }
+    QSize sizeHint() const override { return {9, 9}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SlotPicture picture_ = SlotPicture::Grey;
+};
+
+// The conversion area `frEncode`(0), laid over the window while a batch is shown. It only
+// binds: Stop and Close go to the runner, and it mirrors the runner's display state, the
+// conversion list's rows, selection and scrolling. Children carry the control names as
+// objectNames, array elements as name_index ("cmbEncode_0", "imProc_3", "frEncode_2").
+class ConversionArea : public QFrame {
+    Q_OBJECT
+public:
+    explicit ConversionArea(BatchRunner& runner, QWidget* parent = nullptr);
+
+    QTreeView* lstCode() const { return lstCode_; }
+    QPushButton* cmbEncode(int index) const { return cmbEncode_.at(index); }
+    SlotIndicator* imProc(int index) const { return imProc_.at(index); }
+    QProgressBar* pbEncode() const { return pbEncode_; }
+    QLabel* lblEncodeTime(int index) const { return lblEncodeTime_.at(index); }
+    QFrame* frEncode(int index) const { return frames_.at(index - 1); }  // 1..3
+
+    // Writes the button captions (text table rows 1 and 2).
+    void setButtonTexts(const QString& stop, const QString& close);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildSummaryBox();
+    void buildProgressBox();
+    void mirrorDisplay();
+    void followSelection(int row, int scrollTo);
+    void layoutBoxes();
+
+    BatchRunner& runner_;
+    std::array<QFrame*, 3> frames_{};
+    QTreeView* lstCode_ = nullptr;
+    std::array<QPushButton*, 2> cmbEncode_{};
+    std::array<SlotIndicator*, 8> imProc_{};
+    QProgressBar* pbEncode_ = nullptr;
+    std::array<QLabel*, 3> lblEncodeTime_{};
+};
+
+}  // namespace kw

@@ -1,0 +1,306 @@
+#include <QCoreApplication>
+
+#include "RunnerFixture.h"
+
+namespace kw::test {
+namespace {
+
+using S = JobStatus;
+
+class Runner : public RunnerFixture {};
+
+TEST_F(Runner, TenFilesOnFourSlotsStartInOrderAndAFreedSlotTakesTheNextRow) {
+    const QStringList files = names(10);
+    ASSERT_TRUE(startBatch(files, flacSetup()));
+    tick();
+    ASSERT_EQ(platform.processes().size(), 4);
+    for (int s = 1; s <= 4; ++s) {
+        EXPECT_EQ(runner.slot(s).job, s);
+        EXPECT_EQ(
+            platform.processes()[s - 1].request.commandLine,
+            QString(R"("C:\Kestrelwave\codec\flac.exe" -f -5 "C:\Music\%1")").arg(files[s - 1]));
+        EXPECT_EQ(runner.display().imProc[s - 1], SlotPicture::Red);
+    }
+    EXPECT_EQ(statuses().mid(0, 5),
+              (QList<S>{S::InProgress, S::InProgress, S::InProgress, S::InProgress, S::Pending}));
+    EXPECT_EQ(job(1).statusText, "In Progress");
+
+    finishSlot(3, 100000);
+    tick();
+    EXPECT_EQ(job(3).status, S::Done);
+    EXPECT_EQ(runner.slot(3).job, 5);
+    EXPECT_EQ(job(5).status, S::InProgress);
+    EXPECT_EQ(runner.model().selectedRow(), 2);
+    EXPECT_EQ(runner.model().scrollRow(), 3);
+    EXPECT_EQ(runner.display().lblEncodeTime[2], "Finished 1 of 10");
+    EXPECT_EQ(platform.processes().size(), 5);
+}
+
+TEST_F(Runner, SizeCellsRatioAndTimeOfACompletedJob) {
+    ASSERT_TRUE(startBatch({"song.wav"}, mp3Setup(), 4, 2000000));
+    tick();
+    platform.advance(64.9);
+    finishSlot(1, 180000);
+    runner.tick();
+    const ConversionJob& j = job(1);
+    EXPECT_EQ(j.status, S::Done);
+    EXPECT_EQ(j.statusText, "Done");
+    EXPECT_EQ(j.sourceSize, "1953 KB");
+    EXPECT_EQ(j.outputSize, "176 KB");
+    EXPECT_EQ(j.ratio, "9");
+    EXPECT_EQ(j.time, "0:01:05");
+    EXPECT_FALSE(j.red);
+    EXPECT_EQ(runner.display().imProc[0], SlotPicture::Green);
+}
+
+TEST_F(Runner, OutputsOfHalfAKibOrLessAreErrors) {
+    const struct {
+        quint64 bytes;
+        bool write;
+        S status;
+        const char* size;
+    } cases[] = {{0, false, S::Error, ""},
+                 {511, true, S::Error, ""},
+                 {512, true, S::Error, ""},
+                 {1536, true, S::Done, "2 KB"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(startBatch({"a.wav", "b.wav"}, flacSetup(), 1));
+        tick();
+        finishSlot(1, c.bytes, c.write);
+        tick();
+        EXPECT_EQ(job(1).status, c.status) << c.bytes;
+        EXPECT_EQ(job(1).outputSize, QString(c.size));
+        EXPECT_EQ(job(1).red, c.status == S::Error);
+        EXPECT_EQ(job(1).bold, c.status == S::Error);
+        if (c.status == S::Error) {
+            EXPECT_EQ(job(1).ratio, "");
+            EXPECT_EQ(job(1).statusText, "Error");
+            EXPECT_EQ(runner.display().imProc[0],
+                      SlotPicture::Red);  // left red until the next start
+            EXPECT_EQ(runner.display().lblEncodeTime[2], "Finished 0 of 2");
+        }
+        // The next job starts in the same slot at once.
+        EXPECT_EQ(job(2).status, S::InProgress);
+        EXPECT_EQ(runner.slot(1).job, 2);
+        finishSlot(1, 4096);
+        tick();
+    }
+}
+
+TEST_F(Runner, AnErrorRowShowsWhatTheCoderWroteToItsErrorStream) {
+    ASSERT_TRUE(startBatch({"a.wav"}, flacSetup()));
+    tick();
+    platform.process(runner.slot(1).handle)->errorTail = "a.wav: not a WAVE file";
+    finishSlot(1, 0, false);
+    tick();
+    const QModelIndex cell = runner.model().index(0, ConversionListModel::Status);
+    EXPECT_EQ(runner.model().data(cell, Qt::ToolTipRole).toString(), "a.wav: not a WAVE file");
+    EXPECT_TRUE(runner.model().data(cell, ConversionListModel::RedRole).toBool());
+}
+
+TEST_F(Runner, ThreeFilesOnFourSlotsNeverShowTheEstimate) {
+    ASSERT_TRUE(startBatch(names(3), flacSetup()));
+    tick();
+    for (int s : {2, 1, 3}) {
+        finishSlot(s, 100000);
+        tick();
+        EXPECT_FALSE(runner.display().pbVisible);
+        EXPECT_FALSE(runner.display().lblEncodeTime1Visible);
+    }
+    EXPECT_FALSE(runner.isRunning());
+    EXPECT_EQ(runner.BatchTotalKb(), 0);
+}
+
+TEST_F(Runner, TheFirstDoneJobMakesTheEstimateWhenRowsOutnumberSlots) {
+    ASSERT_TRUE(startBatch(names(10), flacSetup(), 4, 1024000));  // 1000 KiB each
+    tick(0.5);
+    platform.advance(9.5);  // 10 s since the start
+    finishSlot(1, 102400);  // ratio 10 %
+    for (int s = 2; s <= 4; ++s) platform.addFile(runner.model().job(s - 1).outputPath, 51200);
+    runner.tick();
+    // done: 1000 KiB + three running jobs at 500 KiB each; 10000 KiB in all after 10 s.
+    EXPECT_DOUBLE_EQ(runner.BatchTotalKb(), 10000);
+    EXPECT_TRUE(runner.display().pbVisible);
+    EXPECT_TRUE(runner.display().lblEncodeTime1Visible);
+    EXPECT_FLOAT_EQ(runner.display().pbMaximum, 40);
+    tick(1.0);
+    EXPECT_EQ(runner.display().pbValue, 11);
+    EXPECT_EQ(runner.display().lblEncodeTime[0], "0:00:11");
+    EXPECT_EQ(runner.display().lblEncodeTime[1], "0:00:29");
+    EXPECT_EQ(host.lastProgressTitle, " 1 of 10 (0:00:29) - Kestrelwave v2.6");
+}
+
+TEST_F(Runner, LosslessDecodingPicksEachFilesDecoderOneJobAtATime) {
+    const QStringList files = {"a.flac", "b.wv", "c.ape"};
+    ASSERT_TRUE(startBatch(files, *DecodeSetup(TypeFilter::Lossless, true), 8));
+    EXPECT_EQ(runner.SlotsInUse(), 1);
+    const char* expected[] = {
+        R"("C:\Kestrelwave\codec\flac.exe" -d -f "C:\Music\a.flac")",
+        R"("C:\Kestrelwave\codec\wvunpack.exe" -l -q -y "C:\Music\b.wv" "C:\Music\b.wav")",
+        R"("C:\Kestrelwave\codec\mac.exe" "C:\Music\c.ape" "C:\Music\c.wav" -d)",
+    };
+    for (int i = 0; i < 3; ++i) {
+        tick();
+        ASSERT_EQ(platform.processes().size(), i + 1);
+        EXPECT_EQ(platform.processes().back().request.commandLine, QString(expected[i]));
+        tick();  // still running: nothing more starts
+        EXPECT_EQ(platform.processes().size(), i + 1);
+        finishSlot(1, 50000);
+    }
+    tick();
+    EXPECT_EQ(statuses(), (QList<S>{S::Done, S::Done, S::Done}));
+    EXPECT_FALSE(runner.isRunning());
+}
+
+TEST_F(Runner, AReadOnlyOldOutputMarksTheRowAndTheCoderStillRuns) {
+    platform.addFile(kFolder + "song.mp3", 5000);
+    platform.setReadOnly(kFolder + "song.mp3");
+    ASSERT_TRUE(startBatch({"song.wav", "other.wav"}, mp3Setup()));
+    platform.addFile(kFolder + "other.mp3", 5000);  // writable: simply replaced
+    tick();
+    EXPECT_EQ(job(1).status, S::InProgress);
+    EXPECT_TRUE(job(1).red);
+    EXPECT_TRUE(job(1).bold);
+    EXPECT_FALSE(job(2).red);
+    EXPECT_FALSE(platform.hasFile(kFolder + "other.mp3"));
+    EXPECT_EQ(platform.processes().size(), 2);
+    finishSlot(1, 80000);
+    tick();
+    EXPECT_EQ(job(1).status, S::Done);
+}
+
+TEST_F(Runner, ACoderThatCannotStartIsReadOnlyAndTheBatchStillEnds) {
+    platform.failEveryStart = true;
+    ASSERT_TRUE(startBatch(names(3), flacSetup(), 2));
+    tick();
+    EXPECT_EQ(statuses(), (QList<S>{S::ReadOnly, S::ReadOnly, S::Pending}));
+    EXPECT_EQ(job(1).statusText, "Read only");
+    tick();
+    EXPECT_EQ(statuses(), (QList<S>{S::ReadOnly, S::ReadOnly, S::ReadOnly}));
+    EXPECT_FALSE(runner.isRunning());
+    EXPECT_TRUE(runner.display().cmbEncodeEnabled[1]);
+    EXPECT_EQ(platform.beeps, 1);
+}
+
+TEST_F(Runner, ABatchEndingInAnErrorStillEndsOnce) {
+    ASSERT_TRUE(startBatch(names(3), flacSetup()));
+    tick();
+    finishSlot(1, 9000);
+    finishSlot(2, 9000);
+    finishSlot(3, 0, false);
+    tick();
+    EXPECT_EQ(statuses(), (QList<S>{S::Done, S::Done, S::Error}));
+    EXPECT_FALSE(runner.isRunning());
+    EXPECT_FALSE(runner.tmrEncode().isActive());
+    EXPECT_FALSE(runner.display().cmbEncodeEnabled[0]);
+    EXPECT_TRUE(runner.display().cmbEncodeEnabled[1]);
+    EXPECT_EQ(runner.display().lblEncodeTime[1], "0:00:00");
+    EXPECT_EQ(runner.display().pbValue, runner.display().pbMaximum);
+    EXPECT_EQ(host.titles.count(TitleMode::Finished), 1);
+    EXPECT_EQ(platform.beeps, 1);
+    tick();
+    runner.ServiceSlot(1);
+    EXPECT_EQ(platform.beeps, 1);
+}
+
+TEST_F(Runner, StopBreaksThePendingRowsAndTheBatchEndsWithTheLastRunningJob) {
+    ASSERT_TRUE(startBatch(names(7), flacSetup(), 2));
+    tick();
+    runner.Stop();
+    EXPECT_TRUE(runner.StopRequested());
+    EXPECT_FALSE(runner.display().cmbEncodeEnabled[0]);
+    for (int row = 3; row <= 7; ++row) {
+        EXPECT_EQ(job(row).status, S::Break);
+        EXPECT_EQ(job(row).statusText, "Break");
+        EXPECT_TRUE(job(row).bold);
+        EXPECT_FALSE(job(row).red);
+    }
+    finishSlot(1, 9000);
+    tick();
+    EXPECT_TRUE(runner.isRunning());
+    EXPECT_EQ(platform.processes().size(), 2);  // nothing new starts
+    finishSlot(2, 9000);
+    tick();
+    EXPECT_FALSE(runner.isRunning());
+    EXPECT_EQ(platform.beeps, 1);
+    EXPECT_EQ(host.titles.last(), TitleMode::Finished);
+}
+
+TEST_F(Runner, CloseHidesTheAreaAfterTheEndOnly) {
+    ASSERT_TRUE(startBatch({"a.wav"}, flacSetup()));
+    tick();
+    runner.Close();  // not yet: Close is disabled while the batch runs
+    EXPECT_TRUE(runner.display().frEncode0Visible);
+    finishSlot(1, 9000);
+    tick();
+    host.freeSpaceFolders.clear();
+    runner.Close();
+    EXPECT_FALSE(runner.display().frEncode0Visible);
+    EXPECT_FALSE(runner.display().pbVisible);
+    EXPECT_FALSE(runner.display().lblEncodeTime1Visible);
+    EXPECT_EQ(host.freeSpaceFolders, QStringList{kFolder});
+    EXPECT_EQ(host.titles.last(), TitleMode::Plain);
+    EXPECT_EQ(runner.model().jobCount(), 1);  // the rows stay until the next batch
+}
+
+TEST_F(Runner, ATickAcrossMidnightYieldsPositiveTimes) {
+    platform.setTimeOfDay(86399.0);
+    ASSERT_TRUE(startBatch({"a.wav", "b.wav"}, flacSetup(), 1));
+    tick(0.2);
+    platform.advance(1.3);  // 00:00:00.5
+    finishSlot(1, 9000);
+    runner.tick();
+    EXPECT_EQ(runner.display().lblEncodeTime[0], "0:00:02");
+    EXPECT_EQ(job(1).time, "0:00:01");
+}
+
+TEST_F(Runner, ASourceUnderHalfAKibGetsItsRatioFromTheByteSizes) {
+    ASSERT_TRUE(startBatch({"tiny.wav"}, mp3Setup(), 4, 300));
+    EXPECT_EQ(job(1).sourceSize, "0 KB");
+    tick();
+    finishSlot(1, 600);
+    tick();
+    EXPECT_EQ(job(1).status, S::Done);
+    EXPECT_EQ(job(1).ratio, "200");
+    EXPECT_EQ(job(1).outputSize, "1 KB");
+    EXPECT_FALSE(runner.isRunning());
+}
+
+TEST_F(Runner, StatusesKeepTheLanguageTheyWereWrittenIn) {
+    ASSERT_TRUE(startBatch({"a.wav", "b.wav"}, flacSetup(), 1));
+    host.entries = TextEntries::of(UiLanguage::Russian);
+    tick();
+    EXPECT_EQ(job(1).statusText, QString::fromUtf8("Кодируется"));
+    host.entries = TextEntries::of(UiLanguage::English);
+    finishSlot(1, 9000);
+    tick();
+    EXPECT_EQ(job(1).statusText, "Done");
+    EXPECT_EQ(job(2).statusText, "In Progress");
+}
+
+TEST_F(Runner, TheBatchStartAndACodersExitServiceTheSlotsWithoutWaitingForATick) {
+    platform.notifyProcessExits = true;
+    ASSERT_TRUE(startBatch(names(3), flacSetup(), 2));
+    EXPECT_EQ(job(1).status, S::Pending);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(statuses(), (QList<S>{S::InProgress, S::InProgress, S::Pending}));
+    EXPECT_TRUE(host.titles.isEmpty());  // the display waits for the tick
+    platform.advance(2.0);
+    finishSlot(2, 9000);
+    EXPECT_EQ(job(3).status, S::Pending);  // the pass runs from the event loop
+    QCoreApplication::processEvents();
+    EXPECT_EQ(job(2).status, S::Done);
+    EXPECT_EQ(runner.slot(2).job, 3);
+    EXPECT_EQ(job(3).status, S::InProgress);
+}
+
+TEST(ProgressTitle, StartsAtTheBlankEndingTheFinishedText) {
+    EXPECT_EQ(ProgressTitle("Finished 3 of 10", "0:04:10", "Finished ", "Kestrelwave v2.6"),
+              " 3 of 10 (0:04:10) - Kestrelwave v2.6");
+    EXPECT_EQ(ElapsedSeconds(10.5, 10.0), 0);  // half to even
+    EXPECT_EQ(ElapsedSeconds(11.5, 10.0), 2);
+    EXPECT_EQ(ElapsedSeconds(5.0, 86395.0), 10);
+}
+
+}  // namespace
+}  // namespace kw::test

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "conversion/CoderSetup.h"
+
+namespace kw {
+namespace {
+
+// Every panel's fields get the case's mode, value and text; each panel reads only its own.
+struct OptionCase {
+    const char* caption;
+    int mode;
+    int value;
+    const char* text;
+    const char* expected;
+};
+
+EncoderOptions optionsFor(const OptionCase& c) {
+    EncoderOptions o;
+    o.cmbMode = o.cmbModeOgg = o.cmbModeMpc = c.mode;
+    o.sliVbr = o.sliAbr = o.sliPresetOgg = o.sliAbrOgg = o.sliMpc = c.value;
+    o.sliFlacOpt = o.sliTak = o.cmbWv = o.cmbApe = c.value;
+    o.cmbPreset = o.cmbCbr = o.cmbPresetMpc = QString(c.text);
+    o.txtCmd = o.txtCmdOgg = o.txtCmdMpc = QString(c.text);
+    return o;
+}
+
+const QLocale kPointLocale(QLocale::C);
+
+TEST(CoderSetup, OptionTextsOfEveryPanelAndMode) {
+    const OptionCase cases[] = {
+        {"Mp3", 3, 0, "192 kbps", "--preset cbr 192 --silent --priority"},
+        {"Mp3", 3, 0, " 8 kbps", "--preset cbr 8 --silent --priority"},
+        {"Mp3", 0, 0, "--preset extreme", "--preset extreme --silent --priority"},
+        {"Mp3", 1, 2, "", "-V 2 --silent --priority"},
+        {"Mp3", 2, 200, "", "--preset 200 --silent --priority"},
+        {"Mp3", 4, 0, "  -b 96  -m j ", "-b 96  -m j --silent --priority"},
+        {"Ogg", 0, -10, "", "--quiet --quality -1"},
+        {"Ogg", 0, 5, "", "--quiet --quality 0.5"},
+        {"Ogg", 0, 65, "", "--quiet --quality 6.5"},
+        {"Ogg", 0, 60, "", "--quiet --quality 6"},
+        {"Ogg", 0, -5, "", "--quiet --quality -0.5"},
+        {"Ogg", 1, 192, "", "--quiet --bitrate 192"},
+        {"Ogg", 2, 0, " -q 3 ", "--quiet -q 3"},
+        {"Mpc", 0, 0, "--standard", "--overwrite --silent --standard"},
+        {"Mpc", 1, 55, "", "--overwrite --silent --quality 5.5"},
+        {"Mpc", 1, 100, "", "--overwrite --silent --quality 10"},
+        {"Mpc", 2, 0, " --xlevel ", "--overwrite --silent --xlevel"},
+        {"Flac", 0, 5, "", "-f -5"},
+        {"Wavpack", 0, 0, "", "-hh -l -q -y"},
+        {"Wavpack", 0, 1, "", "-h -l -q -y"},
+        {"Wavpack", 0, 2, "", "-f -l -q -y"},
+        {"Ape", 0, 0, "", "-c5000"},
+        {"Ape", 0, 4, "", "-c1000"},
+        {"Tak", 0, 3, "", "-e -overwrite -silent -p3"},
+        {"Tta", 0, 0, "", "-e"},
+    };
+    for (const OptionCase& c : cases) {
+        const auto setup = EncodeSetup(c.caption, optionsFor(c), true, kPointLocale);
+        ASSERT_TRUE(setup.has_value()) << c.expected;
+        EXPECT_EQ(setup->Options, QString(c.expected)) << c.caption;
+        EXPECT_EQ(setup->SourceExt, ".wav");
+    }
+}
+
+TEST(CoderSetup, ToolNamesAndTargetsFollowTheCaption) {
+    const struct {
+        const char* caption;
+        const char* tool;
+        const char* target;
+    } cases[] = {{"Mp3", "lame", ".mp3"},       {"Ogg", "oggenc2", ".ogg"},
+                 {"Mpc", "mppenc", ".mpc"},     {"Flac", "flac", ".flac"},
+                 {"Wavpack", "wavpack", ".wv"}, {"Ape", "mac", ".ape"},
+                 {"Tak", "takc", ".tak"},       {"Tta", "ttaenc", ".tta"}};
+    EncoderOptions options;
+    options.cmbPreset = "--preset standard";
+    options.cmbPresetMpc = "--standard";
+    for (const auto& c : cases) {
+        const auto windows = EncodeSetup(c.caption, options, true, kPointLocale);
+        const auto posix = EncodeSetup(c.caption, options, false, kPointLocale);
+        ASSERT_TRUE(windows && posix) << c.caption;
+        EXPECT_EQ(windows->ToolName, QString(c.tool) + ".exe");
+        EXPECT_EQ(posix->ToolName, QString(c.tool));
+        EXPECT_EQ(posix->TargetExt, QString(c.target));
+    }
+}
+
+TEST(CoderSetup, OggQualityUsesTheSystemSeparatorButMusepackAlwaysAPoint) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EncoderOptions options;
+    options.sliPresetOgg = 5;
+    options.cmbModeMpc = 1;
+    options.sliMpc = 55;
+    EXPECT_EQ(EncodeSetup("Ogg", options, false, german)->Options, "--quiet --quality 0,5");
+    EXPECT_EQ(EncodeSetup("Mpc", options, false, german)->Options,
+              "--overwrite --silent --quality 5.5");
+}
+
+TEST(CoderSetup, NoSetupWithoutAUsableChoice) {
+    EncoderOptions options;
+    EXPECT_FALSE(EncodeSetup("Wav", options, false));
+    options.cmbMode = -1;
+    EXPECT_FALSE(EncodeSetup("Mp3", options, false));
+    options.cmbWv = -1;
+    EXPECT_FALSE(EncodeSetup("Wavpack", options, false));
+    options.cmbApe = 5;
+    EXPECT_FALSE(EncodeSetup("Ape", options, false));
+}
+
+TEST(CoderSetup, DecodingFollowsThePressedFilter) {
+    EXPECT_EQ(DecodeSetup(TypeFilter::Mp3, true),
+              (CoderSetup{"lame.exe", "--decode", ".mp3", ".wav"}));
+    EXPECT_EQ(DecodeSetup(TypeFilter::Ogg, true), (CoderSetup{"oggdec.exe", "", ".ogg", ".wav"}));
+    EXPECT_EQ(DecodeSetup(TypeFilter::Mpc, false), (CoderSetup{"mppdec", "", ".mpc", ".wav"}));
+    EXPECT_EQ(DecodeSetup(TypeFilter::Lossless, false), (CoderSetup{"mac", "-d", ".ape", ".wav"}));
+    EXPECT_FALSE(DecodeSetup(TypeFilter::Wav, false));
+}
+
+TEST(CoderSetup, LosslessDecoderByTheFilesOwnExtension) {
+    EXPECT_EQ(LosslessDecoderFor("a.flac")->tool, CoderTool::Flac);
+    EXPECT_EQ(LosslessDecoderFor("A.FLAC")->form, CommandForm::B);
+    EXPECT_EQ(LosslessDecoderFor("b.wv")->options, "-l -q -y");
+    EXPECT_EQ(LosslessDecoderFor("c.ape")->form, CommandForm::D);
+    EXPECT_EQ(LosslessDecoderFor("d.tak")->options, "-d -overwrite -silent");
+    EXPECT_EQ(LosslessDecoderFor("e.tta")->form, CommandForm::C);
+    EXPECT_FALSE(LosslessDecoderFor("f.mp3"));
+    EXPECT_FALSE(LosslessDecoderFor("noextension"));
+    EXPECT_TRUE(IsLosslessSourceExt(".wv"));
+    EXPECT_FALSE(IsLosslessSourceExt(".wav"));
+}
+
+}  // namespace
+}  // namespace kw

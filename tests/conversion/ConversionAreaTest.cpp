@@ -1,0 +1,85 @@
+#include <QColor>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "RunnerFixture.h"
+#include "conversion/widgets/ConversionArea.h"
+
+namespace kw::test {
+namespace {
+
+class Area : public RunnerFixture {
+protected:
+    Area() {
+        window.resize(800, 580);
+        area.resize(800, 532);  // 12000 x 7980 twips, the window at its minimum size
+        window.show();
+    }
+    QVariant cell(int row, int column, int role) const {
+        QAbstractItemModel* model = area.lstCode()->model();
+        return model->data(model->index(row, column), role);
+    }
+    QWidget window;
+    ConversionArea area{runner, &window};
+};
+
+TEST_F(Area, ControlsCarryTheirNamesAndFixedPlaces) {
+    ASSERT_TRUE(startBatch(names(2), flacSetup()));
+    EXPECT_EQ(area.objectName(), "frEncode_0");
+    for (const char* name : {"frEncode_1", "frEncode_2", "frEncode_3", "lstCode", "cmbEncode_0",
+                             "cmbEncode_1", "imProc_0", "imProc_7", "pbEncode", "lblEncodeTime_0",
+                             "lblEncodeTime_1", "lblEncodeTime_2"}) {
+        EXPECT_NE(area.findChild<QWidget*>(name), nullptr) << name;
+    }
+    EXPECT_EQ(area.cmbEncode(0)->geometry(), QRect(94, 14, 108, 20));
+    EXPECT_EQ(area.cmbEncode(1)->geometry(), QRect(94, 38, 108, 20));
+    EXPECT_EQ(area.imProc(5)->geometry(), QRect(24, 28, 9, 9));
+    EXPECT_EQ(area.frEncode(2)->geometry(), QRect(4, 464, 219, 66));
+    EXPECT_EQ(area.frEncode(3)->geometry(), QRect(227, 464, 555, 66));
+    EXPECT_EQ(area.frEncode(1)->geometry(), QRect(4, 0, 778, 466));
+    EXPECT_EQ(area.lstCode()->geometry(), QRect(8, 14, 761, 442));
+    QHeaderView* header = area.lstCode()->header();
+    EXPECT_EQ(header->sectionSize(1), 93);
+    EXPECT_EQ(header->sectionSize(4), 40);
+    EXPECT_EQ(header->sectionSize(0), 761 - (93 + 80 + 80 + 40 + 93) - 24);
+    EXPECT_EQ(area.pbEncode()->geometry(), QRect(8, 28, 539, 30));
+}
+
+TEST_F(Area, ItMirrorsTheBatchAndForwardsStopAndClose) {
+    ASSERT_FALSE(area.isVisible());  // hidden until a batch starts
+    ASSERT_TRUE(startBatch(names(5), flacSetup(), 2));
+    EXPECT_TRUE(area.isVisible());
+    EXPECT_EQ(area.lblEncodeTime(2)->text(), "Finished 0 of 5");
+    EXPECT_FALSE(area.pbEncode()->isVisible());
+    EXPECT_FALSE(area.lblEncodeTime(1)->isVisible());
+    EXPECT_TRUE(area.cmbEncode(0)->isEnabled());
+    EXPECT_FALSE(area.cmbEncode(1)->isEnabled());
+    tick();
+    EXPECT_EQ(area.imProc(0)->picture(), SlotPicture::Red);
+    EXPECT_EQ(area.imProc(2)->picture(), SlotPicture::Grey);
+
+    finishSlot(1, 0, false);
+    tick();
+    EXPECT_EQ(cell(0, 1, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_TRUE(cell(0, 1, Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(cell(1, 1, Qt::FontRole).isValid());
+    EXPECT_EQ(area.lstCode()->currentIndex().row(), 0);
+
+    area.cmbEncode(0)->click();
+    EXPECT_TRUE(runner.StopRequested());
+    EXPECT_FALSE(area.cmbEncode(0)->isEnabled());
+    EXPECT_TRUE(cell(4, 1, Qt::FontRole).value<QFont>().bold());
+    finishSlot(1, 9000);
+    finishSlot(2, 9000);
+    tick();
+    EXPECT_TRUE(area.cmbEncode(1)->isEnabled());
+    area.cmbEncode(1)->click();
+    EXPECT_FALSE(area.isVisible());
+}
+
+}  // namespace
+}  // namespace kw::test

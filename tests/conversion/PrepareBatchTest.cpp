@@ -1,0 +1,131 @@
+#include "RunnerFixture.h"
+
+namespace kw::test {
+namespace {
+
+class PrepareBatch : public RunnerFixture {
+protected:
+    QStringList queued() const {
+        QStringList list;
+        for (const ConversionJob& j : runner.model().jobs()) list << j.fileName;
+        return list;
+    }
+    BatchSource mixedRates(bool checked = true) {
+        BatchSource source = sourceOf({});
+        const struct {
+            const char* name;
+            const char* rate;
+        } rows[] = {{"a48.wav", "48000"}, {"b44.wav", "44100"}, {"c22.wav", "22050"}};
+        for (const auto& r : rows) {
+            platform.addFile(kFolder + r.name, 4096);
+            source.rows.append({r.name, r.rate, checked});
+        }
+        return source;
+    }
+};
+
+TEST_F(PrepareBatch, SkipsByTargetAndConstantBitrate) {
+    const struct {
+        CoderSetup setup;
+        const char* cbr;
+        QStringList expected;
+    } cases[] = {
+        {{"mppenc.exe", "--overwrite --silent --standard", ".wav", ".mpc"},
+         "192 kbps",
+         {"b44.wav"}},
+        {mp3Setup(), "192 kbps", {"a48.wav", "b44.wav"}},
+        {{"lame.exe", "--preset cbr 160 --silent --priority", ".wav", ".mp3"},
+         "160 kbps",
+         {"a48.wav", "b44.wav", "c22.wav"}},
+        {{"lame.exe", "--preset extreme --silent --priority", ".wav", ".mp3"},
+         "320 kbps",
+         {"a48.wav", "b44.wav", "c22.wav"}},
+    };
+    for (const auto& c : cases) {
+        BatchSource source = mixedRates();
+        source.cmbCbrText = c.cbr;
+        EXPECT_TRUE(runner.PrepareBatch(c.setup, source));
+        EXPECT_EQ(queued(), c.expected) << c.setup.Options.toStdString();
+    }
+}
+
+TEST_F(PrepareBatch, TakesCheckedRowsOrAllFiles) {
+    BatchSource source = mixedRates(false);
+    EXPECT_FALSE(runner.PrepareBatch(flacSetup(), source));
+    EXPECT_EQ(host.stopPreviews, 0);
+    EXPECT_FALSE(runner.display().frEncode0Visible);
+    EXPECT_FALSE(runner.tmrEncode().isActive());
+
+    source.rows[1].checked = true;
+    EXPECT_TRUE(runner.PrepareBatch(flacSetup(), source));
+    EXPECT_EQ(queued(), QStringList{"b44.wav"});
+
+    source.allFiles = true;
+    EXPECT_TRUE(runner.PrepareBatch(flacSetup(), source));
+    EXPECT_EQ(queued().size(), 3);
+}
+
+TEST_F(PrepareBatch, AnUnreadableNumberAnywhereStartsNoBatch) {
+    BatchSource source = mixedRates();
+    source.rows.append({"late.wav", "", false});  // unchecked, after the good rows
+    EXPECT_FALSE(runner.PrepareBatch(flacSetup(), source));
+    EXPECT_EQ(host.stopPreviews, 0);
+    EXPECT_FALSE(runner.isRunning());
+    EXPECT_EQ(queued().size(), 3);  // the rows before it stay, hidden
+
+    source = mixedRates();
+    source.cmbCbrText = std::nullopt;  // converted even when the options are not cbr
+    EXPECT_FALSE(runner.PrepareBatch(flacSetup(), source));
+}
+
+TEST_F(PrepareBatch, SizeCellsRoundHalfToEven) {
+    const struct {
+        const char* name;
+        quint64 bytes;
+        const char* cell;
+    } cases[] = {{"a.wav", 1536, "2 KB"},
+                 {"b.wav", 2560, "2 KB"},
+                 {"c.wav", 2000000, "1953 KB"},
+                 {"d.wav", 511, "0 KB"}};
+    BatchSource source = sourceOf({});
+    for (const auto& c : cases) {
+        platform.addFile(kFolder + c.name, c.bytes);
+        source.rows.append({c.name, "44100", true});
+    }
+    source.rows.append({"missing.wav", "44100", true});
+    ASSERT_TRUE(runner.PrepareBatch(flacSetup(), source));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(job(i + 1).sourceSize, QString(cases[i].cell));
+    EXPECT_EQ(job(5).sourceSize, "0 KB");
+    EXPECT_EQ(job(1).statusText, "");
+}
+
+TEST_F(PrepareBatch, PreparesTheAreaAndTheSlots) {
+    ASSERT_TRUE(startBatch(names(12), flacSetup(), 16));
+    EXPECT_EQ(runner.SlotsInUse(), 8);
+    EXPECT_EQ(host.stopPreviews, 1);
+    const ProgressDisplayState& d = runner.display();
+    EXPECT_EQ(d.lblEncodeTime[2], "Finished 0 of 12");
+    EXPECT_TRUE(d.frEncode0Visible);
+    EXPECT_TRUE(d.cmbEncodeEnabled[0]);
+    EXPECT_FALSE(d.cmbEncodeEnabled[1]);
+    EXPECT_EQ(d.imProc[7], SlotPicture::Green);
+    EXPECT_TRUE(runner.tmrEncode().isActive());
+    EXPECT_EQ(runner.BatchStart(), static_cast<float>(platform.timeOfDay()));
+    EXPECT_TRUE(host.titles.isEmpty());  // nothing shown until the first tick
+
+    platform.addFile(kFolder + "x.mp3", 1000);
+    BatchSource decode = sourceOf({"x.mp3"}, 16);
+    ASSERT_TRUE(runner.PrepareBatch(*DecodeSetup(TypeFilter::Mp3, true), decode));
+    EXPECT_EQ(runner.SlotsInUse(), 1);
+}
+
+TEST_F(PrepareBatch, ProcessorCountIsClampedToOneToEight) {
+    ASSERT_TRUE(startBatch(names(3), flacSetup(), 0));
+    EXPECT_EQ(runner.SlotsInUse(), 1);
+    const int greens = static_cast<int>(std::count(
+        runner.display().imProc.begin(), runner.display().imProc.end(), SlotPicture::Green));
+    EXPECT_EQ(greens, 1);
+}
+
+}  // namespace
+}  // namespace kw::test

@@ -1,0 +1,98 @@
+#include "ConversionE2E.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <algorithm>
+
+namespace kw::test {
+
+PortableFolder::PortableFolder() {
+    temp_.makeFolder("codec");
+    temp_.makeFolder("music");
+}
+
+QString TestCoderPath() {
+    const QString path = qEnvironmentVariable("KW_BUILD_DIR") + "/bin/testcoder";
+    return QFileInfo(path).isExecutable() ? path : QString();
+}
+
+bool PortableFolder::addTestCoders(const QStringList& toolNames) const {
+    const QString coder = TestCoderPath();
+    if (coder.isEmpty()) return false;
+    for (const QString& name : toolNames) {
+        const QString target = codecFolder() + name;
+        QFile::remove(target);
+        if (!QFile::copy(coder, target)) return false;
+        QFile::setPermissions(target, QFile::permissions(coder));
+    }
+    return true;
+}
+
+void PortableFolder::writeCoderConfig(const QString& text, const QString& toolName) const {
+    QFile file(codecFolder() + toolName + ".cfg");
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(text.toUtf8());
+}
+
+QList<PortableFolder::Call> PortableFolder::recordedCalls() const {
+    struct Timed {
+        qint64 start;
+        Call call;
+    };
+    QList<Timed> timed;
+    const QDir calls(codecFolder() + "calls");
+    const auto fields = [](const QString& path) {
+        QFile file(path);
+        QStringList list;
+        if (!file.open(QIODevice::ReadOnly)) return list;
+        for (const QByteArray& field : file.readAll().split('\0')) list << QString::fromUtf8(field);
+        if (!list.isEmpty()) list.removeLast();  // after the last NUL
+        return list;
+    };
+    for (const QString& name : calls.entryList({"*.args"}, QDir::Files)) {
+        QStringList args = fields(calls.filePath(name));
+        if (args.isEmpty()) continue;
+        const qint64 start = args.takeFirst().toLongLong();
+        const QString stem = name.chopped(5);
+        timed.append(
+            {start, {stem.section('-', 0, -2), args, fields(calls.filePath(stem + ".env"))}});
+    }
+    std::sort(timed.begin(), timed.end(),
+              [](const Timed& a, const Timed& b) { return a.start < b.start; });
+    QList<Call> result;
+    for (const Timed& t : timed) result.append(t.call);
+    return result;
+}
+
+QString PortableFolder::writeNoiseWav(const QString& name, double seconds) const {
+    const quint32 dataBytes = static_cast<quint32>(seconds * 44100) * 4;
+    QByteArray bytes = MakeWavHeader(2, 44100, 16, 36 + dataBytes);
+    QByteArray data(dataBytes, Qt::Uninitialized);
+    QRandomGenerator random(42);
+    for (quint32 i = 0; i < dataBytes; ++i) data[i] = static_cast<char>(random.bounded(-40, 40));
+    return temp_.writeFile("music/" + name, bytes + data);
+}
+
+bool RunUntilEnded(BatchRunner& runner, int deadlineMs) {
+    if (!runner.isRunning()) return true;
+    QEventLoop loop;
+    QObject::connect(&runner, &BatchRunner::batchEnded, &loop, &QEventLoop::quit);
+    QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !runner.isRunning();
+}
+
+BatchSource SourceFor(const PortableFolder& folder, const QStringList& names, int processors) {
+    BatchSource source;
+    for (const QString& name : names) source.rows.append({name, "44100", true});
+    source.cmbCbrText = "192 kbps";
+    source.listedFolder = folder.musicFolder();
+    source.processorCount = processors;
+    source.toolFolder = folder.codecFolder();
+    return source;
+}
+
+}  // namespace kw::test

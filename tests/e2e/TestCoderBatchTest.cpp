@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include "ConversionE2E.h"
+
+namespace kw::test {
+namespace {
+
+using S = JobStatus;
+
+class TestCoderBatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (TestCoderPath().isEmpty())
+            GTEST_SKIP() << "testcoder is not built (KW_BUILD_DIR/bin/testcoder)";
+        // Set here so a leak into the children would show.
+        qputenv("KW_MUST_NOT_REACH_CODERS", "1");
+    }
+    QList<S> statuses() const {
+        QList<S> list;
+        for (const ConversionJob& j : runner.model().jobs()) list << j.status;
+        return list;
+    }
+
+    PortableFolder folder;
+    QtPlatform platform;
+    RecordingHost host;
+    BatchRunner runner{platform, host};
+};
+
+TEST_F(TestCoderBatch, EveryJobEndsDoneAndTheCodersGetOnlyTheirArguments) {
+    ASSERT_TRUE(folder.addTestCoders({"flac"}));
+    folder.writeCoderConfig("record=1\nbytes=3000\ndelay_ms=100\n");
+    const QStringList names = {"a.wav", "b.wav", "LOUD.WAV", "d.wav", "e.wav", "f.wav"};
+    for (const QString& name : names) folder.writeNoiseWav(name, 0.05);
+    ASSERT_TRUE(
+        runner.PrepareBatch({"flac", "-f -5", ".wav", ".flac"}, SourceFor(folder, names, 4)));
+    ASSERT_TRUE(RunUntilEnded(runner));
+
+    EXPECT_EQ(statuses(), QList<S>(6, S::Done));
+    EXPECT_EQ(QFileInfo(folder.musicFolder() + "LOUD.flac").size(), 3000);
+    const auto calls = folder.recordedCalls();
+    ASSERT_EQ(calls.size(), 6);
+    QStringList sources;
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.tool, "flac");
+        ASSERT_EQ(call.arguments.size(), 3);
+        EXPECT_EQ(call.arguments.mid(0, 2), (QStringList{"-f", "-5"}));
+        EXPECT_TRUE(call.environment.isEmpty()) << call.environment.join(' ').toStdString();
+        sources << call.arguments[2];
+    }
+    EXPECT_TRUE(sources.contains(folder.musicFolder() + "LOUD.WAV"));
+    EXPECT_EQ(runner.display().lblEncodeTime[2], "Finished 6 of 6");
+    EXPECT_EQ(host.lastTitle, TitleMode::Finished);
+}
+
+TEST_F(TestCoderBatch, AFailingCoderGivesAnErrorRowWithItsErrorStreamAsTooltip) {
+    ASSERT_TRUE(folder.addTestCoders({"lame"}));
+    folder.writeCoderConfig(
+        "fail_if=broken\nbytes=5000\ndelay_ms=20\nstderr=Warning: broken input\\n\n");
+    const QStringList names = {"good1.wav", "good2.wav", "broken.wav"};
+    for (const QString& name : names) folder.writeNoiseWav(name, 0.05);
+    ASSERT_TRUE(
+        runner.PrepareBatch({"lame", "--preset standard --silent --priority", ".wav", ".mp3"},
+                            SourceFor(folder, names, 2)));
+    ASSERT_TRUE(RunUntilEnded(runner));  // ends although its last job failed
+
+    EXPECT_EQ(statuses(), (QList<S>{S::Done, S::Done, S::Error}));
+    const QModelIndex cell = runner.model().index(2, ConversionListModel::FileName);
+    const QString tooltip = runner.model().data(cell, Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tooltip.contains("Warning: broken input")) << tooltip.toStdString();
+    EXPECT_TRUE(tooltip.contains("lame: failed on " + folder.musicFolder() + "broken.wav"))
+        << tooltip.toStdString();
+    EXPECT_TRUE(runner.display().cmbEncodeEnabled[1]);
+}
+
+TEST_F(TestCoderBatch, AHostileFileNameReachesTheCoderAsExactlyOneArgument) {
+    ASSERT_TRUE(folder.addTestCoders({"lame"}));
+    folder.writeCoderConfig("record=1\nbytes=2048\ndelay_ms=10\n");
+    const QString name = R"(a "b" $(x) ;c.wav)";
+    folder.writeNoiseWav(name, 0.05);
+    ASSERT_TRUE(
+        runner.PrepareBatch({"lame", "--preset cbr 192 --silent --priority", ".wav", ".mp3"},
+                            SourceFor(folder, {name}, 2)));
+    ASSERT_TRUE(RunUntilEnded(runner));
+
+    EXPECT_EQ(statuses(), QList<S>{S::Done});
+    const auto calls = folder.recordedCalls();
+    ASSERT_EQ(calls.size(), 1);
+    const QString m = folder.musicFolder();
+    EXPECT_EQ(calls[0].arguments, (QStringList{"--preset", "cbr", "192", "--silent", "--priority",
+                                               m + name, m + R"(a "b" $(x) ;c.mp3)"}));
+    EXPECT_TRUE(QFileInfo::exists(m + R"(a "b" $(x) ;c.mp3)"));
+}
+
+TEST_F(TestCoderBatch, AMissingCoderIsReadOnlyAndTheBatchEnds) {
+    folder.writeNoiseWav("a.wav", 0.05);
+    ASSERT_TRUE(
+        runner.PrepareBatch({"ttaenc", "-e", ".wav", ".tta"}, SourceFor(folder, {"a.wav"}, 2)));
+    ASSERT_TRUE(RunUntilEnded(runner));
+    EXPECT_EQ(statuses(), QList<S>{S::ReadOnly});
+}
+
+TEST_F(TestCoderBatch, LosslessFilesAreDecodedOneAfterAnotherByTheirOwnDecoders) {
+    ASSERT_TRUE(folder.addTestCoders({"flac", "wvunpack", "mac"}));
+    folder.writeCoderConfig("record=1\nbytes=9000\ndelay_ms=30\n");
+    const QStringList names = {"a.flac", "b.wv", "c.ape"};
+    for (const QString& name : names)
+        folder.writeNoiseWav(name, 0.01);  // contents do not matter here
+    ASSERT_TRUE(runner.PrepareBatch(*DecodeSetup(TypeFilter::Lossless, false),
+                                    SourceFor(folder, names, 8)));
+    ASSERT_TRUE(RunUntilEnded(runner));
+
+    EXPECT_EQ(statuses(), QList<S>(3, S::Done));
+    const QString m = folder.musicFolder();
+    const auto calls = folder.recordedCalls();
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[0].tool, "flac");
+    EXPECT_EQ(calls[0].arguments, (QStringList{"-d", "-f", m + "a.flac"}));
+    EXPECT_EQ(calls[1].tool, "wvunpack");
+    EXPECT_EQ(calls[1].arguments, (QStringList{"-l", "-q", "-y", m + "b.wv", m + "b.wav"}));
+    EXPECT_EQ(calls[2].tool, "mac");
+    EXPECT_EQ(calls[2].arguments, (QStringList{m + "c.ape", m + "c.wav", "-d"}));
+}
+
+}  // namespace
+}  // namespace kw::test

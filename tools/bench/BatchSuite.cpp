@@ -1,0 +1,308 @@
+// kwbench batch: the conversion runner against `xargs -P` running the same coder command
+// lines with as many parallel jobs, on generated WAV files of noise, with the real coders
+// (Flac level 5 and Mp3 "--preset extreme") through a filled codec folder.
+//
+//   kwbench batch [--files=32] [--seconds=180] [--runs=5] [benchmark options]
+//
+// It ends with "ratio runner/xargs flac: R" and "ratio runner/xargs mp3: R", the ratios of
+// the median wall times.
+//
+// The codec folder is filled by packaging/linux/fill-codec-folder when KW_SOURCE_DIR names
+// a source tree that has it; otherwise by a minimal stand-in (a link to flac and a lame
+// wrapper without the Windows-only --priority).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BenchSuite.h"
+#include "conversion/BatchRunner.h"
+#include "conversion/CommandLine.h"
+#include "platform/QtPlatform.h"
+
+namespace kw::bench {
+namespace {
+
+struct Settings {
+    int files = 32;
+    double seconds = 180;
+    int runs = 5;
+};
+
+class NullHost : public ConversionHost {
+public:
+    void UpdateFreeSpacePanel(const QString&) override {}
+    void UpdateWindowTitle(TitleMode) override {}
+    void StopPreview() override {}
+    const TextEntries& texts() const override { return entries_; }
+
+private:
+    TextEntries entries_ = TextEntries::of(UiLanguage::English);
+};
+
+QByteArray littleEndian(quint32 v, int bytes) {
+    QByteArray b(bytes, '\0');
+    for (int i = 0; i < bytes; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return b;
+}
+QByteArray le32(quint32 v) { return littleEndian(v, 4); }
+QByteArray le16(quint32 v) { return littleEndian(v, 2); }
+
+// A 16-bit stereo 44100 Hz WAV of noise at a quarter of full scale.
+bool writeNoiseWav(const QString& path, double seconds, quint64 seed) {
+    const quint32 frames = static_cast<quint32>(seconds * 44100);
+    const quint32 dataBytes = frames * 4;
+    QByteArray header = "RIFF" + le32(36 + dataBytes) + "WAVEfmt " + le32(16);
+    header += le16(1) + le16(2) + le32(44100) + le32(44100 * 4) + le16(4) + le16(16);
+    header += "data" + le32(dataBytes);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(header);
+    std::vector<qint16> block(65536);
+    quint64 state = seed * 0x9E3779B97F4A7C15ull + 1;
+    for (quint32 written = 0; written < frames * 2;) {
+        const quint32 count =
+            std::min<quint32>(static_cast<quint32>(block.size()), frames * 2 - written);
+        for (quint32 i = 0; i < count; ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            block[i] = static_cast<qint16>(static_cast<qint16>(state >> 48) / 4);
+        }
+        file.write(reinterpret_cast<const char*>(block.data()), count * 2);
+        written += count;
+    }
+    // On disk before any timing starts, so no run pays for the write-back of the files.
+    return file.flush() && ::fsync(file.handle()) == 0 && file.error() == QFile::NoError;
+}
+
+bool fillCodecFolder(const QString& codec) {
+    QDir().mkpath(codec);
+    const QString script =
+        qEnvironmentVariable("KW_SOURCE_DIR") + "/packaging/linux/fill-codec-folder";
+    if (!qEnvironmentVariable("KW_SOURCE_DIR").isEmpty() && QFile::exists(script)) {
+        std::printf("codec folder: %s\n", qPrintable(script));
+        QProcess fill;
+        fill.setStandardOutputFile(QProcess::nullDevice());
+        fill.start("/bin/bash", {script, codec});
+        return fill.waitForFinished(60000) && fill.exitCode() == 0;
+    }
+    std::printf("codec folder: minimal stand-in (set KW_SOURCE_DIR for fill-codec-folder)\n");
+    const QString flac = QStandardPaths::findExecutable("flac");
+    const QString lame = QStandardPaths::findExecutable("lame");
+    if (flac.isEmpty() || lame.isEmpty()) return false;
+    QFile::link(flac, codec + "flac");
+    QFile wrapper(codec + "lame");
+    if (!wrapper.open(QIODevice::WriteOnly)) return false;
+    wrapper.write(
+        "#!/bin/sh\n"
+        "n=$#; i=0\n"
+        "for a in \"$@\"; do i=$((i + 1)); shift\n"
+        "  if [ \"$i\" -gt $((n - 2)) ] || [ \"$a\" != --priority ]; then set -- \"$@\" \"$a\"; "
+        "fi\n"
+        "done\n"
+        "exec '" +
+        lame.toUtf8() + "' \"$@\"\n");
+    wrapper.close();
+    return wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The shared material of all cases: the files, the codec folder, the setups.
+struct Workload {
+    QTemporaryDir temp;
+    QString music;
+    QString codec;
+    QStringList names;
+    int jobs = 1;
+    bool ready = false;
+
+    explicit Workload(const Settings& s) {
+        music = temp.path() + "/music/";
+        codec = temp.path() + "/codec/";
+        QDir().mkpath(music);
+        jobs = std::clamp(QThread::idealThreadCount(), 1, BatchRunner::kMaxSlots);
+        ready = fillCodecFolder(codec);
+        for (int i = 0; ready && i < s.files; ++i) {
+            names << QString("noise%1.wav").arg(i + 1, 2, 10, QChar('0'));
+            ready = writeNoiseWav(music + names.last(), s.seconds, static_cast<quint64>(i + 1));
+        }
+        std::printf("%d files of %.0f s, %d parallel jobs\n", s.files, s.seconds, jobs);
+    }
+
+    void removeOutputs(const QString& targetExt) const {
+        for (const QString& name : names) QFile::remove(music + name.chopped(4) + targetExt);
+    }
+};
+
+CoderSetup setupFor(const char* caption) {
+    EncoderOptions options;
+    options.sliFlacOpt = 5;
+    options.cmbPreset = "--preset extreme";
+    return *EncodeSetup(caption, options, false);
+}
+
+// Wall seconds of one batch through the runner, or a negative value when a job failed.
+double runRunner(const Workload& w, const CoderSetup& setup) {
+    QtPlatform platform;
+    NullHost host;
+    BatchRunner runner(platform, host);
+    BatchSource source;
+    for (const QString& name : w.names) source.rows.append({name, "44100", true});
+    source.cmbCbrText = "192 kbps";
+    source.listedFolder = w.music;
+    source.processorCount = w.jobs;
+    source.toolFolder = w.codec;
+    QEventLoop loop;
+    QObject::connect(&runner, &BatchRunner::batchEnded, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    if (!runner.PrepareBatch(setup, source)) return -1;
+    loop.exec();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    for (const ConversionJob& job : runner.model().jobs()) {
+        if (job.status != JobStatus::Done) return -1;
+    }
+    return seconds;
+}
+
+// The same command lines through `xargs -0 -P jobs env --`, started the way the runner
+// starts coders: an empty environment, no terminal output.
+double runXargs(const Workload& w, const CoderSetup& setup) {
+    QByteArray items;
+    int perCommand = 0;
+    for (const QString& name : w.names) {
+        const JobPaths paths =
+            JobPathsFor(PathFlavour::Posix, w.music, name, setup.SourceExt, setup.TargetExt);
+        const ProcessRequest r =
+            BuildCommandLine(PathFlavour::Posix, w.codec + setup.ToolName, setup.Options,
+                             FormForTarget(setup.TargetExt), paths);
+        perCommand = 1 + static_cast<int>(r.arguments.size());
+        items += r.program.toUtf8() + '\0';
+        for (const QString& a : r.arguments) items += a.toUtf8() + '\0';
+    }
+    const QString list = w.music + "../xargs.list";
+    QFile file(list);
+    if (!file.open(QIODevice::WriteOnly) || file.write(items) != items.size()) return -1;
+    file.close();
+    QProcess xargs;
+    xargs.setProcessEnvironment(QProcessEnvironment());
+    xargs.setStandardInputFile(list);
+    xargs.setStandardOutputFile(QProcess::nullDevice());
+    xargs.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    // env runs each record's first item as the program, without a shell.
+    xargs.start("/usr/bin/xargs", {"-0", "-P", QString::number(w.jobs), "-n",
+                                   QString::number(perCommand), "/usr/bin/env", "--"});
+    if (!xargs.waitForFinished(-1) || xargs.exitCode() != 0) return -1;
+    return clock.nsecsElapsed() / 1e9;
+}
+
+using RunFunction = double (*)(const Workload&, const CoderSetup&);
+
+void registerCase(const std::string& name, Workload& w, const CoderSetup& setup, RunFunction run) {
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [&w, setup, run](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         w.removeOutputs(setup.TargetExt);
+                                         const double seconds = run(w, setup);
+                                         if (seconds < 0) {
+                                             state.SkipWithError("a job failed");
+                                             break;
+                                         }
+                                         state.SetIterationTime(seconds);
+                                     }
+                                 })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+}
+
+// Runner and xargs take turns (runner first, then xargs first, ...), so a change in the
+// machine's load during the suite weighs on both alike.
+void registerPairs(const char* codec, Workload& w, const CoderSetup& setup, int runs) {
+    for (int i = 1; i <= runs; ++i) {
+        const std::string suffix = std::string("/") + codec + "/run" + std::to_string(i);
+        const bool runnerFirst = i % 2 == 1;
+        registerCase((runnerFirst ? "batch/runner" : "batch/xargs") + suffix, w, setup,
+                     runnerFirst ? runRunner : runXargs);
+        registerCase((runnerFirst ? "batch/xargs" : "batch/runner") + suffix, w, setup,
+                     runnerFirst ? runXargs : runRunner);
+    }
+}
+
+// Takes this suite's own options out of argv before Google Benchmark sees them.
+Settings takeSettings(int& argc, char** argv) {
+    Settings s;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strncmp(a, "--files=", 8) == 0)
+            s.files = std::atoi(a + 8);
+        else if (std::strncmp(a, "--seconds=", 10) == 0)
+            s.seconds = std::atof(a + 10);
+        else if (std::strncmp(a, "--runs=", 7) == 0)
+            s.runs = std::max(1, std::atoi(a + 7));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return s;
+}
+
+int RunBatchSuite(int argc, char** argv) {
+    const Settings settings = takeSettings(argc, argv);
+    Workload workload(settings);
+    if (!workload.ready) {
+        std::fprintf(
+            stderr, "batch: cannot prepare the files or the codec folder (flac and lame needed)\n");
+        return 1;
+    }
+    const CoderSetup flac = setupFor("Flac");
+    const CoderSetup mp3 = setupFor("Mp3");
+    registerPairs("flac", workload, flac, settings.runs);
+    registerPairs("mp3", workload, mp3, settings.runs);
+    const auto times = RunBenchmarks(argc, argv);
+    // The median wall time of a kind's runs: the machine may be shared, and the median
+    // is not pulled by one run that met a burst of other work. Google Benchmark appends
+    // the run settings to the names.
+    const auto medianOf = [&times](const std::string& prefix) {
+        std::vector<double> runs;
+        for (const auto& [name, seconds] : times) {
+            if (name.rfind(prefix + "/run", 0) == 0) runs.push_back(seconds);
+        }
+        if (runs.empty()) return 0.0;
+        std::sort(runs.begin(), runs.end());
+        const size_t mid = runs.size() / 2;
+        return runs.size() % 2 == 1 ? runs[mid] : (runs[mid - 1] + runs[mid]) / 2;
+    };
+    const auto ratio = [&medianOf](const char* a, const char* b) {
+        const double y = medianOf(b);
+        return y > 0 ? medianOf(a) / y : 0.0;
+    };
+    for (const char* kind :
+         {"batch/runner/flac", "batch/xargs/flac", "batch/runner/mp3", "batch/xargs/mp3"}) {
+        std::printf("median %s: %.2f s\n", kind, medianOf(kind));
+    }
+    PrintRatio("runner/xargs flac", ratio("batch/runner/flac", "batch/xargs/flac"));
+    PrintRatio("runner/xargs mp3", ratio("batch/runner/mp3", "batch/xargs/mp3"));
+    return 0;
+}
+
+KW_BENCH_SUITE("batch", RunBatchSuite);
+
+}  // namespace
+}  // namespace kw::bench
