@@ -1,25 +1,33 @@
 #include "Duration.h"
 
 #include <QStringView>
-#include <charconv>
 
 namespace kw {
 
-// Written into one character buffer: a list fill formats a duration for every row.
+namespace {
+// Minutes and seconds get one leading "0" when below 10.
+void appendPart(QString& text, qint64 value) {
+    text += QLatin1Char(':');
+    if (value < 10) text += QLatin1Char('0');
+    if (value >= 0 && value < 100) {
+        if (value >= 10) text += QLatin1Char(static_cast<char>('0' + value / 10));
+        text += QLatin1Char(static_cast<char>('0' + value % 10));
+    } else {
+        text += QString::number(value);
+    }
+}
+}  // namespace
+
+// Built in one string: a list fill formats a duration for every row.
 QString FormatDuration(qint64 seconds) {
     const qint64 h = seconds / 3600;
     const qint64 m = seconds / 60 - h * 60;
     const qint64 s = seconds - (m * 60 + h * 3600);
-    char buffer[64];
-    char* end = buffer + sizeof buffer;
-    char* at = std::to_chars(buffer, end, h).ptr;
-    *at++ = ':';
-    if (m < 10) *at++ = '0';
-    at = std::to_chars(at, end, m).ptr;
-    *at++ = ':';
-    if (s < 10) *at++ = '0';
-    at = std::to_chars(at, end, s).ptr;
-    return QString::fromLatin1(buffer, at - buffer);
+    QString text = QString::number(h);
+    text.reserve(text.size() + 6);
+    appendPart(text, m);
+    appendPart(text, s);
+    return text;
 }
 
 namespace {
