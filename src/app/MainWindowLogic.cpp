@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "ConversionInputs.h"
 #include "codecsettings/CodecDefaults.h"
 #include "codecsettings/Forecast.h"
 #include "texts/FailureCode.h"
@@ -13,6 +14,7 @@ MainWindowLogic::MainWindowLogic(Platform& platform, ProgramPaths paths, QObject
       folderTree_(platform, *this),
       options_([this](int button) { return toolbar_.button(button).caption; },
                [this] { UpdateSelectionStats(); }),
+      runner_(platform, *this),
       terminate_([] { std::exit(1); }) {}
 
 UiLanguage MainWindowLogic::language() const {
@@ -65,7 +67,7 @@ void MainWindowLogic::WriteProcessorPanel() {
 void MainWindowLogic::tbMain_ButtonClick(int index) {
     BusyPointer busy(platform_);
     if (index >= 1 && index <= 3) {
-        PrepareBatch(index);
+        StartConversion(index);
     } else if (index == ToolbarState::kAllFiles) {
         UpdateSelectionStats();
     } else if (index >= ToolbarState::kFirstFilter && index <= ToolbarState::kLastFilter) {
@@ -111,7 +113,17 @@ bool MainWindowLogic::Form_QueryClose() {
     return true;
 }
 
-bool MainWindowLogic::ConversionAreaVisible() const { return false; }
+bool MainWindowLogic::ConversionAreaVisible() const { return runner_.display().frEncode0Visible; }
+
+void MainWindowLogic::StartConversion(int button) {
+    const bool windowsNames = ToolNamesCarryExe(platform_);
+    const std::optional<CoderSetup> setup =
+        button == 3 ? DecodeSetup(ToolbarState::FilterOfButton(toolbar_.pressedFilter()), windowsNames)
+                    : EncodeSetup(toolbar_.button(button).caption, EncoderOptionsOf(options_), windowsNames);
+    if (!setup) return;
+    runner_.PrepareBatch(*setup, BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_, processorCount_,
+                                               paths_.ToolFolder, windowsNames));
+}
 
 void MainWindowLogic::ApplyUiTexts(UiLanguage language) {
     const StatusPanelTexts values = TakePanelValues(statusBar_.firstSix(), texts_);
@@ -129,10 +141,13 @@ void MainWindowLogic::ApplyUiTexts(UiLanguage language) {
 
 // Rows 1 to 47, in row order, each to the control that owns it.
 void MainWindowLogic::WriteControlTexts(UiLanguage language) {
+    stopCaption_ = UiText(language, UiRow::cmbEncode0);
+    closeCaption_ = UiText(language, UiRow::cmbEncode1);
     for (int number = 3; number <= 15; ++number) {
         const auto row = static_cast<UiRow>(number);
         options_.WriteUiText(row, UiText(language, row));
     }
+    runner_.model().setHeaderTexts(UiTextRange(language, UiRow::lstCodeColumn1, UiRow::lstCodeColumn6));
     fileList_.model().setColumnTitles(UiTextRange(language, UiRow::lstMainColumn1, UiRow::lstMainColumn6));
     for (int number = static_cast<int>(UiRow::lblApe); number <= static_cast<int>(UiRow::lblTta); ++number) {
         const auto row = static_cast<UiRow>(number);
@@ -147,7 +162,7 @@ void MainWindowLogic::UpdateWindowTitle(TitleMode mode) {
     switch (mode) {
     case TitleMode::Plain: title_ = PlainTitle(); break;
     case TitleMode::Finished: title_ = QString::fromUtf8("Выполнено! - ") + PlainTitle(); break;
-    case TitleMode::Progress:
+    case TitleMode::Progress: title_ = runner_.ProgressTitleText(PlainTitle()); break;
     case TitleMode::Playing: break;
     }
     Q_EMIT titleChanged();

@@ -13,6 +13,7 @@
 #include "codecsettings/OptionPanels.h"
 #include "codecsettings/SettingsFile.h"
 #include "codecsettings/SettingsRecord.h"
+#include "conversion/BatchRunner.h"
 #include "platform/Platform.h"
 #include "texts/TitleMode.h"
 #include "texts/UiTexts.h"
@@ -25,7 +26,8 @@ namespace kw {
 class MainWindowLogic : public QObject,
                         public FileListHost,
                         public FolderTreeHost,
-                        public SettingsHost {
+                        public SettingsHost,
+                        public ConversionHost {
     Q_OBJECT
 public:
     MainWindowLogic(Platform& platform, ProgramPaths paths, QObject* parent = nullptr);
@@ -42,6 +44,10 @@ public:
     FolderTree& folderTree() { return folderTree_; }
     OptionPanels& options() { return options_; }
     SelectionStats& selectionStats() { return stats_; }
+    BatchRunner& runner() { return runner_; }
+    // Captions of cmbEncode(0) and (1).
+    const QString& stopCaption() const { return stopCaption_; }
+    const QString& closeCaption() const { return closeCaption_; }
     const SettingsRecord& settingsRecord() const { return record_; }
 
     // The window's outer frame as the view knows it: placed from the settings before the
@@ -69,7 +75,7 @@ public:
 
     // --- shared procedures --------------------------------------------------------------
     void ApplyUiTexts(UiLanguage language);
-    void UpdateWindowTitle(TitleMode mode);
+    void UpdateWindowTitle(TitleMode mode) override;
     void UpdateFreeSpacePanel(const QString& folder) override;
     void UpdateSelectionStats() override;
 
@@ -110,9 +116,11 @@ private:
     QString settingsPath() const;
 
     // Hooks that the modules still to come fill in.
+    void StartConversion(int button);
+
+    // Hooks the preview fills in.
     void StopPreview() override {}
     void SetPlayIndex(int) override {}
-    void PrepareBatch(int) {}
 
     Platform& platform_;
     ProgramPaths paths_;
@@ -126,6 +134,9 @@ private:
     SelectionStats stats_;
     SettingsRecord record_{};
     WindowFrameAccess frame_;
+    BatchRunner runner_;
+    QString stopCaption_;
+    QString closeCaption_;
     std::function<void()> terminate_;
     int processorCount_ = 1;
     QString startFolder_;

@@ -350,6 +350,8 @@ void BatchRunner::endBatch() {
     tmrEncode_.stop();
     display_.cmbEncodeEnabled = {false, true};
     display_.pbValue = display_.pbMaximum;
+    // Coders that exit between ticks can end a short batch before any tick wrote the time.
+    display_.lblEncodeTime[0] = FormatDuration(ElapsedSeconds(platform_.timeOfDay(), batchStart_));
     display_.lblEncodeTime[1] = FormatDuration(0);
     emit displayChanged();
     host_.UpdateWindowTitle(TitleMode::Finished);

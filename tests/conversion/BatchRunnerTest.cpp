@@ -294,6 +294,17 @@ TEST_F(Runner, TheBatchStartAndACodersExitServiceTheSlotsWithoutWaitingForATick)
     EXPECT_EQ(job(3).status, S::InProgress);
 }
 
+TEST_F(Runner, ABatchThatEndsBeforeAnyTickStillShowsItsElapsedTime) {
+    platform.notifyProcessExits = true;
+    ASSERT_TRUE(startBatch(names(1), flacSetup(), 2));
+    QCoreApplication::processEvents();
+    platform.advance(3.2);
+    finishSlot(1, 9000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(runner.isRunning());
+    EXPECT_EQ(runner.display().lblEncodeTime[0], "0:00:03");
+}
+
 TEST(ProgressTitle, StartsAtTheBlankEndingTheFinishedText) {
     EXPECT_EQ(ProgressTitle("Finished 3 of 10", "0:04:10", "Finished ", "Kestrelwave v2.6"),
               " 3 of 10 (0:04:10) - Kestrelwave v2.6");

@@ -16,6 +16,7 @@
 #include "browser/widgets/FolderTreeView.h"
 #include "browser/widgets/InfoFrame.h"
 #include "codecsettings/widgets/OptionsFrame.h"
+#include "conversion/widgets/ConversionArea.h"
 #include "browser/widgets/FillProgressBar.h"
 #include "platform/Twips.h"
 
@@ -94,8 +95,10 @@ void MainWindow::buildClientArea() {
     lstMain_ = place(fileListView_, "lstMain");
     frInfo_ = place(new InfoFrame(logic_.selectionStats()), "frInfo");
     pbMain_ = new FillProgressBar(logic_.fileList(), frInfo_);
-    frEncode_ = place(new QFrame, "frEncode_0");
-    frEncode_->hide();
+    auto* area = new ConversionArea(logic_.runner());
+    connect(&logic_, &MainWindowLogic::textsChanged, area,
+            [this, area] { area->setButtonTexts(logic_.stopCaption(), logic_.closeCaption()); });
+    frEncode_ = place(area, "frEncode_0");
 }
 
 void MainWindow::buildToolbar() {
