@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include "FakePlatform.h"
@@ -146,6 +147,13 @@ TEST_F(WindowLogic, LanguagePanelSwitchesEveryPanelAndBack) {
     EXPECT_EQ(logic.statusBar().panel(8), "Справка");
     EXPECT_EQ(logic.toolbar().button(5).caption, "Все файлы");
     EXPECT_EQ(logic.toolbar().button(11).caption, "Сжатые");
+    EXPECT_EQ(logic.stopCaption(), "Остановить");
+    EXPECT_EQ(logic.runner().model().headerData(1, Qt::Horizontal).toString(), "Статус");
+    EXPECT_EQ(logic.fileList().model().headerData(2, Qt::Horizontal).toString(), "Время");
+    EXPECT_EQ(logic.options().combo(OptCombo::cmbMode).entries.value(0), "Предустановки");
+    EXPECT_EQ(logic.options().combo(OptCombo::cmbMode).index, 0) << "the selection stays";
+    EXPECT_EQ(logic.options().label(OptLabel::lblTta).text, "Нет параметров для настройки");
+    EXPECT_EQ(logic.selectionStats().lblInfo(0), "Выделено файлов:");
     logic.stbMain_PanelClick(6);  // other panels do nothing
     EXPECT_EQ(logic.language(), UiLanguage::Russian);
     logic.stbMain_PanelClick(7);
@@ -163,6 +171,50 @@ TEST_F(WindowLogic, FinishedTitleIsRussianInBothLanguages) {
     EXPECT_EQ(logic.title(), "Выполнено! - Kestrelwave v2.6");
     logic.UpdateWindowTitle(TitleMode::Plain);
     EXPECT_EQ(logic.title(), "Kestrelwave v2.6");
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+
+// A WAV file converted to Flac with a scripted coder: the window refuses to close and
+// keeps its language while the conversion area is shown, and closes after Close.
+TEST(WindowLogicConversion, TheConversionAreaBlocksClosingAndTheLanguageSwitchUntilClosed) {
+    test::TempFolder folder;
+    test::FakePlatform platform(PathFlavour::Posix);
+    platform.useRealFileSystem();
+    platform.setProgramFolder(folder.path());
+    platform.setProcessorCount(2);
+    folder.writeFile("a.wav", test::MakeWav(2, 44100, 16, 176400));
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.Start();
+    logic.fileList().setBrowseFolder(folder.path());
+    logic.fileList().FillFileList();
+    logic.toolbar().setPressed(5, true);
+    logic.tbMain_ButtonClick(2);
+    ASSERT_TRUE(logic.runner().display().frEncode0Visible);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(platform.processes().size(), 1);
+    EXPECT_EQ(platform.processes()[0].request.program, folder.path() + "codec/flac");
+    EXPECT_EQ(platform.processes()[0].request.arguments,
+              QStringList({"-f", "-5", folder.path() + "a.wav"}));
+
+    EXPECT_FALSE(logic.Form_QueryClose());
+    logic.stbMain_PanelClick(7);
+    EXPECT_EQ(logic.language(), UiLanguage::English);
+
+    platform.advance(1.0);
+    folder.writeFile("a.flac", QByteArray(40000, 'f'));
+    platform.finishProcess(platform.processes()[0].handle);
+    logic.runner().tick();
+    EXPECT_FALSE(logic.runner().isRunning());
+    EXPECT_EQ(logic.title(), "Выполнено! - Kestrelwave v2.6");
+    EXPECT_EQ(platform.beeps, 1);
+    logic.runner().Close();
+    EXPECT_EQ(logic.title(), "Kestrelwave v2.6");
+    EXPECT_TRUE(logic.Form_QueryClose());
 }
 
 }  // namespace
