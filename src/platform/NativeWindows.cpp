@@ -51,8 +51,11 @@ void prepareProcess(QProcess& process, const ProcessRequest& request) {
     process.setProgram(request.program);
     auto commandLine = std::make_shared<std::wstring>(request.commandLine.toStdWString());
     process.setCreateProcessArgumentsModifier([commandLine](QProcess::CreateProcessArguments* args) {
+        // Qt would still pass PATH and SystemRoot; the coder gets no variable at all.
+        static const wchar_t noVariables[2] = {0, 0};
         args->arguments = commandLine->data();
-        args->flags |= CREATE_NO_WINDOW;
+        args->environment = const_cast<wchar_t*>(noVariables);
+        args->flags |= CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT;
     });
 }
 
