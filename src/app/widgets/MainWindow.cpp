@@ -108,8 +108,8 @@ void MainWindow::buildToolbar() {
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar_->setIconSize(QSize(32, 32));
     for (int index = 1; index <= ToolbarState::kButtonCount; ++index) {
-        const ToolbarButton& spec = logic_.toolbar().button(index);
-        if (spec.kind == ButtonKind::Gap) {
+        const ToolbarButton& state = logic_.toolbar().button(index);
+        if (state.kind == ButtonKind::Gap) {
             auto* gap = new QWidget(toolbar_);
             gap->setFixedWidth(TwipsToPixels(300));
             toolbar_->addWidget(gap);
@@ -119,10 +119,10 @@ void MainWindow::buildToolbar() {
         button->setObjectName(QStringLiteral("tbMain_%1").arg(index));
         button->setIcon(style()->standardIcon(iconOfButton(index)));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setCheckable(spec.kind == ButtonKind::Check || spec.kind == ButtonKind::Group);
-        if (spec.kind == ButtonKind::DropDown) {
+        button->setCheckable(state.kind == ButtonKind::Check || state.kind == ButtonKind::Group);
+        if (state.kind == ButtonKind::DropDown) {
             auto* menu = new QMenu(button);
-            for (const QString& entry : spec.menu) {
+            for (const QString& entry : state.menu) {
                 menu->addAction(entry, this, [this, index, entry] { logic_.tbMain_ButtonMenuClick(index, entry); });
             }
             button->setMenu(menu);
@@ -157,11 +157,11 @@ void MainWindow::mirrorToolbar() {
     for (int index = 1; index <= ToolbarState::kButtonCount; ++index) {
         QToolButton* button = buttons_.at(index - 1);
         if (!button) continue;
-        const ToolbarButton& spec = logic_.toolbar().button(index);
-        button->setText(spec.caption);
-        button->setEnabled(spec.enabled);
+        const ToolbarButton& state = logic_.toolbar().button(index);
+        button->setText(state.caption);
+        button->setEnabled(state.enabled);
         const QSignalBlocker blocker(button);
-        button->setChecked(spec.pressed);
+        button->setChecked(state.pressed);
     }
 }
 
