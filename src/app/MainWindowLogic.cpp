@@ -9,6 +9,17 @@
 
 namespace kw {
 
+namespace {
+// Calls write(row, text) for the rows first..last in row order.
+template <typename Write>
+void writeRows(UiLanguage language, UiRow first, UiRow last, Write write) {
+    for (int number = static_cast<int>(first); number <= static_cast<int>(last); ++number) {
+        const auto row = static_cast<UiRow>(number);
+        write(row, UiText(language, row));
+    }
+}
+}  // namespace
+
 MainWindowLogic::MainWindowLogic(Platform& platform, ProgramPaths paths, QObject* parent)
     : QObject(parent), platform_(platform), paths_(std::move(paths)), fileList_(platform, *this),
       folderTree_(platform, *this),
@@ -132,10 +143,8 @@ void MainWindowLogic::ApplyUiTexts(UiLanguage language) {
     statusBar_.setPanel(7, UiText(language, UiRow::stbMainPanel7));
     statusBar_.setFirstSix(RebuildPanels(values, texts_));
     statusBar_.setPanel(8, UiText(language, UiRow::stbMainPanel8));
-    for (int number = static_cast<int>(UiRow::lblInfo0); number <= static_cast<int>(UiRow::lblInfo8); ++number) {
-        const auto row = static_cast<UiRow>(number);
-        stats_.WriteUiText(row, UiText(language, row));
-    }
+    writeRows(language, UiRow::lblInfo0, UiRow::lblInfo8,
+              [this](UiRow row, const QString& text) { stats_.WriteUiText(row, text); });
     Q_EMIT textsChanged();
 }
 
@@ -143,16 +152,11 @@ void MainWindowLogic::ApplyUiTexts(UiLanguage language) {
 void MainWindowLogic::WriteControlTexts(UiLanguage language) {
     stopCaption_ = UiText(language, UiRow::cmbEncode0);
     closeCaption_ = UiText(language, UiRow::cmbEncode1);
-    for (int number = 3; number <= 15; ++number) {
-        const auto row = static_cast<UiRow>(number);
-        options_.WriteUiText(row, UiText(language, row));
-    }
+    const auto toOptions = [this](UiRow row, const QString& text) { options_.WriteUiText(row, text); };
+    writeRows(language, UiRow::cmbMode0, UiRow::frOptions, toOptions);
     runner_.model().setHeaderTexts(UiTextRange(language, UiRow::lstCodeColumn1, UiRow::lstCodeColumn6));
     fileList_.model().setColumnTitles(UiTextRange(language, UiRow::lstMainColumn1, UiRow::lstMainColumn6));
-    for (int number = static_cast<int>(UiRow::lblApe); number <= static_cast<int>(UiRow::lblTta); ++number) {
-        const auto row = static_cast<UiRow>(number);
-        options_.WriteUiText(row, UiText(language, row));
-    }
+    writeRows(language, UiRow::lblApe, UiRow::lblTta, toOptions);
     toolbar_.setCaption(ToolbarState::kAllFiles, UiText(language, UiRow::tbMainButton5));
     toolbar_.setCaption(11, UiText(language, UiRow::tbMainButton11));
     toolbar_.setCaption(ToolbarState::kHelp, UiText(language, UiRow::tbMainButton13));
@@ -163,7 +167,7 @@ void MainWindowLogic::UpdateWindowTitle(TitleMode mode) {
     case TitleMode::Plain: title_ = PlainTitle(); break;
     case TitleMode::Finished: title_ = QString::fromUtf8("Выполнено! - ") + PlainTitle(); break;
     case TitleMode::Progress: title_ = runner_.ProgressTitleText(PlainTitle()); break;
-    case TitleMode::Playing: break;
+    case TitleMode::Playing: break;  // the preview player brings its caption
     }
     Q_EMIT titleChanged();
 }
