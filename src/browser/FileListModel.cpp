@@ -123,10 +123,14 @@ void FileListModel::ColumnClick(int column) {
 
 void FileListModel::sortRows(QList<FileListRow>& rows) const {
     const int column = sortColumn_;
+    // A fill by name comes in name order already (the enumeration sorts the same way), and
+    // one pass of comparisons costs far less than making the sort keys.
+    const bool inOrder = std::is_sorted(rows.cbegin(), rows.cend(), [column](const FileListRow& a, const FileListRow& b) {
+        return TextOrderLess(a.cells.at(column), b.cells.at(column));
+    });
+    if (inOrder) return;
     const auto order =
         TextOrderPermutation(rows, [column](const FileListRow& row) { return row.cells.at(column); });
-    // A fill by name comes in name order already (the enumeration sorts the same way).
-    if (std::is_sorted(order.begin(), order.end())) return;
     QList<FileListRow> sorted;
     sorted.reserve(rows.size());
     for (qsizetype i : order) sorted.append(std::move(rows[i]));

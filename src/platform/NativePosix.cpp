@@ -70,7 +70,8 @@ QStringList fileNamesOf(const QString& folder) {
             struct stat info {};
             regular = ::fstatat(dirFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
         }
-        if (regular) names.append(QFile::decodeName(entry->d_name));
+        // Qt takes file names on Unix as UTF-8; decoding them directly skips its detour.
+        if (regular) names.append(QString::fromUtf8(entry->d_name));
     }
     ::closedir(dir);
     return names;
@@ -92,30 +93,38 @@ bool ReadOnlyFile::open(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     handle_ = fd;
+    position_ = 0;
     return true;
 }
 
+// Reads go through pread at our own position, so asking the end of the file for its length
+// (cheaper than fstat) and seeking cost nothing more.
 std::optional<quint64> ReadOnlyFile::length() const {
-    struct stat info {};
-    if (!isOpen() || ::fstat(static_cast<int>(handle_), &info) != 0) return std::nullopt;
-    return static_cast<quint64>(info.st_size);
+    if (!isOpen()) return std::nullopt;
+    const off_t end = ::lseek(static_cast<int>(handle_), 0, SEEK_END);
+    if (end < 0) return std::nullopt;
+    return static_cast<quint64>(end);
 }
 
 qint64 ReadOnlyFile::read(char* into, qint64 size) {
     if (!isOpen()) return -1;
     qint64 done = 0;
     while (done < size) {
-        const ssize_t got = ::read(static_cast<int>(handle_), into + done, static_cast<size_t>(size - done));
+        const ssize_t got = ::pread(static_cast<int>(handle_), into + done, static_cast<size_t>(size - done),
+                                    static_cast<off_t>(position_ + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return done > 0 ? done : -1;
         if (got == 0) break;
         done += got;
     }
+    position_ += static_cast<quint64>(done);
     return done;
 }
 
 bool ReadOnlyFile::seek(quint64 offset) {
-    return isOpen() && ::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) >= 0;
+    if (!isOpen()) return false;
+    position_ = offset;
+    return true;
 }
 
 void ReadOnlyFile::close() {

@@ -21,6 +21,7 @@ public:
     bool isOpen() const { return handle_ != kNoHandle; }
     // The length from the file system (never from the contents).
     std::optional<quint64> length() const;
+    // Reads from the current position, which then moves on by what was read.
     // Bytes read, 0 at the end, -1 on an error.
     qint64 read(char* into, qint64 size);
     bool seek(quint64 offset);
@@ -29,6 +30,7 @@ public:
 private:
     static constexpr std::intptr_t kNoHandle = -1;
     std::intptr_t handle_ = kNoHandle;
+    quint64 position_ = 0;  // where the next read starts
 };
 
 }  // namespace kw
