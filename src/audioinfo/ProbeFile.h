@@ -25,7 +25,7 @@ std::optional<FilePrefix> ReadFilePrefix(const QString& path, qint64 maxBytes);
 // the readable part of the file there. The file closes with the reader.
 class BufferedFileReader {
 public:
-    static constexpr quint64 kChunkBytes = 32 * 1024;
+    static constexpr quint64 kChunkBytes = 64 * 1024;
 
     bool open(const QString& path);
     quint64 length() const { return length_; }
