@@ -25,18 +25,7 @@ WindowLayout ComputeWindowLayout(const LayoutInput& in) {
     l.lstMainColumn1 = l.lstMain.width() - sum(in.lstMainColumns2to6) - 360;
 
     l.frEncode0 = QRect(0, -30, in.outerWidth, l.frOptions.top() + 2400 + 60);
-    l.frEncode2 = QRect(60, l.frInfo.top() + 30, 3285, 990);
-    l.frEncode3 = QRect(3405, l.frEncode2.top(), rightWidth, l.frEncode2.height());
-    l.frEncode1 = QRect(60, 0, 3285 + 60 + rightWidth, l.frEncode2.top() + 90 - 0 - 60);
-    l.lstCode = QRect(120, 210, l.frEncode1.width() - 255, l.frEncode1.height() - 360);
-    l.lstCodeColumn1 = l.lstCode.width() - sum(in.lstCodeColumns2to6) - 360;
-
     l.pbMain = QRect(120, 210, l.frInfo.width() - 240, l.frInfo.height() - 330);
-    l.pbEncodeWidth = l.frInfo.width() - 240;
-    l.pbEncodeHeight = l.frInfo.height() - in.pbEncodeTop - 120;
-    l.lblEncodeTime2Left = in.lblEncodeTime0Left;
-    l.lblEncodeTime2Width = l.pbEncodeWidth;
-    l.lblEncodeTime1Left = l.pbEncodeWidth - in.lblEncodeTime1Width;
     return l;
 }
 

@@ -12,12 +12,9 @@ struct WindowLayout {
     QRect drvMain, frPlayer, frOptions, frInfo, tvMain, lstMain;
     int pbPlayWidth = 0;
     int lstMainColumn1 = 0;
-    QRect frEncode0, frEncode2, frEncode3, frEncode1, lstCode;
-    int lstCodeColumn1 = 0;
+    // The conversion area; it places its own boxes from its size (LayoutConversionArea).
+    QRect frEncode0;
     QRect pbMain;
-    int pbEncodeWidth = 0, pbEncodeHeight = 0;
-    int lblEncodeTime2Left = 0, lblEncodeTime2Width = 0;
-    int lblEncodeTime1Left = 0;
 };
 
 struct LayoutInput {
@@ -26,11 +23,7 @@ struct LayoutInput {
     int toolbarHeight = 0;    // Tb
     int driveListHeight = 0;  // Dh
     int pbPlayLeft = 1620;
-    int pbEncodeTop = 420;
-    int lblEncodeTime0Left = 120;
-    int lblEncodeTime1Width = 0;
     std::array<int, 5> lstMainColumns2to6{1100, 900, 1100, 1125, 1100};
-    std::array<int, 5> lstCodeColumns2to6{1400, 1200, 1200, 600, 1400};
 };
 
 inline constexpr int kMinimumOuterWidth = 12000;

@@ -20,9 +20,7 @@ TEST(WindowLayout, MatchesTheReferenceArrangementAt12000By9000) {
         {l.drvMain, {60, 1080, 3285, 315}},     {l.frPlayer, {3405, 960, 8325, 465}},
         {l.tvMain, {60, 1455, 3285, 3945}},     {l.frOptions, {60, 5520, 3285, 2400}},
         {l.lstMain, {3405, 1455, 8325, 5415}},  {l.frInfo, {3405, 6930, 8325, 990}},
-        {l.frEncode0, {0, -30, 12000, 7980}},   {l.frEncode1, {60, 0, 11670, 6990}},
-        {l.frEncode2, {60, 6960, 3285, 990}},   {l.frEncode3, {3405, 6960, 8325, 990}},
-        {l.lstCode, {120, 210, 11415, 6630}},   {l.pbMain, {120, 210, 8085, 660}},
+        {l.frEncode0, {0, -30, 12000, 7980}},   {l.pbMain, {120, 210, 8085, 660}},
     };
     for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
     EXPECT_EQ(l.lstMainColumn1, 8325 - (1100 + 900 + 1100 + 1125 + 1100) - 360);
@@ -35,7 +33,7 @@ TEST(WindowLayout, WiderWindowGrowsOnlyTheRightColumnAndTheConversionPanel) {
     EXPECT_EQ(b.frOptions, a.frOptions);
     EXPECT_EQ(b.lstMain.width(), a.lstMain.width() + 1000);
     EXPECT_EQ(b.frInfo.width(), a.frInfo.width() + 1000);
-    EXPECT_EQ(b.frEncode1.width(), a.frEncode1.width() + 1000);
+    EXPECT_EQ(b.frEncode0.width(), a.frEncode0.width() + 1000);
     EXPECT_EQ(b.lstMainColumn1, a.lstMainColumn1 + 1000);
 }
 

@@ -7,6 +7,7 @@
 #include <QTreeView>
 
 #include "RunnerFixture.h"
+#include "conversion/ConversionLayout.h"
 #include "conversion/widgets/ConversionArea.h"
 
 namespace kw::test {
@@ -47,6 +48,19 @@ TEST_F(Area, ControlsCarryTheirNamesAndFixedPlaces) {
     EXPECT_EQ(header->sectionSize(4), 40);
     EXPECT_EQ(header->sectionSize(0), 761 - (93 + 80 + 80 + 40 + 93) - 24);
     EXPECT_EQ(area.pbEncode()->geometry(), QRect(8, 28, 539, 30));
+}
+
+// The area of a 12000 x 9000 window is 12000 x 7980; its boxes line up with the window's
+// columns and information band, and follow the window's width.
+TEST(ConversionAreaLayout, MatchesTheReferenceArrangementAndGrowsWithTheWindow) {
+    const ConversionAreaLayout l = LayoutConversionArea(12000, 7980, 5800, 0);
+    EXPECT_EQ(l.frEncode1, (TwipsRect{60, 0, 11670, 6990}));
+    EXPECT_EQ(l.frEncode2, (TwipsRect{60, 6960, 3285, 990}));
+    EXPECT_EQ(l.frEncode3, (TwipsRect{3405, 6960, 8325, 990}));
+    EXPECT_EQ(l.lstCode, (TwipsRect{120, 210, 11415, 6630}));
+    const ConversionAreaLayout wider = LayoutConversionArea(13000, 7980, 5800, 0);
+    EXPECT_EQ(wider.frEncode1.width, l.frEncode1.width + 1000);
+    EXPECT_EQ(wider.frEncode2, l.frEncode2);
 }
 
 TEST_F(Area, ItMirrorsTheBatchAndForwardsStopAndClose) {
