@@ -79,8 +79,6 @@ public:
     // Names (without folder) of the non-hidden files whose name ends with `extension`
     // (".wav") without regard to case, sorted by name without regard to case.
     virtual QStringList listFiles(const QString& folder, const QString& extension) const = 0;
-    // Whether at least one such file exists; opens no file.
-    virtual bool hasFileWithExtension(const QString& folder, const QString& extension) const = 0;
 
     // Starts without waiting; 0 when the process could not be started. The child gets an
     // empty environment and null standard input; its output never reaches the terminal.

@@ -145,11 +145,6 @@ QStringList QtPlatform::listFiles(const QString& folder, const QString& extensio
     return names;
 }
 
-bool QtPlatform::hasFileWithExtension(const QString& folder, const QString& extension) const {
-    const QStringList names = native::fileNamesOf(folder);
-    return std::any_of(names.begin(), names.end(),
-                       [&extension](const QString& name) { return isListedName(name, extension); });
-}
 
 ProcessHandle QtPlatform::startProcess(const ProcessRequest& request) {
     auto child = std::make_shared<Child>();

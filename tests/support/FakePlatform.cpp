@@ -148,10 +148,6 @@ QStringList FakePlatform::listFiles(const QString& folder, const QString& extens
     return names;
 }
 
-bool FakePlatform::hasFileWithExtension(const QString& folder, const QString& extension) const {
-    if (real_) return real_->hasFileWithExtension(folder, extension);
-    return !listFiles(folder, extension).isEmpty();
-}
 
 ProcessHandle FakePlatform::startProcess(const ProcessRequest& request) {
     if (failEveryStart || failingPrograms.contains(request.program)) return 0;

@@ -1,13 +1,11 @@
 #include "MainWindow.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QMenu>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
-#include <QTreeView>
 
 #include "app/MainWindowLogic.h"
 #include "app/WindowLayout.h"
