@@ -193,12 +193,18 @@ TEST_F(EncodedFiles, HeadersOfOtherCoders) {
          "out.tta",
          &ProbeTta,
          lossless("out.tta", "Stereo")},
-        // mpcenc writes stream version 8, which is not listed.
+        // mpcenc writes stream version 8: the sample count of its stream header, and the
+        // file's kilobits over that exact time.
         {"mpcenc",
          {"--silent", "--overwrite", "in.wav", "out.mpc"},
          "out.mpc",
          &ProbeMpc,
-         [](qint64, const QByteArray&) { return QStringList(); }},
+         [](qint64 length, const QByteArray&) {
+             const qint64 sizeKb = sizeKbOf(length);
+             return cells("out.mpc", sizeKb, kSeconds,
+                          "~" + QString::number(std::nearbyint(sizeKb * 8.192 / kSeconds)), kRate,
+                          "n/a");
+         }},
     });
 }
 

@@ -84,30 +84,71 @@ TEST_F(ProbeTable, Ogg) {
           });
 }
 
+// A stream-version-8 number, 7 bits a byte, most significant first.
+QByteArray varLen(quint64 value) {
+    QByteArray bytes(1, char(value & 0x7F));
+    while (value >>= 7) bytes.prepend(char(0x80 | (value & 0x7F)));
+    return bytes;
+}
+
+// A stream-version-8 packet: its key, its size (counting key and size) and the payload.
+QByteArray sv8Packet(const char* key, const QByteArray& payload) {
+    qint64 size = 3 + payload.size();
+    if (varLen(size).size() > 1) ++size;
+    return QByteArray(key, 2) + varLen(size) + payload;
+}
+
+// "MPCK", `before`, then the stream header: CRC, version 8, sample count, beginning
+// silence, rate code and bands, channels and frames per block.
+QByteArray sv8(quint64 samples, int rateCode, quint64 silence = 0, const QByteArray& before = {}) {
+    const QByteArray header = le32(0) + char(8) + varLen(samples) + varLen(silence) +
+                              char((rateCode << 5) | 0x1B) + char(0x1B);
+    return "MPCK" + before + sv8Packet("SH", header) + sv8Packet("SE", {});
+}
+
 TEST_F(ProbeTable, Mpc) {
-    check(&ProbeMpc,
-          {
-              // 261.22 s; 3906 KiB x 8.192 / 261.224 s = 122.49.
-              {"example.mpc",
-               mpcHeader(10000, 0x00),
-               4000000,
-               {"example.mpc", "3906", "0:04:21", "~122", "44100", "n/a"}},
-              {"37800.mpc",
-               mpcHeader(10000, 0x12),
-               4000000,
-               {"37800.mpc", "3906", "0:05:05", "~105", "37800", "n/a"}},
-              {"anyversion.mpc",
-               mpcHeader(1000, 0x03, char(0xF8)),
-               1024000,
-               {"anyversion.mpc", "1000", "0:00:36", "~228", "32000", "n/a"}},
-              {"frames0.mpc", mpcHeader(0, 0x01), 1024000, {"frames0.mpc", "1000", "", "", "", ""}},
-              {"frames2g.mpc",
-               mpcHeader(0x80000000u, 0x01),
-               1024000,
-               {"frames2g.mpc", "1000", "", "", "", ""}},
-              {"sv8.mpc", QByteArray("MPCK") + QByteArray(40, '\0'), 0, {}},
-              {"short.mpc", mpcHeader(10000, 0).left(24), 0, {}},
-          });
+    check(
+        &ProbeMpc,
+        {
+            // 261.22 s; 3906 KiB x 8.192 / 261.224 s = 122.49.
+            {"example.mpc",
+             mpcHeader(10000, 0x00),
+             4000000,
+             {"example.mpc", "3906", "0:04:21", "~122", "44100", "n/a"}},
+            {"37800.mpc",
+             mpcHeader(10000, 0x12),
+             4000000,
+             {"37800.mpc", "3906", "0:05:05", "~105", "37800", "n/a"}},
+            {"anyversion.mpc",
+             mpcHeader(1000, 0x03, char(0xF8)),
+             1024000,
+             {"anyversion.mpc", "1000", "0:00:36", "~228", "32000", "n/a"}},
+            {"frames0.mpc", mpcHeader(0, 0x01), 1024000, {"frames0.mpc", "1000", "", "", "", ""}},
+            {"frames2g.mpc",
+             mpcHeader(0x80000000u, 0x01),
+             1024000,
+             {"frames2g.mpc", "1000", "", "", "", ""}},
+            // 11 520 000 samples at 44100 Hz are 261.22 s, as in the first example.
+            {"sv8.mpc",
+             sv8(11520000, 0),
+             4000000,
+             {"sv8.mpc", "3906", "0:04:21", "~122", "44100", "n/a"}},
+            // 1000 samples of silence to skip leave 47 999 000: 999.98 s at 48 kHz.
+            {"sv8-silence.mpc",
+             sv8(48000000, 1, 1000, sv8Packet("XX", QByteArray(300, 'x'))),
+             1024000,
+             {"sv8-silence.mpc", "1000", "0:16:40", "~8", "48000", "n/a"}},
+            {"sv8-37800.mpc",
+             sv8(37800 * 60, 2),
+             1024000,
+             {"sv8-37800.mpc", "1000", "0:01:00", "~137", "37800", "n/a"}},
+            {"sv8-empty.mpc", sv8(0, 0), 1024000, {"sv8-empty.mpc", "1000", "", "", "", ""}},
+            {"sv8-rate5.mpc", sv8(44100, 5), 1024000, {"sv8-rate5.mpc", "1000", "", "", "", ""}},
+            {"sv8-no-header.mpc", QByteArray("MPCK") + sv8Packet("AP", QByteArray(40, 'a')), 0, {}},
+            {"sv8-zeros.mpc", QByteArray("MPCK") + QByteArray(40, '\0'), 0, {}},
+            {"sv8-cut.mpc", sv8(44100, 0).left(12), 0, {}},
+            {"short.mpc", mpcHeader(10000, 0).left(24), 0, {}},
+        });
 }
 
 TEST_F(ProbeTable, Flac) {
