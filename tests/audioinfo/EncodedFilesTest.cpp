@@ -168,14 +168,13 @@ TEST_F(EncodedFiles, HeadersOfOtherCoders) {
         };
     };
     check({
-        // Kibibytes over the nominal 128 kbit/s of the identification header.
+        // The nominal 128 kbit/s of the identification header; the time of the last page.
         {"oggenc",
          {"-Q", "-b", "128", "-o", "out.ogg", "in.wav"},
          "out.ogg",
          &ProbeOgg,
          [](qint64 length, const QByteArray&) {
-             return cells("out.ogg", sizeKbOf(length), std::nearbyint(sizeKbOf(length) * 8 / 128.0),
-                          "~128", kRate, "2");
+             return cells("out.ogg", sizeKbOf(length), kSeconds, "~128", kRate, "2");
          }},
         {"flac",
          {"--silent", "-f", "-o", "out.flac", "in.wav"},

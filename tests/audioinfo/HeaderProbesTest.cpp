@@ -50,6 +50,21 @@ QByteArray embedded(const char* magic, int riffOffset, quint16 channels, quint32
     return bytes + MakeWavHeader(channels, sampleRate, 16, riffSize);
 }
 
+// An Ogg page of `serial` with one segment of `body` and its checksum (CRC-32, polynomial
+// 0x04C11DB7, computed bit by bit), or a wrong one.
+QByteArray oggPage(qint64 granule, quint32 serial, const QByteArray& body, bool goodCrc = true) {
+    QByteArray page = QByteArray("OggS") + char(0) + char(4) + le32(static_cast<quint32>(granule)) +
+                      le32(static_cast<quint32>(static_cast<quint64>(granule) >> 32)) +
+                      le32(serial) + le32(9) + le32(0) + char(1) + char(body.size()) + body;
+    quint32 crc = 0;
+    for (const char c : page) {
+        crc ^= static_cast<quint32>(static_cast<unsigned char>(c)) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return page.replace(22, 4, le32(goodCrc ? crc : crc ^ 1));
+}
+
 TEST_F(ProbeTable, Ogg) {
     check(&ProbeOgg,
           {
@@ -79,6 +94,32 @@ TEST_F(ProbeTable, Ogg) {
                oggHeader(2, 44100, 128000, "\x05vorbis"),
                1024000,
                {"type5.ogg", "1000", "0:01:02", "~128", "44100", "2"}},
+              // The last page's granule position over the rate: 441 000 samples are 10 s,
+              // found past 200 000 bytes of audio (the estimate says 0:00:12).
+              {"granule.ogg",
+               oggHeader(2, 44100, 128000) + QByteArray(200000, 'a') +
+                   oggPage(441000, 0, QByteArray(100, 'z')),
+               0,
+               {"granule.ogg", "195", "0:00:10", "~128", "44100", "2"}},
+              // A last page that ends no packet (granule -1), or is cut off, leaves the one
+              // before it: 220 500 samples, 5 s.
+              {"open-last.ogg",
+               oggHeader(2, 44100, 128000) + QByteArray(200000, 'a') +
+                   oggPage(220500, 0, QByteArray(100, 'z')) + oggPage(-1, 0, QByteArray(50, 'y')) +
+                   oggPage(441000, 0, QByteArray(100, 'z')).left(60),
+               0,
+               {"open-last.ogg", "196", "0:00:05", "~128", "44100", "2"}},
+              // A bad checksum or another stream's page is no last page: the estimate stays.
+              {"bad-crc.ogg",
+               oggHeader(2, 44100, 128000) + QByteArray(200000, 'a') +
+                   oggPage(441000, 0, QByteArray(100, 'z'), false),
+               0,
+               {"bad-crc.ogg", "195", "0:00:12", "~128", "44100", "2"}},
+              {"other-stream.ogg",
+               oggHeader(2, 44100, 128000) + QByteArray(200000, 'a') +
+                   oggPage(441000, 1, QByteArray(100, 'z')),
+               0,
+               {"other-stream.ogg", "195", "0:00:12", "~128", "44100", "2"}},
               {"theora.ogg", oggHeader(2, 44100, 128000, "\x80theora"), 0, {}},
               {"short.ogg", oggHeader(2, 44100, 128000).left(51), 0, {}},
           });
