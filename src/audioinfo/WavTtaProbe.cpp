@@ -137,8 +137,9 @@ std::optional<AudioFileInfo> ProbeWav(const QString& folder, const QString& file
     info.bitrateKbps = bitrate;
     info.channelText = channelWord(format.channels);
 
-    const double blockBytes =
-        format.blockAlign > 0 ? format.blockAlign : format.channels * format.bitsPerSample / 8.0;
+    const double blockBytes = format.blockAlign > 0
+                                  ? format.blockAlign
+                                  : double(format.channels) * format.bitsPerSample / 8.0;
     const auto seconds =
         chunks->dataBytes
             ? divide(static_cast<double>(*chunks->dataBytes), format.sampleRate * blockBytes)
