@@ -183,7 +183,7 @@ TEST_P(RealEncoderFiles, AgreeWithFfprobe) {
     writeCover(folder);
     const QString output = QString(c.name) + c.ext;
     const QString source = c.coder.isEmpty() ? output : QStringLiteral("src.wav");
-    ASSERT_TRUE(run(folder.path(), QStringList{"sox", "-n"} + c.source +
+    ASSERT_TRUE(run(folder.path(), QStringList{"sox", "-R", "-D", "-n"} + c.source +
                                        QStringList{source, "synth", QString::number(c.seconds),
                                                    "sine", "220-4400", "vol", "0.5"}));
     if (!c.chunksFirst.isEmpty()) insertChunksFirst(folder.filePath(source), c.chunksFirst);
@@ -205,8 +205,9 @@ TEST_P(RealEncoderFiles, AgreeWithFfprobe) {
     const double durationTolerance =
         c.reference == Reference::Packets ? expected->seconds * 0.02 : 1.0;
     EXPECT_NEAR(*info->durationSeconds, expected->seconds, durationTolerance);
-    EXPECT_NEAR(*info->bitrateKbps, expected->bitsPerSecond / 1000,
-                expected->bitsPerSecond / 1000 * 0.01);
+    // 1 %, plus the half unit of a whole-kbit/s cell.
+    const double kbps = expected->bitsPerSecond / 1000;
+    EXPECT_NEAR(*info->bitrateKbps, kbps, kbps * 0.01 + 0.5);
     EXPECT_EQ(*info->sampleRateHz, expected->sampleRate);
     EXPECT_EQ(*info->channelText, channelText(c.channels, expected->channels));
 }
