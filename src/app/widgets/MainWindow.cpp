@@ -96,6 +96,12 @@ void MainWindow::placeFrame(const WindowPlacement& pixels) {
     resize(frame.size());
 }
 
+// Qt's minimum is of the client area; the window's minimum is of its outer frame.
+void MainWindow::fitMinimumToFrame() {
+    const QSize minimum = minimumOuterSize() - frameExtent();
+    if (minimumSize() != minimum) setMinimumSize(minimum);
+}
+
 QSize MainWindow::frameExtent() const { return frameGeometry().size() - size(); }
 
 // Runs after the window is shown until the window system has framed it (or, with no window
@@ -104,7 +110,7 @@ void MainWindow::finishFramePlacement() {
     const QSize extent = frameExtent();
     if (extent.isNull() && ++frameWatchTicks_ < kFrameWatchTicks) return;
     frameWatch_->stop();
-    setMinimumSize(minimumOuterSize() - extent);
+    fitMinimumToFrame();
     if (!pendingFrame_) return;
     const QRect frame = *pendingFrame_;
     pendingFrame_.reset();
@@ -242,6 +248,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 // lays it out again. A maximised window keeps the size it has.
 bool MainWindow::keepMinimumOuterSize() {
     if (isMaximized() || isFullScreen()) return false;
+    fitMinimumToFrame();
     const QSize wanted = size().expandedTo(minimumOuterSize() - frameExtent());
     if (wanted == size()) return false;
     resize(wanted);

@@ -41,6 +41,7 @@ private:
     void placeFrame(const WindowPlacement& pixels);
     void finishFramePlacement();
     QSize frameExtent() const;
+    void fitMinimumToFrame();
     bool keepMinimumOuterSize();
     void buildClientArea();
     void bindWindowFrame();
