@@ -21,8 +21,8 @@ public:
     QString ListedFolder() const override { return listed_; }
     QString BrowseFolder() const override { return browse_; }
     void SetBrowseFolder(const QString& folder) override { browse_ = folder; }
-    int FolderHasAudio(const QString& folder) override {
-        return kw::FolderHasAudio(platform_, folder);
+    bool FolderHoldsAudio(const QString& folder) override {
+        return kw::FolderHoldsAudio(platform_, folder);
     }
     const TextEntries& texts() const override { return texts_; }
     void Fatal(const QString&) override {}
