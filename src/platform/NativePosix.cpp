@@ -1,6 +1,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <QDir>
@@ -80,6 +83,23 @@ bool visitFileNames(const QString& folder, const std::function<bool(const QStrin
     return true;
 }
 
+// A folder's link count is 2 plus its subfolders on the file systems that keep it so; a count
+// of 2 there means no subfolder, and the folder need not be read (it may hold 100 000 files).
+bool countsSubfolderLinks(int dirFd) {
+#ifdef __linux__
+    struct stat info {};
+    if (::fstat(dirFd, &info) != 0 || info.st_nlink != 2) return false;
+    struct statfs fileSystem {};
+    if (::fstatfs(dirFd, &fileSystem) != 0) return false;
+    constexpr long kExt = 0xEF53, kXfs = 0x58465342, kTmpfs = 0x01021994;
+    const long type = static_cast<long>(fileSystem.f_type);
+    return type == kExt || type == kXfs || type == kTmpfs;
+#else
+    (void)dirFd;
+    return false;
+#endif
+}
+
 FolderState subfolderNamesOf(const QString& folder, QStringList& names) {
     const QByteArray encoded = EncodeNativeName(folder);
     DIR* dir = ::opendir(encoded.constData());
@@ -89,6 +109,10 @@ FolderState subfolderNamesOf(const QString& folder, QStringList& names) {
         return isFolder ? FolderState::Unreadable : FolderState::Missing;
     }
     const int dirFd = ::dirfd(dir);
+    if (countsSubfolderLinks(dirFd)) {
+        ::closedir(dir);
+        return FolderState::Readable;
+    }
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
