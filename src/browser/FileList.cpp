@@ -16,6 +16,7 @@ FileList::FileList(Platform& platform, FileListHost& host, QObject* parent)
       pathStyle_(platform.pathStyle().flavour()),
       maskTable_([](TypeFilter f) { return MasksOf(f); }),
       probeThreads_(std::clamp(platform.processorCount(), 1, kMaxProbeThreads)) {
+    probePool_.setMaxThreadCount(probeThreads_);
     connect(&model_, &FileListModel::itemChecked, this, &FileList::lstMain_ItemCheck);
 }
 
@@ -121,7 +122,7 @@ bool FileList::probeAll(const QString& folder, const QList<MaskFiles>& files,
         return true;
     };
     try {
-        RunInOrder(jobs.size(), probeThreads_, probe, take);
+        RunInOrder(jobs.size(), &probePool_, probeThreads_ - 1, probe, take);
     } catch (const std::exception&) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -70,7 +71,10 @@ public:
     void setMaskTable(MaskTable table) { maskTable_ = std::move(table); }
     // How many threads probe the files of a fill (1: the calling thread alone). The probes
     // must then be safe to run at the same time; the real ones are pure.
-    void setProbeThreads(int threads) { probeThreads_ = std::clamp(threads, 1, kMaxProbeThreads); }
+    void setProbeThreads(int threads) {
+        probeThreads_ = std::clamp(threads, 1, kMaxProbeThreads);
+        probePool_.setMaxThreadCount(probeThreads_);
+    }
     int probeThreads() const { return probeThreads_; }
     static constexpr int kMaxProbeThreads = 32;
 
@@ -114,6 +118,8 @@ private:
     FileListModel model_;
     MaskTable maskTable_;
     int probeThreads_ = 1;
+    // The helpers of a fill's probing; their threads stay a while between fills.
+    QThreadPool probePool_;
     QString browseFolder_;
     QString listedFolder_;
     TypeFilter typeFilter_ = TypeFilter::Wav;

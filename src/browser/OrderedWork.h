@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -9,22 +10,27 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace kw {
 
-// Runs work(0) .. work(count - 1) on up to `threads` worker threads and hands each result to
-// `take` on the calling thread in index order, each as soon as it and all before it are
-// done; so the caller sees exactly what a loop over the indexes would give, in the same
-// order. `take` returns false to stop. An exception thrown by work(i) is rethrown here when
-// index i's turn comes, as the loop would have met it. The work must not touch anything
-// the calling thread uses meanwhile; every worker has ended when this returns.
+// Runs work(0) .. work(count - 1) on the calling thread and up to `helpers` threads of `pool`,
+// and hands each result to `take` on the calling thread in index order, each as soon as it
+// and all before it are done; so the caller sees exactly what a loop over the indexes would
+// give, in the same order. `take` returns false to stop. An exception thrown by work(i) is
+// rethrown here when index i's turn comes, as the loop would have met it. The work must not
+// touch anything the calling thread uses meanwhile. Every helper has left the work when
+// this returns.
+//
+// The calling thread works too while the result it waits for is not ready, so a small
+// folder costs little more than the plain loop, and a wake-up is needed only at the end.
 template <typename Result>
-void RunInOrder(std::size_t count, int threads, const std::function<Result(std::size_t)>& work,
+void RunInOrder(std::size_t count, QThreadPool* pool, int helpers,
+                const std::function<Result(std::size_t)>& work,
                 const std::function<bool(Result&)>& take) {
-    const std::size_t workers = std::min<std::size_t>(count, threads > 0 ? threads : 1);
-    if (workers <= 1) {
+    const std::size_t helperCount =
+        pool && helpers > 0 && count > 1 ? std::min<std::size_t>(count - 1, helpers) : 0;
+    if (helperCount == 0) {
         for (std::size_t i = 0; i < count; ++i) {
             Result result = work(i);
             if (!take(result)) return;
@@ -37,22 +43,26 @@ void RunInOrder(std::size_t count, int threads, const std::function<Result(std::
         std::exception_ptr error;
         std::atomic<bool> done{false};
     };
+    // Shared with the helpers; a helper that starts late finds no index left and leaves
+    // without touching the work.
     struct Shared {
-        explicit Shared(std::size_t n) : results(n) {}
+        explicit Shared(std::size_t n, const std::function<Result(std::size_t)>& w)
+            : results(n), work(w) {}
         std::vector<Slot> results;
+        const std::function<Result(std::size_t)>& work;
         std::atomic<std::size_t> next{0};
         std::atomic<std::size_t> awaited{0};
         std::atomic<bool> stop{false};
         std::mutex mutex;
-        std::condition_variable ready;
-    } shared(count);
+        std::condition_variable changed;
+        std::size_t helpersRunning = 0;
 
-    auto worker = [&shared, &work, count] {
-        for (;;) {
-            if (shared.stop.load()) return;
-            const std::size_t i = shared.next.fetch_add(1);
-            if (i >= count) return;
-            Slot& slot = shared.results[i];
+        // Claims and runs one index; false when none is left.
+        bool runOne() {
+            if (stop.load()) return false;
+            const std::size_t i = next.fetch_add(1);
+            if (i >= results.size()) return false;
+            Slot& slot = results[i];
             try {
                 slot.result.emplace(work(i));
             } catch (...) {
@@ -61,31 +71,42 @@ void RunInOrder(std::size_t count, int threads, const std::function<Result(std::
             slot.done.store(true);
             // The caller sleeps only on the index it awaits; it set `awaited` before it last
             // looked at `done`, so one of the two sides always sees the other.
-            if (shared.awaited.load() == i) {
-                const std::lock_guard<std::mutex> lock(shared.mutex);
-                shared.ready.notify_one();
+            if (awaited.load() == i) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                changed.notify_all();
             }
+            return true;
         }
     };
+    auto shared = std::make_shared<Shared>(count, work);
+    shared->helpersRunning = helperCount;
 
-    // Stops and joins the workers on every way out, an exception included.
+    // Stops the helpers and waits until each has left, on every way out.
     struct Crew {
         Shared& shared;
-        std::vector<std::thread> threads;
         ~Crew() {
             shared.stop.store(true);
-            for (std::thread& t : threads) t.join();
+            std::unique_lock<std::mutex> lock(shared.mutex);
+            shared.changed.wait(lock, [this] { return shared.helpersRunning == 0; });
         }
-    } crew{shared, {}};
-    crew.threads.reserve(workers);
-    for (std::size_t t = 0; t < workers; ++t) crew.threads.emplace_back(worker);
+    } crew{*shared};
+    for (std::size_t h = 0; h < helperCount; ++h) {
+        pool->start([shared] {
+            while (shared->runOne()) {
+            }
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            --shared->helpersRunning;
+            shared->changed.notify_all();
+        });
+    }
 
     for (std::size_t i = 0; i < count; ++i) {
-        Slot& slot = shared.results[i];
-        shared.awaited.store(i);
-        if (!slot.done.load()) {
-            std::unique_lock<std::mutex> lock(shared.mutex);
-            shared.ready.wait(lock, [&slot] { return slot.done.load(); });
+        Slot& slot = shared->results[i];
+        shared->awaited.store(i);
+        while (!slot.done.load()) {
+            if (shared->runOne()) continue;
+            std::unique_lock<std::mutex> lock(shared->mutex);
+            shared->changed.wait(lock, [&slot] { return slot.done.load(); });
         }
         if (slot.error) std::rethrow_exception(slot.error);
         const bool more = take(*slot.result);

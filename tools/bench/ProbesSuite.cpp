@@ -390,7 +390,8 @@ int runProbesSuite(int, char**) {
                 static_cast<long long>(formats[1].floorBytes), static_cast<long long>(vbrExtent));
 
     // Each probe against its own I/O, one file.
-    static std::vector<char> buffer(64 << 20);
+    // One chunk: a far larger buffer makes each read several times slower (measured).
+    static std::vector<char> buffer(BufferedFileReader::kChunkBytes);
     const QString root = fixture.root();
     for (const Format& f : formats) {
         const QString sample = f.sample;
