@@ -122,7 +122,7 @@ bool FileList::probeAll(const QString& folder, const QList<MaskFiles>& files,
         return true;
     };
     try {
-        RunInOrder(jobs.size(), &probePool_, probeThreads_ - 1, probe, take);
+        RunInOrder(jobs.size(), &probePool_, probeThreads_ - 1, probe, take, aloneTime_);
     } catch (const std::exception&) {
         return false;
     }

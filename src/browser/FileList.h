@@ -5,10 +5,12 @@
 #include <QString>
 #include <QThreadPool>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 
 #include "FileListModel.h"
+#include "OrderedWork.h"
 #include "audioinfo/ProbeDispatch.h"
 #include "audioinfo/TypeFilter.h"
 #include "platform/PathStyle.h"
@@ -76,6 +78,8 @@ public:
         probePool_.setMaxThreadCount(probeThreads_);
     }
     int probeThreads() const { return probeThreads_; }
+    // How long the list's own thread probes alone before helpers join (tests set 0).
+    void setAloneTime(std::chrono::microseconds time) { aloneTime_ = time; }
     static constexpr int kMaxProbeThreads = 32;
 
     const FillProgress& progress() const { return progress_; }
@@ -120,6 +124,7 @@ private:
     int probeThreads_ = 1;
     // The helpers of a fill's probing; their threads stay a while between fills.
     QThreadPool probePool_;
+    std::chrono::microseconds aloneTime_ = kAloneTime;
     QString browseFolder_;
     QString listedFolder_;
     TypeFilter typeFilter_ = TypeFilter::Wav;

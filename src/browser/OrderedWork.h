@@ -3,6 +3,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -22,16 +23,29 @@ namespace kw {
 // touch anything the calling thread uses meanwhile. Every helper has left the work when
 // this returns.
 //
-// The calling thread works too while the result it waits for is not ready, so a small
-// folder costs little more than the plain loop, and a wake-up is needed only at the end.
+// The calling thread works alone for the first `aloneTime`, so a small folder costs
+// what the plain loop costs; after that the helpers join, and the calling thread goes on
+// working while the result it waits for is not ready.
+// Work that ends within this time is not worth waking a helper for.
+inline constexpr std::chrono::microseconds kAloneTime{500};
+
 template <typename Result>
 void RunInOrder(std::size_t count, QThreadPool* pool, int helpers,
                 const std::function<Result(std::size_t)>& work,
-                const std::function<bool(Result&)>& take) {
-    const std::size_t helperCount =
-        pool && helpers > 0 && count > 1 ? std::min<std::size_t>(count - 1, helpers) : 0;
+                const std::function<bool(Result&)>& take,
+                std::chrono::microseconds aloneTime = kAloneTime) {
+    const auto aloneUntil = std::chrono::steady_clock::now() + aloneTime;
+    const bool mayHelp = pool && helpers > 0;
+    std::size_t first = 0;
+    for (; first < count; ++first) {
+        if (mayHelp && std::chrono::steady_clock::now() >= aloneUntil) break;
+        Result result = work(first);
+        if (!take(result)) return;
+    }
+    if (first >= count) return;
+    const std::size_t helperCount = std::min<std::size_t>(count - first - 1, helpers);
     if (helperCount == 0) {
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = first; i < count; ++i) {
             Result result = work(i);
             if (!take(result)) return;
         }
@@ -80,6 +94,7 @@ void RunInOrder(std::size_t count, QThreadPool* pool, int helpers,
     };
     auto shared = std::make_shared<Shared>(count, work);
     shared->helpersRunning = helperCount;
+    shared->next.store(first);
 
     // Stops the helpers and waits until each has left, on every way out.
     struct Crew {
@@ -100,7 +115,7 @@ void RunInOrder(std::size_t count, QThreadPool* pool, int helpers,
         });
     }
 
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = first; i < count; ++i) {
         Slot& slot = shared->results[i];
         shared->awaited.store(i);
         while (!slot.done.load()) {

@@ -333,6 +333,7 @@ FillRecord recordFill(const QString& folder, TypeFilter filter, int threads,
     FileList list(platform, host);
     if (table) list.setMaskTable(table);
     list.setProbeThreads(threads);
+    list.setAloneTime(std::chrono::microseconds(0));  // helpers from the first file on
     list.setTypeFilter(filter);
     FillRecord record;
     QObject::connect(&list, &FileList::progressChanged, [&] {
