@@ -14,7 +14,9 @@
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchFiles.h"
@@ -118,6 +120,31 @@ void mpegFloor(const QString& folder) {
     }
 }
 
+// The bound of a parallel fill on a disk: the same reads as mpegFloor, the files shared out
+// to as many threads as the fill uses, no probing.
+void parallelMpegFloor(const QString& folder, int threads) {
+    const Listing listing = listFolder(folder);
+    std::atomic<size_t> next{0};
+    auto reader = [&] {
+        std::vector<char> chunk(BufferedFileReader::kChunkBytes);
+        for (size_t i = next++; i < listing.names.size(); i = next++) {
+            const int fd =
+                ::open((listing.folder + listing.names[i]).c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            const off_t length = ::lseek(fd, 0, SEEK_END);
+            for (off_t at = 0; at < length;) {
+                const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), at);
+                if (got <= 0) break;
+                at += got;
+            }
+            ::close(fd);
+        }
+    };
+    std::vector<std::thread> crew;
+    for (int t = 0; t < threads; ++t) crew.emplace_back(reader);
+    for (std::thread& t : crew) t.join();
+}
+
 struct Fill {
     QtPlatform platform;
     QuietFillHost host;
@@ -170,6 +197,11 @@ int runCold(int, char**) {
         Fill mp3(s.mp3, TypeFilter::Mp3, kMp3Files);
         PrintPaired("cold-fill/floor vbr-mp3",
                     MeasurePaired([&] { mp3(); }, [&] { mpegFloor(s.mp3); }, cold));
+        // What bounds it: the disk's rate for these bytes, however many read at once.
+        const int threads = mp3.list.probeThreads();
+        PrintPaired("cold-parallel-read/floor vbr-mp3",
+                    MeasurePaired([&] { parallelMpegFloor(s.mp3, threads); },
+                                  [&] { mpegFloor(s.mp3); }, cold));
     }
     return 0;
 }
