@@ -106,7 +106,7 @@ private:
     QString ListedFolder() const override { return fileList_.ListedFolder(); }
     QString BrowseFolder() const override { return fileList_.browseFolder(); }
     void SetBrowseFolder(const QString& folder) override { fileList_.setBrowseFolder(folder); }
-    int FolderHasAudio(const QString& folder) override { return fileList_.FolderHasAudio(folder); }
+    bool FolderHoldsAudio(const QString& folder) override { return fileList_.FolderHoldsAudio(folder); }
     void Fatal(const QString& message) override;
 
     // SettingsHost

@@ -74,8 +74,16 @@ void FolderTree::driveNotReady(QString& rootPath) {
 }
 
 void FolderTree::rebuildForDriveList() {
+    const bool wasRebuilding = rebuilding_;
+    rebuilding_ = true;
     QString root = DriveListRoot();
-    BuildDriveTree(root);
+    try {
+        BuildDriveTree(root);
+    } catch (...) {
+        rebuilding_ = wasRebuilding;
+        throw;
+    }
+    rebuilding_ = wasRebuilding;
 }
 
 int FolderTree::drivePicture() const {
@@ -115,7 +123,13 @@ FolderTree::Expansion FolderTree::expandNode(const QPersistentModelIndex& node,
                 return Expansion::Rebuilt;
             }
             if (listing.status != FolderListStatus::Ok) continue;
-            tvMain_.AddFolders(node, folderNodes(folder, listing.fullPaths));
+            std::optional<std::vector<FolderTreeModel::NewFolder>> children =
+                folderNodes(folder, listing.fullPaths);
+            if (!children) {
+                rebuildForDriveList();
+                return Expansion::Rebuilt;
+            }
+            tvMain_.AddFolders(node, std::move(*children));
             if (tvMain_.IsRoot(node)) {
                 tvMain_.Select(node);
                 host_.SetBrowseFolder(folder);
@@ -127,20 +141,23 @@ FolderTree::Expansion FolderTree::expandNode(const QPersistentModelIndex& node,
     return Expansion::Failed;
 }
 
-std::vector<FolderTreeModel::NewFolder> FolderTree::folderNodes(const QString& folder,
-                                                                const QStringList& subfolders) {
+std::optional<std::vector<FolderTreeModel::NewFolder>> FolderTree::folderNodes(
+    const QString& folder, const QStringList& subfolders) {
     std::vector<FolderTreeModel::NewFolder> nodes;
     nodes.reserve(static_cast<size_t>(subfolders.size()));
     for (const QString& subfolder : subfolders) {
         FolderTreeModel::NewFolder node;
         node.name = style_.lastComponent(subfolder);
         const QString fullPath = folder + node.name;
-        const bool audio = host_.FolderHasAudio(fullPath) != 0;
+        const bool audio = host_.FolderHoldsAudio(fullPath);
         node.picture = audio ? TreePicture::AudioFolder : TreePicture::Folder;
         node.selectedPicture =
             audio ? TreePicture::AudioFolderSelected : TreePicture::FolderSelected;
-        // A child that cannot be listed (it vanished a moment ago) just shows no expander.
+        // A child that vanished since its parent was listed rebuilds the tree; within a
+        // rebuild it just shows no expander, so a folder that always lists as missing
+        // cannot rebuild the tree for ever.
         const SubfolderListing below = platform_.listSubfolders(fullPath);
+        if (below.status == FolderListStatus::FolderNotFound && !rebuilding_) return std::nullopt;
         if (below.status == FolderListStatus::Ok) {
             node.subfolderNames.reserve(below.fullPaths.size());
             for (const QString& path : below.fullPaths) {

@@ -1,15 +1,24 @@
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
-#include <QSet>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
 
+#include "NativeName.h"
 #include "QtPlatform.h"
 #include "ReadOnlyFile.h"
 
@@ -57,11 +66,9 @@ DriveType driveTypeOf(const QString& drive, const QString& type, const QString& 
     return DriveType::Fixed;
 }
 
-QStringList fileNamesOf(const QString& folder) {
-    QStringList names;
-    const QByteArray encoded = QFile::encodeName(folder);
-    DIR* dir = ::opendir(encoded.constData());
-    if (!dir) return names;
+bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit) {
+    DIR* dir = ::opendir(EncodeNativeName(folder).constData());
+    if (!dir) return false;
     const int dirFd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
         if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
@@ -70,16 +77,107 @@ QStringList fileNamesOf(const QString& folder) {
             struct stat info {};
             regular = ::fstatat(dirFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
         }
-        // Qt takes file names on Unix as UTF-8; decoding them directly skips its detour.
-        if (regular) names.append(QString::fromUtf8(entry->d_name));
+        if (regular && !visit(DecodeNativeName(entry->d_name, std::strlen(entry->d_name)))) break;
     }
     ::closedir(dir);
-    return names;
+    return true;
 }
+
+// A folder's link count is 2 plus its subfolders on the file systems that keep it so; a count
+// of 2 there means no subfolder, and the folder need not be read (it may hold 100 000 files).
+bool countsSubfolderLinks(int dirFd) {
+#ifdef __linux__
+    struct stat info {};
+    if (::fstat(dirFd, &info) != 0 || info.st_nlink != 2) return false;
+    struct statfs fileSystem {};
+    if (::fstatfs(dirFd, &fileSystem) != 0) return false;
+    constexpr long kExt = 0xEF53, kXfs = 0x58465342, kTmpfs = 0x01021994;
+    const long type = static_cast<long>(fileSystem.f_type);
+    return type == kExt || type == kXfs || type == kTmpfs;
+#else
+    (void)dirFd;
+    return false;
+#endif
+}
+
+FolderState subfolderNamesOf(const QString& folder, QStringList& names) {
+    const QByteArray encoded = EncodeNativeName(folder);
+    DIR* dir = ::opendir(encoded.constData());
+    if (!dir) {
+        struct stat info {};
+        const bool isFolder = ::stat(encoded.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+        return isFolder ? FolderState::Unreadable : FolderState::Missing;
+    }
+    const int dirFd = ::dirfd(dir);
+    if (countsSubfolderLinks(dirFd)) {
+        ::closedir(dir);
+        return FolderState::Readable;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        bool folderEntry = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            folderEntry = ::fstatat(dirFd, name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (folderEntry) names.append(DecodeNativeName(name, std::strlen(name)));
+    }
+    ::closedir(dir);
+    return FolderState::Readable;
+}
+
+std::optional<quint64> fileSizeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(EncodeNativeName(path).constData(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        return std::nullopt;
+    }
+    return static_cast<quint64>(info.st_size);
+}
+
+namespace {
+// The bytes of a command line and environment, made before the fork: the child may only
+// call exec.
+struct NativeCommand {
+    std::vector<QByteArray> storage;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+};
+
+std::shared_ptr<NativeCommand> nativeCommand(const ProcessRequest& request,
+                                             const QProcessEnvironment& environment) {
+    auto command = std::make_shared<NativeCommand>();
+    command->storage.push_back(EncodeNativeName(request.program));
+    for (const QString& argument : request.arguments)
+        command->storage.push_back(EncodeNativeName(argument));
+    const auto argumentCount = command->storage.size();
+    for (const QString& variable : environment.toStringList())
+        command->storage.push_back(EncodeNativeName(variable));
+    for (std::size_t i = 0; i < command->storage.size(); ++i) {
+        (i < argumentCount ? command->argv : command->envp).push_back(command->storage[i].data());
+    }
+    command->argv.push_back(nullptr);
+    command->envp.push_back(nullptr);
+    return command;
+}
+}  // namespace
 
 void prepareProcess(QProcess& process, const ProcessRequest& request) {
     process.setProgram(request.program);
     process.setArguments(request.arguments);
+    // QProcess passes names through the locale's codec, which loses bytes that are not
+    // UTF-8; such a command line is run by the child itself with the exact bytes. Should
+    // that exec fail, QProcess's own one fails the same way and reports it.
+    const bool escaped = HasEscapedBytes(request.program) ||
+                         std::any_of(request.arguments.cbegin(), request.arguments.cend(),
+                                     [](const QString& a) { return HasEscapedBytes(a); });
+    if (!escaped || !request.program.contains(QLatin1Char('/'))) return;
+    const QProcessEnvironment environment = process.processEnvironment();
+    const bool inherit = environment.inheritsFromParent();
+    const auto command = nativeCommand(request, environment);
+    process.setChildProcessModifier([command, inherit] {
+        ::execve(command->argv[0], command->argv.data(), inherit ? environ : command->envp.data());
+    });
 }
 
 }  // namespace kw::native
@@ -94,8 +192,8 @@ namespace kw {
 // every special file out.
 bool ReadOnlyFile::open(const QString& path) {
     close();
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(EncodeNativeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <qt_windows.h>
 
@@ -28,22 +29,39 @@ DriveType driveTypeOf(const QString& drive, const QString&, const QString&) {
     }
 }
 
-QStringList fileNamesOf(const QString& folder) {
-    QStringList names;
+bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit) {
     QString pattern = folder;
     if (!pattern.endsWith(QLatin1Char('\\'))) pattern += QLatin1Char('\\');
     pattern += QLatin1Char('*');
     WIN32_FIND_DATAW data;
     const HANDLE find = FindFirstFileExW(reinterpret_cast<LPCWSTR>(pattern.utf16()), FindExInfoBasic, &data,
                                          FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE) return names;
+    if (find == INVALID_HANDLE_VALUE) {
+        // An empty folder still lists "." and ".."; only a folder that cannot be opened fails.
+        return false;
+    }
     constexpr DWORD skipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     do {
         if (data.dwFileAttributes & skipped) continue;
-        names.append(QString::fromWCharArray(data.cFileName));
+        if (!visit(QString::fromWCharArray(data.cFileName))) break;
     } while (FindNextFileW(find, &data));
     FindClose(find);
-    return names;
+    return true;
+}
+
+FolderState subfolderNamesOf(const QString& folder, QStringList& names) {
+    const QFileInfo info(folder);
+    if (!info.exists() || !info.isDir()) return FolderState::Missing;
+    QDir dir(folder);
+    if (!dir.isReadable()) return FolderState::Unreadable;
+    names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return FolderState::Readable;
+}
+
+std::optional<quint64> fileSizeOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) return std::nullopt;
+    return static_cast<quint64>(info.size());
 }
 
 void prepareProcess(QProcess& process, const ProcessRequest& request) {

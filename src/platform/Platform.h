@@ -79,6 +79,16 @@ public:
     // Names (without folder) of the non-hidden files whose name ends with `extension`
     // (".wav") without regard to case, sorted by name without regard to case.
     virtual QStringList listFiles(const QString& folder, const QString& extension) const = 0;
+    // Calls `visit` with the name of each non-hidden regular file of a folder (links to
+    // files included), in the order the system lists them, until it returns false. False
+    // when the folder cannot be opened. Names keep bytes that are not UTF-8 (NativeName.h).
+    virtual bool visitFiles(const QString& folder,
+                            const std::function<bool(const QString& name)>& visit) const {
+        for (const QString& name : listFiles(folder, QString())) {
+            if (!visit(name)) break;
+        }
+        return true;
+    }
 
     // Starts without waiting; 0 when the process could not be started. The child gets an
     // empty environment and null standard input; its output never reaches the terminal.

@@ -1,7 +1,5 @@
 #include "QtPlatform.h"
 
-#include "TextOrder.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +11,8 @@
 #include <QTime>
 #include <algorithm>
 #include <cstdio>
+
+#include "TextOrder.h"
 
 namespace kw {
 
@@ -47,14 +47,13 @@ bool QtPlatform::acquireSingleInstance() {
 }
 
 std::optional<quint32> QtPlatform::fileSizeByName(const QString& path) const {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir()) return std::nullopt;
-    return static_cast<quint32>(static_cast<quint64>(info.size()) & 0xFFFFFFFFu);
+    const std::optional<quint64> size = native::fileSizeOf(path);
+    if (!size) return std::nullopt;
+    return static_cast<quint32>(*size & 0xFFFFFFFFu);
 }
 
 bool QtPlatform::fileExists(const QString& path) const {
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    return native::fileSizeOf(path).has_value();
 }
 
 DeleteResult QtPlatform::deleteFile(const QString& path) {
@@ -106,24 +105,29 @@ DriveType QtPlatform::driveType(const QString& drive) const {
 }
 
 SubfolderListing QtPlatform::listSubfolders(const QString& folder) const {
-    const QFileInfo info(folder);
-    if (!info.exists() || !info.isDir()) {
-        const QString root = pathStyle().rootOfPath(folder);
-        const bool rootMissing = !QFileInfo(root).isDir();
-        return {rootMissing ? FolderListStatus::DriveNotReady : FolderListStatus::FolderNotFound, {}};
+    QStringList names;
+    switch (native::subfolderNamesOf(folder, names)) {
+        case native::FolderState::Missing: {
+            const QString root = pathStyle().rootOfPath(folder);
+            const bool rootMissing = !QFileInfo(root).isDir();
+            return {
+                rootMissing ? FolderListStatus::DriveNotReady : FolderListStatus::FolderNotFound,
+                {}};
+        }
+        case native::FolderState::Unreadable: {
+            // An unreadable folder lists as empty, but a drive whose root cannot be read is
+            // not ready.
+            const PathStyle style = pathStyle();
+            const bool isRoot = style.withTrailingSeparator(folder) == style.rootOfPath(folder);
+            return {isRoot ? FolderListStatus::DriveNotReady : FolderListStatus::Ok, {}};
+        }
+        case native::FolderState::Readable:
+            break;
     }
-    QDir dir(folder);
-    // An unreadable folder lists as empty, but a drive whose root cannot be read is not ready.
-    if (!dir.isReadable()) {
-        const PathStyle style = pathStyle();
-        const bool isRoot = style.withTrailingSeparator(folder) == style.rootOfPath(folder);
-        return {isRoot ? FolderListStatus::DriveNotReady : FolderListStatus::Ok, {}};
-    }
+    SortInTextOrder(names);
     SubfolderListing listing;
     // Only the separator is needed here; pathStyle() would read the mount table each time.
     const QString base = PathStyle(native::pathFlavour()).withTrailingSeparator(folder);
-    const QStringList names =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     listing.fullPaths.reserve(names.size());
     for (const QString& name : names) listing.fullPaths.append(base + name);
     return listing;
@@ -139,12 +143,21 @@ bool isListedName(const QString& name, const QString& extension) {
 // A list fill enumerates folders of thousands of files: the system's own listing with the
 // entry types it already knows, and a plain suffix test, cost a fraction of QDirIterator.
 QStringList QtPlatform::listFiles(const QString& folder, const QString& extension) const {
-    QStringList names = native::fileNamesOf(folder);
-    names.removeIf([&extension](const QString& name) { return !isListedName(name, extension); });
+    QStringList names;
+    native::visitFileNames(folder, [&](const QString& name) {
+        if (isListedName(name, extension)) names.append(name);
+        return true;
+    });
     SortInTextOrder(names);
     return names;
 }
 
+bool QtPlatform::visitFiles(const QString& folder,
+                            const std::function<bool(const QString& name)>& visit) const {
+    return native::visitFileNames(folder, [&](const QString& name) {
+        return name.startsWith(QLatin1Char('.')) || visit(name);
+    });
+}
 
 ProcessHandle QtPlatform::startProcess(const ProcessRequest& request) {
     auto child = std::make_shared<Child>();

@@ -35,6 +35,8 @@ public:
     DriveType driveType(const QString& drive) const override;
     SubfolderListing listSubfolders(const QString& folder) const override;
     QStringList listFiles(const QString& folder, const QString& extension) const override;
+    bool visitFiles(const QString& folder,
+                    const std::function<bool(const QString& name)>& visit) const override;
 
     ProcessHandle startProcess(const ProcessRequest& request) override;
     bool processRunning(ProcessHandle handle) override;
@@ -81,9 +83,15 @@ QString instanceLockPath();
 DriveType driveTypeOf(const QString& drive, const QString& fileSystemType, const QString& device);
 bool isRealFileSystem(const QString& fileSystemType);
 void prepareProcess(QProcess& process, const ProcessRequest& request);
-// The names of the regular files of a folder (links to files included), hidden and system
-// files left out, in the order the system lists them; empty when it cannot be listed.
-QStringList fileNamesOf(const QString& folder);
+// Calls `visit` with the names of the regular files of a folder (links to files included),
+// hidden and system files left out, in the order the system lists them, until it returns
+// false; false when the folder cannot be opened.
+bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit);
+// The names of a folder's subfolders (without "." and ".."), as the system lists them.
+enum class FolderState { Readable, Unreadable, Missing };
+FolderState subfolderNamesOf(const QString& folder, QStringList& names);
+// The size of a file that exists and is not a folder.
+std::optional<quint64> fileSizeOf(const QString& path);
 PathFlavour pathFlavour();
 }  // namespace native
 

@@ -279,6 +279,41 @@ TEST_F(WindowsTree, AFolderRemovedWhileShownRebuildsTheTree) {
     EXPECT_TRUE(platform.messages.isEmpty());
 }
 
+TEST_F(WindowsTree, ASubfolderVanishingDuringTheExpansionRebuildsTheTree) {
+    platform.addFolder(R"(C:\Music\Rock\Live)");
+    platform.addFolder(R"(C:\Music\Jazz)");
+    platform.addFolder(R"(C:\Other)");
+    start();
+    tree->GoToFolder(R"(C:\Music)");
+    // Rock goes between the listing of Music and the listing of Rock's own subfolders.
+    platform.beforeListing = [this](const QString& folder) {
+        if (folder == R"(C:\Music\Rock)") platform.removeFolder(R"(C:\Music\Rock)");
+    };
+    tree->tvMain_Expand(folder({"Music"}));
+    platform.beforeListing = nullptr;
+    EXPECT_EQ(model().Selected(), model().Root());
+    EXPECT_FALSE(model().IsExpanded(folder({"Music"})));
+    EXPECT_EQ(texts(model().Root()), QStringList({"Music", "Other"}));
+    tree->tvMain_Expand(folder({"Music"}));
+    EXPECT_EQ(texts(folder({"Music"})), QStringList{"Jazz"});
+    EXPECT_EQ(platform.busyDepth, 0);
+}
+
+TEST_F(WindowsTree, AFolderThatAlwaysListsAsMissingRebuildsOnlyOnce) {
+    // Odd is in the listing of C:\ but never found itself.
+    platform.beforeListing = [this](const QString& folder) {
+        if (folder == R"(C:\Odd)")
+            platform.removeFolder(folder);
+        else
+            platform.addFolder(R"(C:\Odd)");
+    };
+    start();
+    platform.beforeListing = nullptr;
+    EXPECT_EQ(platform.listedFolders.count(R"(C:\)"), 2);
+    EXPECT_EQ(texts(model().Root()), QStringList{"Odd"});
+    EXPECT_EQ(model().rowCount(folder({"Odd"})), 0);
+}
+
 TEST_F(WindowsTree, AVanishedFolderOnAnUnpluggedDriveFallsBackToTheProgramDrive) {
     platform.addFolder(R"(E:\Photos)");
     platform.addDrive("E:", DriveType::Removable);

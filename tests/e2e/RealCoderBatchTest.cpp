@@ -4,7 +4,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "ConversionE2E.h"
+#include "platform/NativeName.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace kw::test {
 namespace {
@@ -70,6 +75,44 @@ TEST_F(RealCoderBatch, Mp3OutputsBeginWithATagOrAFrame) {
         const bool frame = quint8(head[0]) == 0xFF && (quint8(head[1]) & 0xE0) == 0xE0;
         EXPECT_TRUE(head == "ID3" || frame) << head.toHex().toStdString();
     }
+}
+
+// A name that is not UTF-8 reaches the coder as its bytes, and the output keeps them.
+TEST_F(RealCoderBatch, ANameThatIsNotUtf8IsConvertedUnderItsOwnBytes) {
+    const QByteArray music = QFile::encodeName(folder.musicFolder());
+    QFile source(folder.musicFolder() + "one.wav");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray wav = source.readAll();
+    const int fd = ::open(music + "bad\xff.wav", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, wav.constData(), wav.size()), wav.size());
+    ::close(fd);
+
+    const QString name = DecodeNativeName(QByteArray("bad\xff.wav"));
+    const auto setup = EncodeSetup("Flac", EncoderOptions{}, false);
+    ASSERT_TRUE(setup);
+    ASSERT_TRUE(runner.PrepareBatch(*setup, SourceFor(folder, {name}, 1)));
+    ASSERT_TRUE(RunUntilEnded(runner));
+    ASSERT_EQ(runner.model().jobs().size(), 1);
+    EXPECT_EQ(runner.model().jobs().first().status, JobStatus::Done)
+        << runner.model().jobs().first().errorText.toStdString();
+
+    ReadOnlyFile output;
+    ASSERT_TRUE(output.open(folder.musicFolder() + DecodeNativeName(QByteArray("bad\xff.flac"))));
+    char head[4] = {};
+    EXPECT_EQ(output.read(head, 4), 4);
+    EXPECT_EQ(QByteArray(head, 4), "fLaC");
+    QStringList written;
+    platform.visitFiles(folder.musicFolder(), [&](const QString& file) {
+        written << QString::fromLatin1(EncodeNativeName(file).toHex());
+        return true;
+    });
+    written.sort();
+    QStringList expected;
+    for (const char* file : {"bad\xff.flac", "bad\xff.wav", "one.wav", "three.wav", "two.wav"})
+        expected << QString::fromLatin1(QByteArray(file).toHex());
+    expected.sort();
+    EXPECT_EQ(written, expected);
 }
 
 }  // namespace

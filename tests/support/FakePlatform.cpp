@@ -124,6 +124,7 @@ DriveType FakePlatform::driveType(const QString& drive) const {
 
 SubfolderListing FakePlatform::listSubfolders(const QString& folder) const {
     listedFolders.append(folder);
+    if (beforeListing) beforeListing(folder);
     if (real_) return real_->listSubfolders(folder);
     const PathStyle style = pathStyle();
     const QString drive = style.driveOf(folder);
@@ -156,6 +157,25 @@ QStringList FakePlatform::listFiles(const QString& folder, const QString& extens
     return names;
 }
 
+bool FakePlatform::visitFiles(const QString& folder,
+                              const std::function<bool(const QString& name)>& visit) const {
+    if (real_) {
+        return real_->visitFiles(folder, [&](const QString& name) {
+            ++visitedNames;
+            return visit(name);
+        });
+    }
+    const QString self = normalizedFolder(folder);
+    if (!folders_.contains(self)) return false;
+    for (auto it = files_.begin(); it != files_.end(); ++it) {
+        if (parentOf(it.key()) != self) continue;
+        const QString name = pathStyle().lastComponent(it.key());
+        if (name.startsWith(QLatin1Char('.'))) continue;
+        ++visitedNames;
+        if (!visit(name)) break;
+    }
+    return true;
+}
 
 ProcessHandle FakePlatform::startProcess(const ProcessRequest& request) {
     if (failEveryStart || failingPrograms.contains(request.program)) return 0;

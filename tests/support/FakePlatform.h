@@ -84,6 +84,9 @@ public:
     int wavStops = 0;
     // Every folder given to listSubfolders, in call order.
     mutable QStringList listedFolders;
+    // Runs before each listSubfolders answer, with its folder: a test changes the folders
+    // between two listings here.
+    std::function<void(const QString& folder)> beforeListing;
 
     // --- Platform ----------------------------------------------------------------------
     PathStyle pathStyle() const override;
@@ -98,6 +101,10 @@ public:
     DriveType driveType(const QString& drive) const override;
     SubfolderListing listSubfolders(const QString& folder) const override;
     QStringList listFiles(const QString& folder, const QString& extension) const override;
+    bool visitFiles(const QString& folder,
+                    const std::function<bool(const QString& name)>& visit) const override;
+    // How many names visitFiles handed out, over all calls.
+    mutable int visitedNames = 0;
     ProcessHandle startProcess(const ProcessRequest& request) override;
     bool processRunning(ProcessHandle handle) override;
     void terminateProcess(ProcessHandle handle) override;
