@@ -40,12 +40,13 @@ public:
         : FakePlatform(PathFlavour::Posix), swapped_(std::move(swapped)) {
         useRealFileSystem();
     }
-    QStringList listFiles(const QString& folder, const QString& extension) const override {
-        const QStringList names = FakePlatform::listFiles(folder, extension);
+    bool visitFiles(const QString& folder,
+                    const std::function<bool(const QString& name)>& visit) const override {
+        const bool opened = FakePlatform::visitFiles(folder, visit);
         const QByteArray path = QFile::encodeName(folder + swapped_);
         if (::unlink(path.constData()) != 0 || ::mkfifo(path.constData(), 0600) != 0)
             ADD_FAILURE() << "no FIFO";
-        return names;
+        return opened;
     }
 
 private:
