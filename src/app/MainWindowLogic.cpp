@@ -1,5 +1,6 @@
 #include "MainWindowLogic.h"
 
+#include <QDir>
 #include <cstdlib>
 
 #include "ConversionInputs.h"
@@ -64,7 +65,7 @@ void MainWindowLogic::Form_Load() {
 }
 
 QString MainWindowLogic::settingsPath() const {
-    return SettingsFilePath(platform_.pathStyle(), paths_.ProgramFolder);
+    return SettingsFilePath(platform_.pathStyle(), paths_.SettingsFolder);
 }
 
 bool MainWindowLogic::setWindowPlacement(const WindowPlacement& pixels) {
@@ -86,9 +87,7 @@ void MainWindowLogic::tbMain_ButtonClick(int index) {
         fileList_.setTypeFilter(ToolbarState::FilterOfButton(index));
         fileList_.FillFileList();
     } else if (index == ToolbarState::kHelp) {
-        const QChar sep = platform_.pathStyle().separator();
-        platform_.openDocument(paths_.ProgramFolder + QStringLiteral("help") + sep + QStringLiteral("rus") + sep +
-                               QStringLiteral("index.htm"));
+        platform_.openDocument(paths_.HelpFile);
     }
 }
 
@@ -120,6 +119,8 @@ void MainWindowLogic::stbMain_PanelClick(int index) {
 bool MainWindowLogic::Form_QueryClose() {
     if (ConversionAreaVisible()) return false;
     StopPreview();
+    // An installed program's settings folder appears with its first save.
+    if (paths_.SettingsFolder != paths_.ProgramFolder) QDir().mkpath(paths_.SettingsFolder);
     SaveSettings(record_, settingsPath(), options_, *this);
     return true;
 }

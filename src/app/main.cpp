@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "app/MainWindowLogic.h"
 #include "app/Startup.h"
@@ -8,6 +9,11 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kw::kProgramName));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrelwave.Kestrelwave"));
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1/kestrelwave.png").arg(size));
+    QApplication::setWindowIcon(icon);
     kw::DesktopPlatform platform;
     const kw::ProgramPaths paths = kw::ProgramPathsOf(platform);
     if (!kw::PassStartupChecks(platform, paths)) return 1;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "PathStyle.h"
+#include "ProgramLayout.h"
 
 namespace kw {
 
@@ -59,6 +60,8 @@ public:
 
     // The folder of the program's own file, with or without a final separator.
     virtual QString programFolder() const = 0;
+    // Where the program, its coders, its help and its settings are (portable or installed).
+    virtual ProgramLayout programLayout() const { return PortableLayout(pathStyle(), programFolder()); }
     // Takes the per-user instance lock; false when another instance already holds it.
     virtual bool acquireSingleInstance() = 0;
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -59,16 +60,17 @@ protected:
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("XDG_RUNTIME_DIR", folder.filePath("run"));
         env.insert("HOME", folder.path());
+        for (const QString& name : extraEnvironment.keys()) env.insert(name, extraEnvironment.value(name));
         return env;
     }
 
-    QProcess* startProgram() {
+    QProcess* startProgram(const QStringList& arguments = {}) {
         auto* p = new QProcess;
         p->setProcessEnvironment(environment());
         p->setWorkingDirectory(folder.path());
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->setStandardOutputFile(QProcess::nullDevice());
-        p->start(program, {});
+        p->start(program, arguments);
         p->waitForStarted(60000);
         programs.append(p);
         return p;
@@ -102,6 +104,7 @@ protected:
 
     QTemporaryDir folder;
     QString program;
+    QProcessEnvironment extraEnvironment;
     QProcess xvfb;
     QString display;
     QList<QProcess*> programs;
@@ -177,6 +180,33 @@ TEST_F(ProgramRun, SecondInstanceShowsItsMessageAndLeavesTheFirstRunning) {
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
     EXPECT_TRUE(first->waitForFinished(60000));
+}
+
+// The program as `cmake --install` lays it out: its coders in lib/kestrelwave/codec, its
+// settings in the user's configuration folder, since it cannot write beside itself.
+TEST_F(ProgramRun, InstalledProgramKeepsItsSettingsInTheUserConfigFolderAndStaysSingle) {
+    const QString prefix = folder.filePath("usr");
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start("cmake", {"--install", qEnvironmentVariable("KW_BUILD_DIR"), "--prefix", prefix});
+    ASSERT_TRUE(install.waitForFinished(300000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    program = prefix + "/bin/kestrelwave";
+    extraEnvironment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
+
+    QProcess* first = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    EXPECT_FALSE(titles().contains("Kestrelwave")) << "the installed coders are found";
+    QProcess* second = startProgram({folder.path()});
+    ASSERT_FALSE(waitFor("Kestrelwave").isEmpty()) << "a second start, also with a folder, is refused";
+    EXPECT_EQ(drive({"enter", "Kestrelwave"}).first, 0);
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    ASSERT_TRUE(first->waitForFinished(60000));
+
+    EXPECT_EQ(QFileInfo(folder.filePath("config/kestrelwave/kstrlwav.cfg")).size(), 10310);
+    EXPECT_FALSE(QFile::exists(prefix + "/bin/kstrlwav.cfg"));
 }
 
 }  // namespace
