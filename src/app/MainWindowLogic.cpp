@@ -1,6 +1,7 @@
 #include "MainWindowLogic.h"
 
 #include <QDir>
+#include <QPointer>
 #include <cstdlib>
 
 #include "ConversionInputs.h"
@@ -87,7 +88,9 @@ void MainWindowLogic::tbMain_ButtonClick(int index) {
         fileList_.setTypeFilter(ToolbarState::FilterOfButton(index));
         fileList_.FillFileList();
     } else if (index == ToolbarState::kHelp) {
-        platform_.openDocument(paths_.HelpFile);
+        platform_.openDocumentOr(paths_.HelpFile, [self = QPointer<MainWindowLogic>(this)] {
+            if (self) Q_EMIT self->helpViewerMissing();
+        });
     }
 }
 

@@ -81,6 +81,8 @@ public:
 
 Q_SIGNALS:
     void titleChanged();
+    // Help was asked for and the system has no viewer for it: the window shows it itself.
+    void helpViewerMissing();
     // Texts of controls outside the toolbar and status bar changed.
     void textsChanged();
 

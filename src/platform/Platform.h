@@ -107,6 +107,11 @@ public:
     virtual double timeOfDay() const = 0;
 
     virtual bool openDocument(const QString& path) = 0;
+    // Opens a document with the system's viewer; calls noViewer (later, from the event loop,
+    // where the answer comes late) when there is none or it fails.
+    virtual void openDocumentOr(const QString& path, std::function<void()> noViewer) {
+        if (!openDocument(path)) noViewer();
+    }
     virtual void beep() = 0;
 
     // Asynchronous WAV playback; true when the sound started.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace kw {
 namespace {
@@ -207,6 +208,48 @@ TEST_F(ProgramRun, InstalledProgramKeepsItsSettingsInTheUserConfigFolderAndStays
 
     EXPECT_EQ(QFileInfo(folder.filePath("config/kestrelwave/kstrlwav.cfg")).size(), 10310);
     EXPECT_FALSE(QFile::exists(prefix + "/bin/kstrlwav.cfg"));
+}
+
+// Help goes through xdg-open, as on a desktop without a session of its own: to $BROWSER when
+// that works, else to the program's own help window.
+TEST_F(ProgramRun, HelpGoesToTheSystemBrowserOrElseToTheProgramsOwnWindow) {
+    QDir(folder.path()).mkpath("help/rus");
+    const QString page = folder.filePath("help/rus/index.htm");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KW_SOURCE_DIR") + "/help/rus/index.htm", page));
+    const QString browser = folder.filePath("browser");
+    const QString opened = folder.filePath("opened");
+    {
+        QFile script(browser);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n").toUtf8());
+    }
+    QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID"}) {
+        extraEnvironment.insert(name, "");
+    }
+    extraEnvironment.insert("XDG_DATA_DIRS", folder.filePath("no-applications"));
+    extraEnvironment.insert("BROWSER", browser);
+
+    QProcess* p = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    EXPECT_EQ(drive({"key", kMainTitle, "F1"}).first, 0);
+    QFile record(opened);
+    for (int i = 0; i < 1200 && !record.exists(); ++i) QThread::msleep(50);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly)) << "the browser was not started";
+    EXPECT_EQ(QString::fromUtf8(record.readAll()), page);
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_FALSE(titles().contains("Kestrelwave Help"));
+
+    extraEnvironment.insert("BROWSER", "/bin/false");  // xdg-open finds no browser at all
+    p = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    EXPECT_EQ(drive({"key", kMainTitle, "F1"}).first, 0);
+    EXPECT_FALSE(waitFor("Kestrelwave Help").isEmpty())
+        << "no help window; windows: " << titles().join(", ").toStdString();
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    ASSERT_TRUE(p->waitForFinished(60000));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
   xdriver.py gone TITLE SECONDS     wait until no mapped window has this title
   xdriver.py close TITLE            ask the window to close, as a window manager would
   xdriver.py enter TITLE            press Return in the window (answers a message box)
+  xdriver.py key TITLE KEYSYM       press a key in the window (F1, Escape, ...)
 """
 import sys
 import time
@@ -82,10 +83,11 @@ def main():
         window.send_event(event)
         d.flush()
         return 0
-    if command == "enter":
+    if command in ("enter", "key"):
         window.set_input_focus(X.RevertToParent, X.CurrentTime)
         d.sync()
-        code = d.keysym_to_keycode(XK.string_to_keysym("Return"))
+        keysym = "Return" if command == "enter" else sys.argv[3]
+        code = d.keysym_to_keycode(XK.string_to_keysym(keysym))
         xtest.fake_input(d, X.KeyPress, code)
         xtest.fake_input(d, X.KeyRelease, code)
         d.sync()
