@@ -46,7 +46,12 @@ void MainWindowLogic::Start() {
     } else {
         startFolder_ = ProgramDriveRoot(platform_, paths_);
     }
+    if (startRequest_) {
+        startFolder_ = startRequest_->folder;
+        folderTree_.SelectDriveOfFolder(startFolder_);
+    }
     folderTree_.OpenStartFolder(startFolder_);
+    if (startRequest_ && !startRequest_->fileName.isEmpty()) SelectStartFile();
     processorCount_ = ClampProcessorCount(platform_.processorCount());
     WriteProcessorPanel();
     UpdateFreeSpacePanel(startFolder_);
@@ -62,6 +67,20 @@ void MainWindowLogic::Form_Load() {
         options_.ShowStartPanels();
     } catch (const std::exception& failure) {
         Fatal(FailureMessage(FailureNumberOf(failure), FailurePlace::WindowCreation));
+    }
+}
+
+// The file named on the command line: its type's filter is pressed and its row selected.
+void MainWindowLogic::SelectStartFile() {
+    const int filter = startRequest_->filterButton;
+    if (filter == 0) return;
+    if (toolbar_.pressedFilter() != filter) tbMain_ButtonClick(filter);
+    FileListModel& rows = fileList_.model();
+    for (int row = 0; row < rows.count(); ++row) {
+        if (rows.cellText(row, 0) == startRequest_->fileName) {
+            rows.setSelectedRow(row);
+            return;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+#include "StartArgument.h"
 #include "Startup.h"
 #include "StatusBar.h"
 #include "Toolbar.h"
@@ -63,6 +64,8 @@ public:
 
     // The start-up from window creation to the moment the window may be shown.
     void Start();
+    // A folder (or a file to select) from the command line, opened instead of the stored one.
+    void setStartRequest(std::optional<StartRequest> request) { startRequest_ = std::move(request); }
 
     // --- window events ------------------------------------------------------------------
     void Form_Load();
@@ -116,6 +119,7 @@ private:
     QString browseFolder() const override { return fileList_.browseFolder(); }
 
     QString settingsPath() const;
+    void SelectStartFile();
 
     // Hooks that the modules still to come fill in.
     void StartConversion(int button);
@@ -142,6 +146,7 @@ private:
     std::function<void()> terminate_;
     int processorCount_ = 1;
     QString startFolder_;
+    std::optional<StartRequest> startRequest_;
 };
 
 }  // namespace kw

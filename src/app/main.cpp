@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     if (!kw::PassStartupChecks(platform, paths)) return 1;
 
     kw::MainWindowLogic logic(platform, paths);
+    logic.setStartRequest(kw::StartRequestOf(QApplication::arguments().mid(1), platform.pathStyle()));
     kw::MainWindow window(logic);
     platform.setDialogParent(&window);
     logic.Start();

@@ -252,5 +252,20 @@ TEST_F(ProgramRun, HelpGoesToTheSystemBrowserOrElseToTheProgramsOwnWindow) {
     ASSERT_TRUE(p->waitForFinished(60000));
 }
 
+TEST_F(ProgramRun, AFolderOnTheCommandLineIsOpenedInsteadOfTheStoredOne) {
+    QDir(folder.path()).mkpath("Music/Rock");
+    QFile wav(folder.filePath("Music/Rock/a.wav"));
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    wav.close();
+    for (const QString& argument : {folder.filePath("Music/Rock"), folder.filePath("Music/Rock/a.wav")}) {
+        QFile::remove(folder.filePath("kstrlwav.cfg"));  // without an argument: the drive's root
+        QProcess* p = startProgram({argument});
+        ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+        EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(settings().mid(70, 1024).trimmed()), folder.filePath("Music/Rock/")) << argument.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace kw
