@@ -5,6 +5,9 @@
 #include "app/Startup.h"
 #include "app/widgets/DesktopPlatform.h"
 #include "app/widgets/MainWindow.h"
+#ifdef KW_DESKTOP_NOTICES
+#include "app/DesktopNotices.h"
+#endif
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -22,6 +25,10 @@ int main(int argc, char** argv) {
     logic.setStartRequest(kw::StartRequestOf(QApplication::arguments().mid(1), platform.pathStyle()));
     kw::MainWindow window(logic);
     platform.setDialogParent(&window);
+#ifdef KW_DESKTOP_NOTICES
+    kw::DesktopNotices notices(QDBusConnection::sessionBus());
+    notices.watch(logic, [&window] { return window.isActiveWindow(); });
+#endif
     logic.Start();
     window.show();
     return QApplication::exec();
