@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include "FakePlatform.h"
@@ -57,6 +58,8 @@ TEST_F(HelpButton, WithoutAViewerTheHelpWindowOpensAtTheLanguagesSection) {
     QTextBrowser* page = help->browser();
     EXPECT_EQ(page->source().fragment(), "english");
     EXPECT_TRUE(page->toPlainText().contains("trash"));
+    EXPECT_FALSE(page->loadResource(QTextDocument::ImageResource, QUrl("main-window.png")).isNull())
+        << "the page's picture is found beside it";
     const int englishTop = page->verticalScrollBar()->value();
     EXPECT_GT(englishTop, 100) << "the English section follows the Russian one";
 
