@@ -22,11 +22,17 @@ KW_BUILD_PACKAGES=(
     qt6-qpa-plugins libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     libgtest-dev libgmock-dev googletest libbenchmark-dev libtag1-dev
     lame madplay vorbis-tools musepack-tools flac wavpack ffmpeg sox libsox-fmt-all xdg-utils
+    librsvg2-bin
 )
 
 # What the tests add: a virtual display and a window manager for the end-to-end runs, and
 # clang for the fuzzers.
 KW_TEST_PACKAGES=(
-    xvfb xauth clang libclang-rt-14-dev python3 python3-xlib
+    xvfb xauth clang libclang-rt-14-dev python3 python3-xlib dbus-daemon
     openbox
+)
+
+# What making and checking the Debian package adds (scripts/package, scripts/test-package).
+KW_PACKAGE_PACKAGES=(
+    dpkg-dev lintian appstream desktop-file-utils debootstrap
 )

@@ -1,5 +1,7 @@
 #include "MainWindowLogic.h"
 
+#include <QDir>
+#include <QPointer>
 #include <cstdlib>
 
 #include "ConversionInputs.h"
@@ -48,7 +50,12 @@ void MainWindowLogic::Start() {
             startFolder_ = ProgramDriveRoot(platform_, paths_);
         }
         FindEncoderGaps();
+        if (startRequest_) {
+            startFolder_ = startRequest_->folder;
+            folderTree_.SelectDriveOfFolder(startFolder_);
+        }
         folderTree_.OpenStartFolder(startFolder_);
+        if (startRequest_ && !startRequest_->fileName.isEmpty()) SelectStartFile();
         processorCount_ = ClampProcessorCount(platform_.processorCount());
         WriteProcessorPanel();
         // A stored folder that is gone or garbage was not listed: the panel tells the space
@@ -73,8 +80,22 @@ void MainWindowLogic::Form_Load() {
     }
 }
 
+// The file named on the command line: its type's filter is pressed and its row selected.
+void MainWindowLogic::SelectStartFile() {
+    const int filter = startRequest_->filterButton;
+    if (filter == 0) return;
+    if (toolbar_.pressedFilter() != filter) tbMain_ButtonClick(filter);
+    FileListModel& rows = fileList_.model();
+    for (int row = 0; row < rows.count(); ++row) {
+        if (rows.cellText(row, 0) == startRequest_->fileName) {
+            rows.setSelectedRow(row);
+            return;
+        }
+    }
+}
+
 QString MainWindowLogic::settingsPath() const {
-    return SettingsFilePath(platform_.pathStyle(), paths_.ProgramFolder);
+    return SettingsFilePath(platform_.pathStyle(), paths_.SettingsFolder);
 }
 
 void MainWindowLogic::setWindowPlacement(const WindowPlacement& pixels) {
@@ -127,9 +148,9 @@ void MainWindowLogic::ToolbarAction(int index) {
         fileList_.setTypeFilter(ToolbarState::FilterOfButton(index));
         fileList_.FillFileList();
     } else if (index == ToolbarState::kHelp) {
-        const QChar sep = platform_.pathStyle().separator();
-        platform_.openDocument(paths_.ProgramFolder + QStringLiteral("help") + sep + QStringLiteral("rus") + sep +
-                               QStringLiteral("index.htm"));
+        platform_.openDocumentOr(paths_.HelpFile, [self = QPointer<MainWindowLogic>(this)] {
+            if (self) Q_EMIT self->helpViewerMissing();
+        });
     }
 }
 
@@ -165,6 +186,8 @@ bool MainWindowLogic::Form_QueryClose() {
     if (ConversionAreaVisible()) return false;
     try {
         StopPreview();
+        // An installed program's settings folder appears with its first save.
+        if (paths_.SettingsFolder != paths_.ProgramFolder) QDir().mkpath(paths_.SettingsFolder);
         SaveSettings(record_, settingsPath(), options_, *this);
     } catch (const std::exception&) {
         terminate_();  // a failing close ends the program at once

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ConversionInputs.h"
+#include "StartArgument.h"
 #include "Startup.h"
 #include "StatusBar.h"
 #include "Toolbar.h"
@@ -67,6 +68,8 @@ public:
     // The "Код ошибки: " message for a failure at one of the places that cannot go on, then
     // the end of the program without saving.
     void EndWithFailure(const std::exception& failure, const char* place);
+    // A folder (or a file to select) from the command line, opened instead of the stored one.
+    void setStartRequest(std::optional<StartRequest> request) { startRequest_ = std::move(request); }
 
     // --- window events ------------------------------------------------------------------
     void Form_Load();
@@ -85,6 +88,8 @@ public:
 
 Q_SIGNALS:
     void titleChanged();
+    // Help was asked for and the system has no viewer for it: the window shows it itself.
+    void helpViewerMissing();
     // Texts of controls outside the toolbar and status bar changed.
     void textsChanged();
 
@@ -122,6 +127,7 @@ private:
     QString browseFolder() const override { return fileList_.browseFolder(); }
 
     QString settingsPath() const;
+    void SelectStartFile();
 
     // Hooks that the modules still to come fill in.
     void StartConversion(int button);
@@ -149,6 +155,7 @@ private:
     int processorCount_ = 1;
     QString startFolder_;
     std::array<QMap<QString, EncoderGap>, 2> encoderGaps_;  // buttons 1 and 2
+    std::optional<StartRequest> startRequest_;
 };
 
 }  // namespace kw

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "PathStyle.h"
+#include "ProgramLayout.h"
 
 namespace kw {
 
@@ -59,6 +60,8 @@ public:
 
     // The folder of the program's own file, with or without a final separator.
     virtual QString programFolder() const = 0;
+    // Where the program, its coders, its help and its settings are (portable or installed).
+    virtual ProgramLayout programLayout() const { return PortableLayout(pathStyle(), programFolder()); }
     // Takes the per-user instance lock; false when another instance already holds it.
     virtual bool acquireSingleInstance() = 0;
 
@@ -114,6 +117,11 @@ public:
     virtual double timeOfDay() const = 0;
 
     virtual bool openDocument(const QString& path) = 0;
+    // Opens a document with the system's viewer; calls noViewer (later, from the event loop,
+    // where the answer comes late) when there is none or it fails.
+    virtual void openDocumentOr(const QString& path, std::function<void()> noViewer) {
+        if (!openDocument(path)) noViewer();
+    }
     virtual void beep() = 0;
 
     // Asynchronous WAV playback; true when the sound started.

@@ -40,6 +40,14 @@ QString QtPlatform::programFolder() const {
     return QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath();
 }
 
+ProgramLayout QtPlatform::programLayout() const {
+    LayoutEnvironment environment;
+    environment.folderExists = [](const QString& folder) { return QFileInfo(folder).isDir(); };
+    environment.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    environment.home = QDir::homePath();
+    return DecideProgramLayout(pathStyle(), programFolder(), environment);
+}
+
 bool QtPlatform::acquireSingleInstance() {
     instanceLock_ = std::make_unique<QLockFile>(native::instanceLockPath());
     instanceLock_->setStaleLockTime(0);

@@ -22,6 +22,7 @@ public:
 
     PathStyle pathStyle() const override;
     QString programFolder() const override;
+    ProgramLayout programLayout() const override;
     bool acquireSingleInstance() override;
 
     std::optional<quint32> fileSizeByName(const QString& path) const override;

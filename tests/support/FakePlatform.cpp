@@ -239,7 +239,7 @@ void FakePlatform::releaseProcess(ProcessHandle) {}
 
 bool FakePlatform::openDocument(const QString& path) {
     openedDocuments.append(path);
-    return true;
+    return openDocumentResult;
 }
 
 bool FakePlatform::playWav(const QString& path) {

@@ -80,6 +80,7 @@ public:
     int busyCalls = 0;
     int beeps = 0;
     QStringList openedDocuments;
+    bool openDocumentResult = true;  // false: the system has no viewer
     QStringList playedWavs;
     int wavStops = 0;
     // Every folder given to listSubfolders, in call order.

@@ -13,6 +13,7 @@ public:
     void setDialogParent(QWidget* parent) { dialogParent_ = parent; }
 
     bool openDocument(const QString& path) override;
+    void openDocumentOr(const QString& path, std::function<void()> noViewer) override;
     void beep() override;
     MessageAnswer showMessage(const QString& text, const QString& caption, MessageIcon icon,
                               MessageButtons buttons) override;

@@ -11,6 +11,7 @@
 
 #include "app/MainWindowLogic.h"
 #include "app/WindowLayout.h"
+#include "app/widgets/HelpWindow.h"
 #include "browser/widgets/DriveListView.h"
 #include "browser/widgets/FileListView.h"
 #include "browser/widgets/FolderTreeView.h"
@@ -55,6 +56,7 @@ MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent) : QMainWindow(pa
     mirrorStatusBar();
     setWindowTitle(logic_.title());
     bindWindowFrame();
+    BindHelp(*this, logic_);
 }
 
 // The settings keep the outer frame in pixels. The window system draws the frame only after
