@@ -240,8 +240,17 @@ class Driver:
         """One random action; returns a short description for the failure report."""
         x0, y0, w, h = self.geometry(window)
         rng = self.rng
-        kind = rng.choices(["spot", "toolbar", "status", "click", "double", "key", "resize",
-                            "dialog", "wheel"], weights=[35, 10, 5, 20, 5, 10, 5, 5, 5])[0]
+        kind = rng.choices(["spot", "batch", "toolbar", "status", "click", "double", "key",
+                            "resize", "dialog", "wheel"],
+                           weights=[30, 5, 10, 5, 20, 5, 10, 5, 5, 5])[0]
+        if kind == "batch":  # the WAV list, a row or two checked, an encode button
+            steps = ["filter Wav", "check row 1", rng.choice(["check row 3", "All files"]),
+                     rng.choice(["encode Mp3", "encode Flac"])]
+            for name in steps:
+                sx, sy = SPOTS[name]
+                self.click(x0 + (sx if sx >= 0 else w + sx), y0 + (sy if sy >= 0 else h + sy))
+                time.sleep(0.05)
+            return "batch: " + ", ".join(steps)
         if kind == "spot":
             name = rng.choice(sorted(SPOTS))
             sx, sy = SPOTS[name]
