@@ -33,6 +33,9 @@ protected:
         const QSize extent = w.frameGeometry().size() - w.size();
         w.windowHandle()->resize(
             QSize(TwipsToPixels(outerTwips.width()), TwipsToPixels(outerTwips.height())) - extent);
+        // The window sizes itself back from the event loop, after the resize is handled.
+        QApplication::processEvents();
+        QApplication::sendPostedEvents();
         QApplication::processEvents();
     }
     static QRect placed(const MainWindow& w, const char* name) {

@@ -251,9 +251,11 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 bool MainWindow::keepMinimumOuterSize() {
     if (isMaximized() || isFullScreen()) return false;
     fitMinimumToFrame();
-    const QSize wanted = size().expandedTo(minimumOuterSize() - frameExtent());
-    if (wanted == size()) return false;
-    resize(wanted);
+    if (size().expandedTo(minimumOuterSize() - frameExtent()) == size()) return false;
+    // Sized back once the window system's own resize is handled: a resize from inside its
+    // handling does not reach the X server.
+    QTimer::singleShot(0, this,
+                       [this] { resize(size().expandedTo(minimumOuterSize() - frameExtent())); });
     return true;
 }
 
