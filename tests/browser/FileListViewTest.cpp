@@ -11,7 +11,7 @@
 #include "browser/FileList.h"
 #include "browser/widgets/FileListView.h"
 #include "browser/widgets/FillProgressBar.h"
-#include "platform/Twips.h"
+#include "platform/FontTwipScale.h"
 
 namespace kw {
 namespace {
@@ -105,15 +105,17 @@ TEST_F(FileListViewTest, NamesAndInitialColumnWidths) {
     EXPECT_EQ(view->objectName(), QStringLiteral("lstMain"));
     EXPECT_EQ(bar->objectName(), QStringLiteral("pbMain"));
     EXPECT_TRUE(bar->isHidden());
+    const TwipScale scale = ScaleOf(view);
     const int twips[] = {1100, 900, 1100, 1125, 1100};
     for (int column = 1; column < 6; ++column) {
-        EXPECT_EQ(view->header()->sectionSize(column), TwipsToPixels(twips[column - 1])) << column;
+        EXPECT_EQ(view->header()->sectionSize(column), scale.px(twips[column - 1])) << column;
     }
     EXPECT_EQ(view->columnTwips2to6(), (std::array<int, 5>{1100, 900, 1100, 1125, 1100}));
-    view->header()->resizeSection(2, 100);  // as a user's drag does
-    EXPECT_EQ(view->columnTwips2to6(), (std::array<int, 5>{1100, 1500, 1100, 1125, 1100}));
+    view->header()->resizeSection(2, scale.px(1500));  // as a user's drag does
+    EXPECT_EQ(view->columnTwips2to6(),
+              (std::array<int, 5>{1100, scale.tw(scale.px(1500)), 1100, 1125, 1100}));
     view->setFirstColumnTwips(4500);
-    EXPECT_EQ(view->header()->sectionSize(0), 300);
+    EXPECT_EQ(view->header()->sectionSize(0), scale.px(4500));
     EXPECT_TRUE(list.model().headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt() &
                 Qt::AlignRight);
 }

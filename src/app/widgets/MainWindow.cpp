@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGroupBox>
 #include <QMenu>
 #include <QStatusBar>
@@ -11,43 +12,48 @@
 #include "app/WindowLayout.h"
 #include "browser/widgets/DriveListView.h"
 #include "browser/widgets/FileListView.h"
+#include "browser/widgets/FillProgressBar.h"
 #include "browser/widgets/FolderTreeView.h"
 #include "browser/widgets/InfoFrame.h"
 #include "codecsettings/widgets/OptionsFrame.h"
 #include "conversion/widgets/ConversionArea.h"
-#include "browser/widgets/FillProgressBar.h"
+#include "platform/FontTwipScale.h"
 #include "platform/Twips.h"
 
 namespace kw {
 
 namespace {
-QRect toPixels(const QRect& twips) {
-    return QRect(TwipsToPixels(twips.left()), TwipsToPixels(twips.top()), TwipsToPixels(twips.width()),
-                 TwipsToPixels(twips.height()));
-}
-
 QStyle::StandardPixmap iconOfButton(int index) {
     switch (index) {
-    case 1: return QStyle::SP_MediaSeekForward;
-    case 2: return QStyle::SP_DriveHDIcon;
-    case 3: return QStyle::SP_MediaSeekBackward;
-    case 5: return QStyle::SP_DialogApplyButton;
-    case 13: return QStyle::SP_DialogHelpButton;
-    default: return QStyle::SP_FileDialogListView;
+        case 1:
+            return QStyle::SP_MediaSeekForward;
+        case 2:
+            return QStyle::SP_DriveHDIcon;
+        case 3:
+            return QStyle::SP_MediaSeekBackward;
+        case 5:
+            return QStyle::SP_DialogApplyButton;
+        case 13:
+            return QStyle::SP_DialogHelpButton;
+        default:
+            return QStyle::SP_FileDialogListView;
     }
 }
 }  // namespace
 
-MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent) : QMainWindow(parent), logic_(logic) {
+MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent)
+    : QMainWindow(parent), logic_(logic) {
     setObjectName(QStringLiteral("frmMain"));
     buildClientArea();
     buildToolbar();
     buildStatusBar();
-    setMinimumSize(TwipsToPixels(kMinimumOuterWidth), TwipsToPixels(kMinimumOuterHeight));
-    resize(TwipsToPixels(13485), TwipsToPixels(10485));
+    const TwipScale scale = ScaleOf(this);
+    setMinimumSize(scale.px(kMinimumOuterWidth), scale.px(kMinimumOuterHeight));
+    resize(scale.px(kInitialClientWidth), scale.px(kInitialClientHeight));
     connect(&logic_.toolbar(), &ToolbarState::changed, this, &MainWindow::mirrorToolbar);
     connect(&logic_.statusBar(), &StatusBarState::changed, this, &MainWindow::mirrorStatusBar);
-    connect(&logic_, &MainWindowLogic::titleChanged, this, [this] { setWindowTitle(logic_.title()); });
+    connect(&logic_, &MainWindowLogic::titleChanged, this,
+            [this] { setWindowTitle(logic_.title()); });
     mirrorToolbar();
     mirrorStatusBar();
     setWindowTitle(logic_.title());
@@ -104,12 +110,12 @@ void MainWindow::buildToolbar() {
     toolbar_->setObjectName(QStringLiteral("tbMain"));
     toolbar_->setMovable(false);
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolbar_->setIconSize(QSize(32, 32));
     for (int index = 1; index <= ToolbarState::kButtonCount; ++index) {
         const ToolbarButton& state = logic_.toolbar().button(index);
         if (state.kind == ButtonKind::Gap) {
             auto* gap = new QWidget(toolbar_);
-            gap->setFixedWidth(TwipsToPixels(300));
+            gap->setObjectName(QStringLiteral("tbMain_gap_%1").arg(index));
+            gaps_.push_back(gap);
             toolbar_->addWidget(gap);
             continue;
         }
@@ -121,7 +127,9 @@ void MainWindow::buildToolbar() {
         if (state.kind == ButtonKind::DropDown) {
             auto* menu = new QMenu(button);
             for (const QString& entry : state.menu) {
-                menu->addAction(entry, this, [this, index, entry] { logic_.tbMain_ButtonMenuClick(index, entry); });
+                menu->addAction(entry, this, [this, index, entry] {
+                    logic_.tbMain_ButtonMenuClick(index, entry);
+                });
             }
             button->setMenu(menu);
             button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -135,6 +143,22 @@ void MainWindow::buildToolbar() {
         });
         toolbar_->addWidget(button);
         buttons_.at(index - 1) = button;
+    }
+    scaleToolbar();
+}
+
+// The toolbar's pictures and gaps follow the twip scale; its height follows from them.
+void MainWindow::scaleToolbar() {
+    const TwipScale scale = ScaleOf(this);
+    toolbar_->setIconSize(QSize(scale.px(kToolbarPicture), scale.px(kToolbarPicture)));
+    for (QWidget* gap : gaps_) gap->setFixedWidth(scale.px(kToolbarGap));
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange && toolbar_) {
+        scaleToolbar();
+        applyLayout();
     }
 }
 
@@ -190,22 +214,23 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::applyLayout() {
     toolbar_->setGeometry(0, 0, client_->width(), toolbar_->sizeHint().height());
+    const TwipScale scale = ScaleOf(this);
     LayoutInput in;
-    in.outerWidth = PixelsToTwips(frameGeometry().width());
-    in.outerHeight = PixelsToTwips(frameGeometry().height());
-    in.toolbarHeight = PixelsToTwips(toolbar_->height());
-    in.driveListHeight = PixelsToTwips(drvMain_->sizeHint().height());
+    in.outerWidth = scale.tw(frameGeometry().width());
+    in.outerHeight = scale.tw(frameGeometry().height());
+    in.toolbarHeight = scale.tw(toolbar_->height());
+    in.driveListHeight = scale.tw(drvMain_->sizeHint().height());
     in.lstMainColumns2to6 = fileListView_->columnTwips2to6();
     const WindowLayout l = ComputeWindowLayout(in);
-    drvMain_->setGeometry(toPixels(l.drvMain));
-    frPlayer_->setGeometry(toPixels(l.frPlayer));
-    frOptions_->setGeometry(toPixels(l.frOptions));
-    frInfo_->setGeometry(toPixels(l.frInfo));
-    tvMain_->setGeometry(toPixels(l.tvMain));
-    lstMain_->setGeometry(toPixels(l.lstMain));
+    drvMain_->setGeometry(scale.px(l.drvMain));
+    frPlayer_->setGeometry(scale.px(l.frPlayer));
+    frOptions_->setGeometry(scale.px(l.frOptions));
+    frInfo_->setGeometry(scale.px(l.frInfo));
+    tvMain_->setGeometry(scale.px(l.tvMain));
+    lstMain_->setGeometry(scale.px(l.lstMain));
     fileListView_->setFirstColumnTwips(l.lstMainColumn1);
-    pbMain_->setGeometry(toPixels(l.pbMain));
-    frEncode_->setGeometry(toPixels(l.frEncode0));
+    pbMain_->setGeometry(scale.px(l.pbMain));
+    frEncode_->setGeometry(scale.px(l.frEncode0));
     frEncode_->raise();
 }
 
@@ -219,8 +244,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (logic_.Form_QueryClose()) event->accept();
-    else event->ignore();
+    if (logic_.Form_QueryClose())
+        event->accept();
+    else
+        event->ignore();
 }
 
 }  // namespace kw

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace kw {
 
@@ -23,6 +24,7 @@ public:
     QLabel* statusPanel(int index) const { return panels_.at(index - 1); }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -32,6 +34,7 @@ private:
     void buildClientArea();
     void bindWindowFrame();
     void buildToolbar();
+    void scaleToolbar();
     void applyLayout();
     void buildStatusBar();
     void mirrorToolbar();
@@ -52,6 +55,7 @@ private:
     FillProgressBar* pbMain_ = nullptr;
     std::optional<QRect> pendingFrame_;
     std::array<QToolButton*, 13> buttons_{};
+    std::vector<QWidget*> gaps_;
     std::array<QLabel*, 8> panels_{};
 };
 
