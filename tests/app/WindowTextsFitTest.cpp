@@ -16,12 +16,14 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <cmath>
 #include <memory>
 
 #include "FakePlatform.h"
 #include "app/MainWindowLogic.h"
 #include "app/WindowLayout.h"
 #include "app/widgets/MainWindow.h"
+#include "conversion/widgets/ConversionArea.h"
 #include "platform/FontTwipScale.h"
 
 namespace kw {
@@ -333,6 +335,89 @@ TEST_P(WindowTextsFit, EveryOptionPanelShowsItsTextsWhole) {
         logic->tbMain_ButtonMenuClick(2, codec);
         check(codec, 0);
     }
+}
+
+// How far apart two colours are in lightness, as a reader sees it (WCAG contrast ratio).
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a) + 0.05, lb = luminance(b) + 0.05;
+    return std::max(la, lb) / std::min(la, lb);
+}
+
+QPalette DarkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 48));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(55, 55, 58));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    return dark;
+}
+
+// The mean colour of a picture's opaque pixels.
+QColor InkOf(const QImage& image) {
+    double r = 0, g = 0, b = 0, n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 200) continue;
+            r += c.redF(), g += c.greenF(), b += c.blueF(), n += 1;
+        }
+    }
+    return n > 0 ? QColor::fromRgbF(r / n, g / n, b / n) : QColor();
+}
+
+class ToolbarPictures : public ::testing::Test {
+protected:
+    ToolbarPictures() {
+        logic.Start();
+        window.show();
+    }
+    QImage picture(int button, int side = 32) const {
+        return window.toolbarButton(button)->icon().pixmap(QSize(side, side)).toImage();
+    }
+    static QList<int> buttons() { return {1, 2, 3, 5, 7, 8, 9, 10, 11, 13}; }
+
+    FakePlatform platform{PathFlavour::Windows};
+    MainWindowLogic logic{platform, ProgramPathsOf(platform)};
+    MainWindow window{logic};
+};
+
+TEST_F(ToolbarPictures, EveryButtonHasAPictureOfItsOwnAndTheFirstFollowsItsFormat) {
+    QList<QImage> seen;
+    for (int button : buttons()) {
+        const QImage image = picture(button);
+        ASSERT_FALSE(image.isNull()) << button;
+        EXPECT_TRUE(InkOf(image).isValid()) << button << " is blank";
+        for (int other = 0; other < seen.size(); ++other) EXPECT_NE(image, seen[other]) << button;
+        seen << image;
+    }
+    logic.tbMain_ButtonMenuClick(1, "Ogg");
+    const QImage ogg = picture(1);
+    EXPECT_FALSE(seen.contains(ogg)) << "encoding to Ogg looks like neither Mp3 nor a filter";
+    // Drawn, not stretched: a large picture is as sharp as a small one.
+    EXPECT_EQ(window.toolbarButton(13)->icon().pixmap(QSize(96, 96)).size(), QSize(96, 96));
+}
+
+TEST_F(ToolbarPictures, PicturesAndRedRowsFollowADarkPalette) {
+    const QPalette previous = QApplication::palette();
+    const QColor lightInk = InkOf(picture(13));
+    QApplication::setPalette(DarkPalette());
+    const QColor darkInk = InkOf(picture(13));
+    EXPECT_GT(Contrast(darkInk, DarkPalette().color(QPalette::Window)), 3.0);
+    EXPECT_GT(Contrast(lightInk, previous.color(QPalette::Window)), 3.0);
+    for (const QPalette& palette : {previous, DarkPalette()}) {
+        const QColor base = palette.color(QPalette::Base);
+        EXPECT_GT(Contrast(RedOnBase(base), base), 3.0) << base.name().toStdString();
+    }
+    QApplication::setPalette(previous);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
@@ -96,7 +97,8 @@ TEST_F(Area, ItMirrorsTheBatchAndForwardsStopAndClose) {
 
     finishSlot(1, 0, false);
     tick();
-    EXPECT_EQ(cell(0, 1, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(cell(0, 1, Qt::ForegroundRole).value<QColor>(),
+              RedOnBase(QApplication::palette().color(QPalette::Base)));
     EXPECT_TRUE(cell(0, 1, Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(cell(1, 1, Qt::FontRole).isValid());
     EXPECT_EQ(area.lstCode()->currentIndex().row(), 0);

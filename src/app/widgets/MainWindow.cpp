@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 
 #include "app/MainWindowLogic.h"
@@ -17,26 +16,39 @@
 #include "browser/widgets/InfoFrame.h"
 #include "codecsettings/widgets/OptionsFrame.h"
 #include "conversion/widgets/ConversionArea.h"
+#include "icons/PaletteIcon.h"
 #include "platform/FontTwipScale.h"
 #include "platform/Twips.h"
 
 namespace kw {
 
 namespace {
-QStyle::StandardPixmap iconOfButton(int index) {
+// The picture of a toolbar button: an arrow into the target's page for the coding buttons
+// (button 1 follows its chosen format), the format's page for the filters.
+QString pictureOfButton(int index, const QString& caption) {
     switch (index) {
         case 1:
-            return QStyle::SP_MediaSeekForward;
+            return QStringLiteral("encode-") + caption.toLower();
         case 2:
-            return QStyle::SP_DriveHDIcon;
+            return QStringLiteral("encode-lossless");
         case 3:
-            return QStyle::SP_MediaSeekBackward;
+            return QStringLiteral("encode-wav");
         case 5:
-            return QStyle::SP_DialogApplyButton;
+            return QStringLiteral("all-files");
+        case 7:
+            return QStringLiteral("filter-wav");
+        case 8:
+            return QStringLiteral("filter-mp3");
+        case 9:
+            return QStringLiteral("filter-ogg");
+        case 10:
+            return QStringLiteral("filter-mpc");
+        case 11:
+            return QStringLiteral("filter-lossless");
         case 13:
-            return QStyle::SP_DialogHelpButton;
+            return QStringLiteral("help");
         default:
-            return QStyle::SP_FileDialogListView;
+            return {};
     }
 }
 }  // namespace
@@ -121,7 +133,6 @@ void MainWindow::buildToolbar() {
         }
         auto* button = new QToolButton(toolbar_);
         button->setObjectName(QStringLiteral("tbMain_%1").arg(index));
-        button->setIcon(style()->standardIcon(iconOfButton(index)));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setCheckable(state.kind == ButtonKind::Check || state.kind == ButtonKind::Group);
         if (state.kind == ButtonKind::DropDown) {
@@ -181,6 +192,11 @@ void MainWindow::mirrorToolbar() {
         if (!button) continue;
         const ToolbarButton& state = logic_.toolbar().button(index);
         button->setText(state.caption);
+        const QString picture = pictureOfButton(index, state.caption);
+        if (button->property("picture").toString() != picture) {
+            button->setIcon(PaletteIcon(picture));
+            button->setProperty("picture", picture);
+        }
         button->setEnabled(state.enabled);
         const QSignalBlocker blocker(button);
         button->setChecked(state.pressed);

@@ -3,10 +3,12 @@
 #include <QColor>
 #include <QEvent>
 #include <QFont>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
@@ -16,6 +18,11 @@
 #include "platform/FontTwipScale.h"
 
 namespace kw {
+
+QColor RedOnBase(const QColor& base) {
+    // A dark red reads on a light list, a light red on a dark one.
+    return base.lightnessF() < 0.5 ? QColor(255, 120, 120) : QColor(200, 0, 0);
+}
 
 namespace {
 
@@ -30,7 +37,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (role == Qt::ForegroundRole) {
             if (QIdentityProxyModel::data(index, ConversionListModel::RedRole).toBool())
-                return QColor(Qt::red);
+                return RedOnBase(QGuiApplication::palette().color(QPalette::Base));
             return {};
         }
         if (role == Qt::FontRole) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFrame>
 #include <QWidget>
 #include <array>
@@ -14,6 +15,9 @@ class QPushButton;
 class QTreeView;
 
 namespace kw {
+
+// The red of a failed job's row, readable on the list's base colour.
+QColor RedOnBase(const QColor& base);
 
 // One slot indicator `imProc`(i): a ball, red, green or grey, 9 × 9 pixels at 15 twips per
 // pixel and as large as the area's scale makes it otherwise.
