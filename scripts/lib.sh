@@ -27,5 +27,5 @@ KW_BUILD_PACKAGES=(
 
 # What the tests add: a virtual display for the end-to-end runs and clang for the fuzzers.
 KW_TEST_PACKAGES=(
-    xvfb xauth clang libclang-rt-14-dev python3 python3-xlib
+    xvfb xauth clang libclang-rt-14-dev python3 python3-xlib xdotool imagemagick
 )
