@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -118,6 +120,25 @@ TEST_F(FileListViewTest, NamesAndInitialColumnWidths) {
     EXPECT_EQ(view->header()->sectionSize(0), scale.px(4500));
     EXPECT_TRUE(list.model().headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt() &
                 Qt::AlignRight);
+}
+
+TEST_F(FileListViewTest, ALongFileNameEndsInAnEllipsisAndShowsWholeAsATip) {
+    const QString longName =
+        QStringLiteral("a very long name of a live recording, remastered and extended-128.mp3");
+    addFiles({"b-96.mp3", longName});
+    list.FillFileList();
+    ASSERT_EQ(names(), QStringList({longName, "b-96.mp3"}));
+    view->header()->resizeSection(0, 200);
+    QCoreApplication::processEvents();
+    const auto tipOver = [&](int row) {
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        QHelpEvent event(QEvent::ToolTip, cell.center(),
+                         view->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(view->viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipOver(1), QString()) << "a name that fits has no tip";
+    EXPECT_EQ(tipOver(0), longName);
 }
 
 TEST_F(FileListViewTest, HeaderClickSortsThroughTheList) {
