@@ -420,6 +420,24 @@ TEST_F(ToolbarPictures, PicturesAndRedRowsFollowADarkPalette) {
     QApplication::setPalette(previous);
 }
 
+// A font changed while the program runs brings the whole window to the new scale.
+TEST_F(ToolbarPictures, AFontChangedWhileRunningRescalesTheWholeWindow) {
+    const QFont previous = QApplication::font();
+    QFont larger = previous;
+    larger.setPointSizeF(previous.pointSizeF() * 1.5);
+    QApplication::setFont(larger);
+    QApplication::processEvents();
+    const TwipScale scale = ScaleOf(&window);
+    EXPECT_GT(scale.pixelsPerTwip(), 1.3 / 15);
+    EXPECT_EQ(window.findChild<QToolBar*>("tbMain")->iconSize(),
+              QSize(scale.px(480), scale.px(480)));
+    EXPECT_EQ(window.findChild<QTreeView*>("lstMain")->header()->sectionSize(2), scale.px(900));
+    EXPECT_EQ(window.findChild<QTreeView*>("lstCode")->header()->sectionSize(5), scale.px(1400));
+    EXPECT_EQ(window.findChild<QLabel*>("lblInfo_11")->pos(), scale.px(4980, 660, 0, 0).topLeft());
+    EXPECT_EQ(window.findChild<QWidget*>("cmdDefault")->geometry(), scale.px(2160, 2010, 975, 255));
+    QApplication::setFont(previous);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     LanguagesAndFonts, WindowTextsFit,
     ::testing::Values(Case{UiLanguage::English, 1.0}, Case{UiLanguage::Russian, 1.0},
