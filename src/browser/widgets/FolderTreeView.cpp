@@ -54,8 +54,11 @@ FolderTreeView::FolderTreeView(FolderTree& tree, QWidget* parent) : QTreeView(pa
 
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) {
         if (busy_) return;
+        // The expansion may rebuild the tree (a vanished folder); only a node that is still
+        // there scrolls.
+        const QPersistentModelIndex node(i);
         forward(&FolderTree::tvMain_Expand, i);
-        showFirstChildren(i);
+        if (node.isValid()) showFirstChildren(node);
     });
     connect(this, &QTreeView::collapsed, this,
             [this](const QModelIndex& i) { forward(&FolderTree::tvMain_Collapse, i); });
