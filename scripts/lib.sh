@@ -19,6 +19,7 @@ kw_install_packages() {
 KW_BUILD_PACKAGES=(
     ca-certificates build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
+    qt6-svg-dev libqt6svg6
     qt6-qpa-plugins libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     libgtest-dev libgmock-dev googletest libbenchmark-dev libtag1-dev
     lame madplay vorbis-tools musepack-tools flac wavpack ffmpeg sox libsox-fmt-all xdg-utils
@@ -28,7 +29,7 @@ KW_BUILD_PACKAGES=(
 # What the tests add: a virtual display and a window manager for the end-to-end runs, and
 # clang for the fuzzers.
 KW_TEST_PACKAGES=(
-    xvfb xauth clang libclang-rt-14-dev python3 python3-xlib dbus-daemon
+    xvfb xauth clang libclang-rt-14-dev python3 python3-xlib dbus-daemon xdotool imagemagick
     openbox
 )
 

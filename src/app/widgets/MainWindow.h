@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace kw {
 
@@ -25,6 +26,7 @@ public:
     QLabel* statusPanel(int index) const { return panels_.at(index - 1); }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -37,7 +39,7 @@ private:
     static constexpr int kFrameWatchMs = 20;
     static constexpr int kFrameWatchTicks = 150;  // 3 s without a frame: no window manager
 
-    static QSize minimumOuterSize();
+    QSize minimumOuterSize() const;
     void placeFrame(const WindowPlacement& pixels);
     void finishFramePlacement();
     QSize frameExtent() const;
@@ -46,6 +48,7 @@ private:
     void buildClientArea();
     void bindWindowFrame();
     void buildToolbar();
+    void scaleToolbar();
     void buildStatusBar();
     void mirrorToolbar();
     void mirrorStatusBar();
@@ -67,6 +70,7 @@ private:
     QTimer* frameWatch_ = nullptr;
     int frameWatchTicks_ = 0;
     std::array<QToolButton*, 13> buttons_{};
+    std::vector<QWidget*> gaps_;
     std::array<QLabel*, 8> panels_{};
 };
 

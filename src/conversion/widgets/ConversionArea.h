@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QFrame>
 #include <QWidget>
 #include <array>
 
 #include "conversion/BatchRunner.h"
 #include "conversion/ProgressDisplay.h"
+#include "platform/Twips.h"
 
 class QLabel;
 class QProgressBar;
@@ -14,14 +16,17 @@ class QTreeView;
 
 namespace kw {
 
-// One slot indicator `imProc`(i): a 9 × 9 ball, red, green or grey.
+// The red of a failed job's row, readable on the list's base colour.
+QColor RedOnBase(const QColor& base);
+
+// One slot indicator `imProc`(i): a ball, red, green or grey, 9 × 9 pixels at 15 twips per
+// pixel and as large as the area's scale makes it otherwise.
 class SlotIndicator : public QWidget {
     Q_OBJECT
 public:
     explicit SlotIndicator(QWidget* parent = nullptr);
     void setPicture(SlotPicture picture);
     SlotPicture picture() const { return picture_; }
-    QSize sizeHint() const override { return {9, 9}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,6 +55,7 @@ public:
     void setButtonTexts(const QString& stop, const QString& close);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -66,6 +72,7 @@ private:
     std::array<SlotIndicator*, 8> imProc_{};
     QProgressBar* pbEncode_ = nullptr;
     std::array<QLabel*, 3> lblEncodeTime_{};
+    TwipScale scale_;
 };
 
 }  // namespace kw
