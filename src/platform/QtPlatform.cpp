@@ -145,12 +145,25 @@ QStringList QtPlatform::listFiles(const QString& folder, const QString& extensio
     return names;
 }
 
+namespace {
+QProcessEnvironment environmentFor(ProcessEnvironment kind) {
+    QProcessEnvironment environment;
+    if (kind != ProcessEnvironment::SoundClient) return environment;
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"XDG_RUNTIME_DIR", "PULSE_SERVER", "PULSE_COOKIE", "PIPEWIRE_RUNTIME_DIR", "HOME"}) {
+        const QString key = QString::fromLatin1(name);
+        if (own.contains(key)) environment.insert(key, own.value(key));
+    }
+    return environment;
+}
+}  // namespace
 
 ProcessHandle QtPlatform::startProcess(const ProcessRequest& request) {
     auto child = std::make_shared<Child>();
     child->process = std::make_unique<QProcess>();
     QProcess& process = *child->process;
-    process.setProcessEnvironment(QProcessEnvironment());
+    process.setProcessEnvironment(environmentFor(request.environment));
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);

@@ -17,6 +17,8 @@
 #include "conversion/widgets/ConversionArea.h"
 #include "browser/widgets/FillProgressBar.h"
 #include "platform/Twips.h"
+#include "preview/widgets/PlayerFrame.h"
+#include "texts/PlayerTexts.h"
 
 namespace kw {
 
@@ -88,7 +90,10 @@ void MainWindow::buildClientArea() {
     auto* options = new OptionsFrame(logic_.options());
     connect(options, &OptionsFrame::cmdDefaultClicked, this, [this] { logic_.cmdDefault_Click(); });
     frOptions_ = place(options, "frOptions");
-    frPlayer_ = place(new QGroupBox, "frPlayer");
+    playerFrame_ = new PlayerFrame(logic_.preview());
+    connect(&logic_, &MainWindowLogic::textsChanged, playerFrame_,
+            [this] { playerFrame_->setButtonTexts(PlayerButtonNames(logic_.language())); });
+    frPlayer_ = place(playerFrame_, "frPlayer");
     fileListView_ = new FileListView(logic_.fileList(), client_);
     lstMain_ = place(fileListView_, "lstMain");
     frInfo_ = place(new InfoFrame(logic_.selectionStats()), "frInfo");
@@ -199,6 +204,7 @@ void MainWindow::applyLayout() {
     const WindowLayout l = ComputeWindowLayout(in);
     drvMain_->setGeometry(toPixels(l.drvMain));
     frPlayer_->setGeometry(toPixels(l.frPlayer));
+    playerFrame_->setProgressWidthTwips(l.pbPlayWidth);
     frOptions_->setGeometry(toPixels(l.frOptions));
     frInfo_->setGeometry(toPixels(l.frInfo));
     tvMain_->setGeometry(toPixels(l.tvMain));

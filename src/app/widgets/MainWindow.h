@@ -12,6 +12,7 @@ namespace kw {
 class MainWindowLogic;
 class FileListView;
 class FillProgressBar;
+class PlayerFrame;
 
 // frmMain: assembles the module widgets and binds them to the window's logic.
 class MainWindow : public QMainWindow {
@@ -49,6 +50,7 @@ private:
     QWidget* frInfo_ = nullptr;
     QWidget* frEncode_ = nullptr;
     FileListView* fileListView_ = nullptr;
+    PlayerFrame* playerFrame_ = nullptr;
     FillProgressBar* pbMain_ = nullptr;
     std::optional<QRect> pendingFrame_;
     std::array<QToolButton*, 13> buttons_{};
