@@ -428,8 +428,8 @@ protected:
             ASSERT_FALSE(real.isEmpty()) << name;
             ASSERT_TRUE(QFile::link(real, bin.filePath(name)));
         }
-        for (const char* name : {"lame", "mpcdec", "oggenc", "oggdec", "ogg123", "wavpack",
-                                 "wvunpack", "ffmpeg", "ffplay"}) {
+        for (const char* name : {"lame", "madplay", "mpcdec", "oggenc", "oggdec", "ogg123",
+                                 "wavpack", "wvunpack", "ffmpeg", "ffplay"}) {
             addStandIn(name, {});
         }
         // The ffprobe stand-in reports a 24-bit source.
@@ -495,6 +495,12 @@ TEST_F(RecordedTools, WrappersPassEveryPathAsOneArgument) {
          {"--quiet", "--bitrate", "128", "-o", d, s}},
         {"oggdec", {s, d}, "oggdec", {"-o", d, s}},
         {"oggdec", {"-p", s}, "ogg123", {"-q", s}},
+        {"madplay", {"-b", "16", s, "-o", "wave:" + d}, "madplay", {"-b", "16", s, "-o", "wave:" + d}},
+        {"madplay",
+         {"-Q", s},
+         "ffplay",
+         {"-nodisp", "-autoexit", "-loglevel", "error", "-protocol_whitelist", "file", "-f", "mp3",
+          "-i", "file:" + s}},
         {"mppdec", {s, d}, "mpcdec", {s, d}},
         {"mppdec",
          {"--silent", s},
@@ -533,9 +539,9 @@ TEST_F(RecordedTools, WrappersPassEveryPathAsOneArgument) {
 }
 
 TEST_F(RecordedTools, FolderHoldsWhatTheSystemHasAndRefillReplacesOnlyItsOwn) {
-    const QStringList wrapped = {"lame", "mac",    "mppdec",  "oggdec",  "oggenc2",
-                                 "takc", "ttaenc", "wavpack", "wvunpack"};
-    // madplay, mpcenc and flac have no stand-in, so their entries are left out.
+    const QStringList wrapped = {"ffplay", "lame",   "mac",    "madplay", "mppdec",  "oggdec",
+                                 "oggenc2", "takc", "ttaenc", "wavpack", "wvunpack"};
+    // mpcenc and flac have no stand-in, so their entries are left out; ffplay is a link.
     EXPECT_EQ(Entries(codec.path()), wrapped);
 
     // A tool that has gone since the last fill loses its entry; a file the script did not
@@ -546,7 +552,8 @@ TEST_F(RecordedTools, FolderHoldsWhatTheSystemHasAndRefillReplacesOnlyItsOwn) {
     ASSERT_TRUE(Fill(codec.path(), bin.path()));
     QStringList expected = wrapped;
     expected.removeOne("lame");
-    expected.prepend("flac");
+    expected.append("flac");
+    expected.sort();
     EXPECT_EQ(Entries(codec.path()), expected);
     EXPECT_EQ(ReadAll(codec.filePath("flac")), own);
     EXPECT_TRUE(ReadAll(codec.filePath("oggenc2")).startsWith("#!/bin/sh\n"));
