@@ -495,7 +495,10 @@ TEST_F(RecordedTools, WrappersPassEveryPathAsOneArgument) {
          {"--quiet", "--bitrate", "128", "-o", d, s}},
         {"oggdec", {s, d}, "oggdec", {"-o", d, s}},
         {"oggdec", {"-p", s}, "ogg123", {"-q", s}},
-        {"madplay", {"-b", "16", s, "-o", "wave:" + d}, "madplay", {"-b", "16", s, "-o", "wave:" + d}},
+        {"madplay",
+         {"-b", "16", s, "-o", "wave:" + d},
+         "madplay",
+         {"-b", "16", s, "-o", "wave:" + d}},
         {"madplay",
          {"-Q", s},
          "ffplay",
@@ -539,7 +542,7 @@ TEST_F(RecordedTools, WrappersPassEveryPathAsOneArgument) {
 }
 
 TEST_F(RecordedTools, FolderHoldsWhatTheSystemHasAndRefillReplacesOnlyItsOwn) {
-    const QStringList wrapped = {"ffplay", "lame",   "mac",    "madplay", "mppdec",  "oggdec",
+    const QStringList wrapped = {"ffplay",  "lame", "mac",    "madplay", "mppdec",  "oggdec",
                                  "oggenc2", "takc", "ttaenc", "wavpack", "wvunpack"};
     // mpcenc and flac have no stand-in, so their entries are left out; ffplay is a link.
     EXPECT_EQ(Entries(codec.path()), wrapped);

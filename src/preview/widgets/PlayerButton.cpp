@@ -41,7 +41,7 @@ void PlayerButton::mouseMoveEvent(QMouseEvent* event) {
 void PlayerButton::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         !event->isAutoRepeat()) {
-        animateClick();
+        click();
         return;
     }
     QAbstractButton::keyPressEvent(event);

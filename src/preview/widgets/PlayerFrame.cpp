@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <algorithm>
 
 #include "PlayerButton.h"
 #include "platform/Twips.h"
@@ -89,6 +90,10 @@ void PlayerFrame::mirrorDisplay() {
     lblPlayTime_->adjustSize();
     lblPlay_->setText(d.lblPlay);
     lblPlay_->adjustSize();
+    // A font wider than the one the positions were made for must not run the two together.
+    const int captionLeft =
+        std::max(TwipsToPixels(kCaptionLeftTwips), lblPlayTime_->geometry().right() + 7);
+    lblPlay_->move(captionLeft, lblPlay_->y());
     pbPlay_->setRange(0, d.pbPlayMaximum);
     pbPlay_->setValue(d.pbPlayValue);
     // A screen reader hears the caption with the buttons' panel.
