@@ -7,7 +7,9 @@
   a11ydriver.py click ROLE NAME     click that control with the pointer
   a11ydriver.py click-cell TEXT     click the showing list cell with this text
   a11ydriver.py key KEYSYM          press and release a key ("space", "Return", "Down")
-  a11ydriver.py tooltip ROLE NAME   print the control's description (its tooltip)
+  a11ydriver.py find ROLE NAME      whether a showing control of this role and name exists
+  a11ydriver.py close               ask the program's window to close, as a window manager
+                                    would, whatever its title
 
 Exit status 0 on success, 1 when the control is not found within a few seconds.
 """
@@ -15,7 +17,7 @@ import sys
 import time
 
 import pyatspi
-from Xlib import X, XK, display
+from Xlib import X, XK, display, protocol
 from Xlib.ext import xtest
 
 
@@ -90,6 +92,17 @@ def main():
     if command == "key":
         press_key(sys.argv[2])
         return 0
+    if command == "close":
+        d = display.Display()
+        window = program_window(d)
+        if window is None:
+            return 1
+        event = protocol.event.ClientMessage(
+            window=window, client_type=d.intern_atom("WM_PROTOCOLS"),
+            data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        window.send_event(event)
+        d.flush()
+        return 0
     if command == "click-cell":
         target = control("table cell", sys.argv[2])
     else:
@@ -106,8 +119,8 @@ def main():
         deadline = time.time() + 5
         while not target.getState().contains(pyatspi.STATE_FOCUSED) and time.time() < deadline:
             time.sleep(0.05)
-    elif command == "tooltip":
-        print(target.description)
+    elif command == "find":
+        pass
     else:
         return 2
     return 0
