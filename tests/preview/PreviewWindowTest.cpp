@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "FakePlatform.h"
+#include "TempFolder.h"
 #include "app/MainWindowLogic.h"
 
 namespace kw {
@@ -82,18 +85,36 @@ TEST_F(PreviewInWindow, ARefillStopsThePreviewAndLeavesPlayIndexAt1) {
         << "previous does nothing right after a fill";
 }
 
-TEST_F(PreviewInWindow, ClosingTheWindowOrStartingABatchStopsThePreview) {
-    ProcessHandle decoder = playSecondRow();
-    ASSERT_NE(decoder, 0u);
-    EXPECT_TRUE(logic.Form_QueryClose());
-    EXPECT_TRUE(platform.process(decoder)->terminated);
-
-    decoder = playSecondRow();
+TEST_F(PreviewInWindow, StartingABatchStopsThePreview) {
+    const ProcessHandle decoder = playSecondRow();
     ASSERT_NE(decoder, 0u);
     logic.toolbar().setPressed(ToolbarState::kAllFiles, true);
     logic.tbMain_ButtonClick(3);  // decode every listed Ogg file
     EXPECT_TRUE(platform.process(decoder)->terminated);
     EXPECT_EQ(logic.preview().state(), PlayerState::Idle);
+}
+
+// Closing writes the settings file, so this window lives in a real folder.
+TEST(PreviewInClosingWindow, ClosingTheWindowStopsThePreview) {
+    test::TempFolder folder;
+    FakePlatform platform(PathFlavour::Posix);
+    platform.useRealFileSystem();
+    platform.setProgramFolder(folder.path());
+    folder.writeFile("a.ogg", "OggS");
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.fileList().setMaskTable(&anyFilter);
+    logic.Start();
+    logic.tbMain_ButtonClick(9);
+    logic.fileList().setBrowseFolder(folder.path());
+    logic.fileList().FillFileList();
+    logic.fileList().model().setSelectedRow(0);
+    logic.preview().imPlay_Click(PreviewPlayer::PlayButton);
+    logic.preview().tmrPlay_Timer();
+    ASSERT_EQ(platform.runningHandles().size(), 1);
+    const ProcessHandle decoder = platform.runningHandles().first();
+    EXPECT_TRUE(logic.Form_QueryClose());
+    EXPECT_TRUE(platform.process(decoder)->terminated);
+    EXPECT_TRUE(QFile::exists(folder.filePath("kstrlwav.cfg")));
 }
 
 }  // namespace
