@@ -62,7 +62,8 @@ protected:
         for (const char* tool :
              {"/usr/bin/Xvfb", "/usr/bin/python3", "/usr/bin/pulseaudio", "/usr/bin/parec",
               "/usr/bin/pactl", "/usr/bin/dbus-daemon", "/usr/libexec/at-spi-bus-launcher",
-              "/usr/bin/lame", "/usr/bin/oggenc", "/usr/bin/ffplay", "/usr/bin/ogg123"}) {
+              "/usr/bin/lame", "/usr/bin/oggenc", "/usr/bin/flac", "/usr/bin/ffplay",
+              "/usr/bin/ogg123"}) {
             if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed";
         }
         QProcess check;
@@ -90,6 +91,7 @@ protected:
         ASSERT_EQ(run("/usr/bin/lame", {"--quiet", music + "/tone.wav", music + "/tone.mp3"}), 0);
         ASSERT_EQ(run("/usr/bin/oggenc", {"-Q", "-o", music + "/tone.ogg", music + "/tone.wav"}),
                   0);
+        ASSERT_EQ(run("/usr/bin/flac", {"-s", "-o", music + "/tone.flac", music + "/tone.wav"}), 0);
         startBackground(xvfb, "/usr/bin/Xvfb",
                         {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         QByteArray number;
@@ -253,7 +255,8 @@ protected:
                 found << QString::fromLocal8Bit(line).replace('\0', ' ');
         }
         found.removeIf([](const QString& line) {
-            return line.startsWith("/usr/bin/lame") || line.contains("oggenc");
+            return line.startsWith("/usr/bin/lame") || line.contains("oggenc") ||
+                   line.startsWith("/usr/bin/flac");
         });
         return found;
     }
@@ -275,8 +278,8 @@ TEST_F(PreviewSound, PlayReachesTheSoundServerAndStopSilencesItWithinHalfASecond
         const char* filter;
         const char* file;
     };
-    for (const Row& row :
-         {Row{"Wav", "tone.wav"}, Row{"Mp3", "tone.mp3"}, Row{"Ogg", "tone.ogg"}}) {
+    for (const Row& row : {Row{"Wav", "tone.wav"}, Row{"Mp3", "tone.mp3"}, Row{"Ogg", "tone.ogg"},
+                           Row{"Lossless", "tone.flac"}}) {
         SCOPED_TRACE(row.file);
         play(row.filter, row.file);
         ASSERT_TRUE(playingTitleShown()) << "the title never named the playing file";
