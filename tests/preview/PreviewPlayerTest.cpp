@@ -43,6 +43,8 @@ protected:
 };
 
 TEST_F(Player, PlayUnderADecoderFilterWaitsOneTickThenPlaysTheSelectedRow) {
+    EXPECT_EQ(player.state(), PlayerState::Idle) << "a new player is idle";
+    EXPECT_FALSE(player.tmrPlay().isActive());
     host.selected = 3;
     click(PreviewPlayer::PlayButton);
     EXPECT_EQ(player.state(), PlayerState::Waiting);
