@@ -23,14 +23,14 @@ KW_BUILD_PACKAGES=(
     qt6-qpa-plugins libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     libgtest-dev libgmock-dev googletest libbenchmark-dev libtag1-dev
     lame madplay vorbis-tools musepack-tools flac wavpack ffmpeg sox libsox-fmt-all xdg-utils
-    librsvg2-bin
+    librsvg2-bin qt6-svg-dev libqt6svg6 libpulse0
 )
 
 # What the tests add: a virtual display and a window manager for the end-to-end runs, and
 # clang for the fuzzers.
 KW_TEST_PACKAGES=(
     xvfb xauth clang libclang-rt-14-dev python3 python3-xlib dbus-daemon xdotool imagemagick
-    openbox
+    openbox pulseaudio pulseaudio-utils at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
 # What making and checking the Debian package adds (scripts/package, scripts/test-package).

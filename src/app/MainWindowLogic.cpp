@@ -28,6 +28,10 @@ MainWindowLogic::MainWindowLogic(Platform& platform, ProgramPaths paths, QObject
       options_([this](int button) { return toolbar_.button(button).caption; },
                [this] { UpdateSelectionStats(); }),
       runner_(platform, *this),
+      previewList_(
+          fileList_, [this](TitleMode mode) { UpdateWindowTitle(mode); },
+          [this](const QString& message) { Fatal(message); }),
+      preview_(platform, previewList_, paths_.ToolFolder, ToolNamesCarryExe(platform)),
       terminate_([] { std::exit(1); }) {}
 
 UiLanguage MainWindowLogic::language() const {
@@ -247,7 +251,9 @@ void MainWindowLogic::UpdateWindowTitle(TitleMode mode) {
     case TitleMode::Plain: title_ = PlainTitle(); break;
     case TitleMode::Finished: title_ = QString::fromUtf8("Выполнено! - ") + PlainTitle(); break;
     case TitleMode::Progress: title_ = runner_.ProgressTitleText(PlainTitle()); break;
-    case TitleMode::Playing: break;  // the preview player brings its caption
+    case TitleMode::Playing:
+        title_ = preview_.display().lblPlay + QStringLiteral(" - ") + PlainTitle();
+        break;
     }
     Q_EMIT titleChanged();
 }

@@ -6,6 +6,7 @@
 
 #include "ConversionInputs.h"
 #include "StartArgument.h"
+#include "PreviewList.h"
 #include "Startup.h"
 #include "StatusBar.h"
 #include "Toolbar.h"
@@ -17,6 +18,7 @@
 #include "codecsettings/SettingsRecord.h"
 #include "conversion/BatchRunner.h"
 #include "platform/Platform.h"
+#include "preview/PreviewPlayer.h"
 #include "texts/TitleMode.h"
 #include "texts/UiTexts.h"
 
@@ -47,6 +49,7 @@ public:
     OptionPanels& options() { return options_; }
     SelectionStats& selectionStats() { return stats_; }
     BatchRunner& runner() { return runner_; }
+    PreviewPlayer& preview() { return preview_; }
     // Captions of cmbEncode(0) and (1).
     const QString& stopCaption() const { return stopCaption_; }
     const QString& closeCaption() const { return closeCaption_; }
@@ -132,9 +135,8 @@ private:
     // Hooks that the modules still to come fill in.
     void StartConversion(int button);
 
-    // Hooks the preview fills in.
-    void StopPreview() override {}
-    void SetPlayIndex(int) override {}
+    void StopPreview() override { preview_.StopPreview(); }
+    void SetPlayIndex(int index) override { preview_.SetPlayIndex(index); }
 
     Platform& platform_;
     ProgramPaths paths_;
@@ -149,6 +151,8 @@ private:
     SettingsRecord record_{};
     WindowFrameAccess frame_;
     BatchRunner runner_;
+    PreviewList previewList_;
+    PreviewPlayer preview_;
     QString stopCaption_;
     QString closeCaption_;
     std::function<void()> terminate_;

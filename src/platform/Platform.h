@@ -42,12 +42,19 @@ enum class MessageAnswer { Ok, Yes, No };
 // Opaque token of a started process; 0 stands for "no process".
 using ProcessHandle = quint64;
 
+// What a started process finds in its environment. Coders get no variable at all; a preview
+// player gets only what a sound client needs to reach the sound server (XDG_RUNTIME_DIR,
+// PULSE_SERVER, PULSE_COOKIE, PIPEWIRE_RUNTIME_DIR, HOME), from the program's own
+// environment where it has them.
+enum class ProcessEnvironment { Empty, SoundClient };
+
 // A process to start. On POSIX `program` runs directly with `arguments` (never through a
 // shell); on Windows `commandLine` is passed to CreateProcess unchanged.
 struct ProcessRequest {
     QString program;
     QStringList arguments;
     QString commandLine;
+    ProcessEnvironment environment = ProcessEnvironment::Empty;
 };
 
 // The operating-system and window-system services the logic relies on. The program uses
@@ -93,8 +100,8 @@ public:
         return true;
     }
 
-    // Starts without waiting; 0 when the process could not be started. The child gets an
-    // empty environment and null standard input; its output never reaches the terminal.
+    // Starts without waiting; 0 when the process could not be started. The child gets the
+    // request's environment and null standard input; its output never reaches the terminal.
     virtual ProcessHandle startProcess(const ProcessRequest& request) = 0;
     // Zero-time check: false when the process has ended or the handle is 0 or unknown.
     virtual bool processRunning(ProcessHandle handle) = 0;

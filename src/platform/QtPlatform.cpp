@@ -167,11 +167,25 @@ bool QtPlatform::visitFiles(const QString& folder,
     });
 }
 
+namespace {
+QProcessEnvironment environmentFor(ProcessEnvironment kind) {
+    QProcessEnvironment environment;
+    if (kind != ProcessEnvironment::SoundClient) return environment;
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"XDG_RUNTIME_DIR", "PULSE_SERVER", "PULSE_COOKIE", "PIPEWIRE_RUNTIME_DIR", "HOME"}) {
+        const QString key = QString::fromLatin1(name);
+        if (own.contains(key)) environment.insert(key, own.value(key));
+    }
+    return environment;
+}
+}  // namespace
+
 ProcessHandle QtPlatform::startProcess(const ProcessRequest& request) {
     auto child = std::make_shared<Child>();
     child->process = std::make_unique<QProcess>();
     QProcess& process = *child->process;
-    process.setProcessEnvironment(QProcessEnvironment());
+    process.setProcessEnvironment(environmentFor(request.environment));
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -185,8 +199,8 @@ ProcessHandle QtPlatform::startProcess(const ProcessRequest& request) {
     children_.insert(handle, std::move(child));
     QObject::connect(&process, &QProcess::finished, noticeContext_.get(), [this, handle] {
         // Queued, so a handler may release the process whose signal this is.
-        QMetaObject::invokeMethod(noticeContext_.get(), [this, handle] { notifyExit(handle); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            noticeContext_.get(), [this, handle] { notifyExit(handle); }, Qt::QueuedConnection);
     });
     return handle;
 }

@@ -428,8 +428,8 @@ protected:
             ASSERT_FALSE(real.isEmpty()) << name;
             ASSERT_TRUE(QFile::link(real, bin.filePath(name)));
         }
-        for (const char* name : {"lame", "mpcdec", "oggenc", "oggdec", "ogg123", "wavpack",
-                                 "wvunpack", "ffmpeg", "ffplay"}) {
+        for (const char* name : {"lame", "madplay", "mpcdec", "oggenc", "oggdec", "ogg123",
+                                 "wavpack", "wvunpack", "ffmpeg", "ffplay"}) {
             addStandIn(name, {});
         }
         // The ffprobe stand-in reports a 24-bit source.
@@ -495,6 +495,15 @@ TEST_F(RecordedTools, WrappersPassEveryPathAsOneArgument) {
          {"--quiet", "--bitrate", "128", "-o", d, s}},
         {"oggdec", {s, d}, "oggdec", {"-o", d, s}},
         {"oggdec", {"-p", s}, "ogg123", {"-q", s}},
+        {"madplay",
+         {"-b", "16", s, "-o", "wave:" + d},
+         "madplay",
+         {"-b", "16", s, "-o", "wave:" + d}},
+        {"madplay",
+         {"-Q", s},
+         "ffplay",
+         {"-nodisp", "-autoexit", "-loglevel", "error", "-protocol_whitelist", "file", "-f", "mp3",
+          "-i", "file:" + s}},
         {"mppdec", {s, d}, "mpcdec", {s, d}},
         {"mppdec",
          {"--silent", s},
@@ -533,11 +542,12 @@ TEST_F(RecordedTools, WrappersPassEveryPathAsOneArgument) {
 }
 
 TEST_F(RecordedTools, FolderHoldsWhatTheSystemHasAndRefillReplacesOnlyItsOwn) {
-    const QStringList wrapped = {"lame",    "mac",  "mac.decode-only",  "mppdec", "oggdec",
-                                 "oggenc2", "takc", "takc.decode-only", "ttaenc", "wavpack",
-                                 "wvunpack"};
-    // madplay, mpcenc and flac have no stand-in, so their entries are left out. The APE and
-    // TAK wrappers only decode, and a note beside each says so.
+    const QStringList wrapped = {
+        "ffplay",  "lame",    "mac",  "mac.decode-only",  "madplay", "mppdec",
+        "oggdec",  "oggenc2", "takc", "takc.decode-only", "ttaenc",  "wavpack",
+        "wvunpack"};
+    // mpcenc and flac have no stand-in, so their entries are left out; ffplay is a link. The
+    // APE and TAK wrappers only decode, and a note beside each says so.
     EXPECT_EQ(Entries(codec.path()), wrapped);
 
     // A tool that has gone since the last fill loses its entry; a file the script did not
@@ -548,7 +558,8 @@ TEST_F(RecordedTools, FolderHoldsWhatTheSystemHasAndRefillReplacesOnlyItsOwn) {
     ASSERT_TRUE(Fill(codec.path(), bin.path()));
     QStringList expected = wrapped;
     expected.removeOne("lame");
-    expected.prepend("flac");
+    expected.append("flac");
+    expected.sort();
     EXPECT_EQ(Entries(codec.path()), expected);
     EXPECT_EQ(ReadAll(codec.filePath("flac")), own);
     EXPECT_TRUE(ReadAll(codec.filePath("oggenc2")).startsWith("#!/bin/sh\n"));

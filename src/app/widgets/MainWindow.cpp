@@ -22,7 +22,9 @@
 #include "icons/PaletteIcon.h"
 #include "platform/FontTwipScale.h"
 #include "platform/Twips.h"
+#include "preview/widgets/PlayerFrame.h"
 #include "texts/FailureCode.h"
+#include "texts/PlayerTexts.h"
 
 namespace kw {
 
@@ -158,7 +160,10 @@ void MainWindow::buildClientArea() {
     auto* options = new OptionsFrame(logic_.options());
     connect(options, &OptionsFrame::cmdDefaultClicked, this, [this] { logic_.cmdDefault_Click(); });
     frOptions_ = place(options, "frOptions");
-    frPlayer_ = place(new QGroupBox, "frPlayer");
+    playerFrame_ = new PlayerFrame(logic_.preview());
+    connect(&logic_, &MainWindowLogic::textsChanged, playerFrame_,
+            [this] { playerFrame_->setButtonTexts(PlayerButtonNames(logic_.language())); });
+    frPlayer_ = place(playerFrame_, "frPlayer");
     fileListView_ = new FileListView(logic_.fileList(), client_);
     lstMain_ = place(fileListView_, "lstMain");
     frInfo_ = place(new InfoFrame(logic_.selectionStats()), "frInfo");
@@ -313,6 +318,7 @@ void MainWindow::applyLayout() {
     const WindowLayout l = ComputeWindowLayout(in);
     drvMain_->setGeometry(scale.px(l.drvMain));
     frPlayer_->setGeometry(scale.px(l.frPlayer));
+    playerFrame_->setProgressWidthTwips(l.pbPlayWidth);
     frOptions_->setGeometry(scale.px(l.frOptions));
     frInfo_->setGeometry(scale.px(l.frInfo));
     tvMain_->setGeometry(scale.px(l.tvMain));

@@ -15,6 +15,7 @@ class MainWindowLogic;
 struct WindowPlacement;
 class FileListView;
 class FillProgressBar;
+class PlayerFrame;
 
 // frmMain: assembles the module widgets and binds them to the window's logic.
 class MainWindow : public QMainWindow {
@@ -65,6 +66,7 @@ private:
     QWidget* frInfo_ = nullptr;
     QWidget* frEncode_ = nullptr;
     FileListView* fileListView_ = nullptr;
+    PlayerFrame* playerFrame_ = nullptr;
     FillProgressBar* pbMain_ = nullptr;
     std::optional<QRect> pendingFrame_;
     QTimer* frameWatch_ = nullptr;
