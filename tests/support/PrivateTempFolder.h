@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -23,10 +24,10 @@ inline void UsePrivateTempFolder(int argc, char** argv) {
         if (argument.startsWith(filterOption))
             name = QString::fromUtf8(argument.mid(filterOption.size()));
     }
-    for (QChar& c : name) {
-        if (!c.isLetterOrNumber() && c != u'.' && c != u'_') c = u'_';
-    }
-    const QString folder = build + "/test-tmp/" + name.left(200);
+    // A short name keeps socket paths made inside it under the system's limit of 108 bytes.
+    const QByteArray key =
+        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    const QString folder = build + "/t/" + QString::fromLatin1(key);
     if (QDir().mkpath(folder)) qputenv("TMPDIR", QFile::encodeName(folder));
 }
 
