@@ -420,7 +420,8 @@ int runProbesSuite(int, char**) {
         RealFill fill(set.folder, set.filter);
         RealFill single(set.folder, set.filter, 1);
         qint64 bytes = 0;
-        for (const QFileInfo& file : QDir(set.folder).entryInfoList(QDir::Files)) bytes += file.size();
+        for (const QFileInfo& file : QDir(set.folder).entryInfoList(QDir::Files))
+            bytes += file.size();
         std::printf("%s: %d files listed, %.1f MB\n", qPrintable(set.name), fill.expected,
                     bytes / 1048576.0);
         PrintPaired(
