@@ -217,7 +217,12 @@ void FolderTree::tvMain_NodeClick(const QModelIndex& node) {
 
 void FolderTree::GoToFolder(const QString& path) {
     try {
-        walk(path);
+        // A folder vanishing on the way (a temporary folder beside the path) rebuilds the
+        // tree; the path's own folders may all still be there, so the walk starts again on
+        // the new tree, a few times at most.
+        constexpr int kWalks = 3;
+        for (int walks = 1; !walk(path) && walks < kWalks; ++walks) {
+        }
         host_.FillFileList();
     } catch (const std::exception& failure) {
         host_.Fatal(FailureMessage(FailureNumberOf(failure), FailurePlace::GoToFolder));
@@ -227,11 +232,11 @@ void FolderTree::GoToFolder(const QString& path) {
 // Each component is looked for among the children of the deepest folder found so far whose
 // full path is the path up to that component; a component that is not there is skipped, and
 // the last one must also match the whole path.
-void FolderTree::walk(const QString& path) {
+bool FolderTree::walk(const QString& path) {
     style_ = platform_.pathStyle();
-    if (style_.isDriveRoot(path)) return;
+    if (style_.isDriveRoot(path)) return true;
     const std::optional<PathStyle::DriveSplit> split = style_.splitDrive(path);
-    if (!split || !tvMain_.Root().isValid()) return;
+    if (!split || !tvMain_.Root().isValid()) return true;
     const QChar separator = style_.separator();
     QPersistentModelIndex current = tvMain_.Root();
     QString expectedParent = split->drive;
@@ -243,13 +248,14 @@ void FolderTree::walk(const QString& path) {
         if (tvMain_.FullPath(current) != expectedParent) continue;
         const QPersistentModelIndex found = tvMain_.FolderChild(current, component);
         if (!found.isValid()) continue;
-        if (!openFound(found)) return;
+        if (!openFound(found)) return false;
         current = found;
         expectedParent = path.left(cut);
     }
-    if (start >= path.size() || tvMain_.FullPath(current) != expectedParent) return;
+    if (start >= path.size() || tvMain_.FullPath(current) != expectedParent) return true;
     const QPersistentModelIndex found = tvMain_.FolderChild(current, path.mid(start));
-    if (found.isValid() && tvMain_.FullPath(found) == path) openFound(found);
+    if (found.isValid() && tvMain_.FullPath(found) == path) return openFound(found);
+    return true;
 }
 
 // False when the folder had vanished and the tree was rebuilt: the walk ends at the root.

@@ -61,7 +61,8 @@ private:
         const QString& folder, const QStringList& subfolders);
     void driveNotReady(QString& rootPath);
     void rebuildForDriveList();
-    void walk(const QString& path);
+    // False when a folder vanished on the way and the tree was rebuilt.
+    bool walk(const QString& path);
     bool openFound(const QPersistentModelIndex& node);
     int drivePicture() const;
 

@@ -1,8 +1,8 @@
 #include "FolderTreeModel.h"
 
-#include "platform/NativeName.h"
-
 #include <QVarLengthArray>
+
+#include "platform/NativeName.h"
 
 namespace kw {
 

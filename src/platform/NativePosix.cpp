@@ -192,8 +192,8 @@ namespace kw {
 // every special file out.
 bool ReadOnlyFile::open(const QString& path) {
     close();
-    const int fd = ::open(EncodeNativeName(path).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd =
+        ::open(EncodeNativeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -42,11 +42,11 @@ public:
     }
     bool visitFiles(const QString& folder,
                     const std::function<bool(const QString& name)>& visit) const override {
-        const bool opened = FakePlatform::visitFiles(folder, visit);
+        const bool listed = FakePlatform::visitFiles(folder, visit);
         const QByteArray path = QFile::encodeName(folder + swapped_);
         if (::unlink(path.constData()) != 0 || ::mkfifo(path.constData(), 0600) != 0)
             ADD_FAILURE() << "no FIFO";
-        return opened;
+        return listed;
     }
 
 private:

@@ -299,6 +299,22 @@ TEST_F(WindowsTree, ASubfolderVanishingDuringTheExpansionRebuildsTheTree) {
     EXPECT_EQ(platform.busyDepth, 0);
 }
 
+TEST_F(WindowsTree, AStoredFolderOpensThoughAFolderBesideItsPathVanishes) {
+    platform.addFolder(R"(C:\Music\Rock\Live)");
+    platform.addFolder(R"(C:\Music\Temp)");
+    make();
+    // Temp goes between the listing of Music and its own listing, during the walk.
+    platform.beforeListing = [this](const QString& folder) {
+        if (folder == R"(C:\Music\Temp)") platform.removeFolder(folder);
+    };
+    tree->OpenStartFolder(R"(C:\Music\Rock)");
+    platform.beforeListing = nullptr;
+    EXPECT_EQ(model().FullPath(model().Selected()), R"(C:\Music\Rock)");
+    EXPECT_EQ(host.fills, QStringList{R"(C:\Music\Rock\)"});
+    EXPECT_EQ(texts(folder({"Music"})), QStringList{"Rock"}) << "the tree was rebuilt";
+    EXPECT_GE(platform.listedFolders.count(R"(C:\)"), 2);
+}
+
 TEST_F(WindowsTree, AFolderThatAlwaysListsAsMissingRebuildsOnlyOnce) {
     // Odd is in the listing of C:\ but never found itself.
     platform.beforeListing = [this](const QString& folder) {
@@ -381,7 +397,7 @@ TEST(FolderTreeRealFolders, AnUnreadableFolderListsAsEmpty) {
 
 // One insertion for a wide folder, each child read once; on the real file system.
 TEST(FolderTreeWide, TenThousandSubfoldersExpandInOneInsertion) {
-    test::TempFolder temp;
+    test::TempFolder temp(test::QuietTestFolder("FolderTreeWide"));
     constexpr int kCount = 10000;
     QDir dir(temp.path());
     ASSERT_TRUE(dir.mkdir("Wide"));

@@ -99,7 +99,7 @@ inline PairedResult MeasurePaired(const std::function<void()>& ours,
 // "ratio LABEL: R" and, below it, the spread and the times behind it.
 inline void PrintPaired(const std::string& label, const PairedResult& result) {
     PrintRatio(label, result.ratio);
-    std::printf("spread %s: %.3f .. %.3f over %d pairs (median %.4f s against %.4f s)\n",
+    std::printf("spread %s: %.3f .. %.3f over %d pairs (median %.3g s against %.3g s)\n",
                 label.c_str(), result.lowest, result.highest, result.pairs, result.ours,
                 result.base);
     std::fflush(stdout);

@@ -419,7 +419,11 @@ int runProbesSuite(int, char**) {
     for (const RealSet& set : sets) {
         RealFill fill(set.folder, set.filter);
         RealFill single(set.folder, set.filter, 1);
-        std::printf("%s: %d files listed\n", qPrintable(set.name), fill.expected);
+        qint64 bytes = 0;
+        for (const QFileInfo& file : QDir(set.folder).entryInfoList(QDir::Files))
+            bytes += file.size();
+        std::printf("%s: %d files listed, %.1f MB\n", qPrintable(set.name), fill.expected,
+                    bytes / 1048576.0);
         PrintPaired(
             set.name.toStdString() + "/taglib",
             MeasurePaired([&] { fill(); }, [&] { listWithTagLib(set.folder, set.extension); }));
