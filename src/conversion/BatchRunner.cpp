@@ -41,6 +41,22 @@ std::optional<double> userNumber(const QString& text) {
     return value;
 }
 
+// An Error row's tooltip: the signal that ended the coder, then the last lines it wrote to
+// its error stream, or its exit code when it wrote none.
+QString failureText(const std::optional<ProcessExit>& exit, const QString& errorTail,
+                    const TextEntries& texts) {
+    QStringList lines;
+    if (exit && exit->crashed) {
+        lines << texts.TxtJobSignal.arg(exit->crashName.isEmpty() ? QString::number(exit->code)
+                                                                  : exit->crashName);
+    }
+    if (!errorTail.isEmpty())
+        lines << errorTail;
+    else if (exit && !exit->crashed && exit->code != 0)
+        lines << texts.TxtJobExitCode.arg(exit->code);
+    return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 BatchRunner::BatchRunner(Platform& platform, ConversionHost& host, QObject* parent)
@@ -198,15 +214,19 @@ void BatchRunner::completeJob(int s) {
     if (stopRequested_ && firstRowWith(JobStatus::InProgress) < 0) endBatch();
 }
 
-// Done when the output holds at least a rounded KiB; the row's cells follow.
+// Done when the coder exited normally with status 0 and its output holds at least a rounded
+// KiB; the row's cells follow. A failed job leaves nothing behind: what is at its output path
+// was written by its own coder, since an old output was moved away before the start.
 void BatchRunner::judgeJob(int s) {
     const ConversionSlot& slot = slots_[s - 1];
     const TextEntries& texts = host_.texts();
     ConversionJob job = model_.job(slot.job - 1);
     const qint64 srcKb = leadingNumber(job.sourceSize);
+    const std::optional<ProcessExit> exit = platform_.processExit(slot.handle);
+    const bool failed = exit && (exit->crashed || exit->code != 0);
     const double outBytes = sizeOf(job.outputPath);
     const qint64 outKb = static_cast<qint64>(roundHalfEven(outBytes / 1024.0));
-    if (outKb != 0) {
+    if (!failed && outKb != 0) {
         // A source under half a KiB shows 0 KB: its ratio comes from the byte sizes instead.
         const double srcBytes = srcKb != 0 ? 0 : sizeOf(sourceOf(job));
         if (srcKb != 0)
@@ -223,7 +243,8 @@ void BatchRunner::judgeJob(int s) {
         job.statusText = texts.TxtJobError;
         job.red = true;
         job.bold = true;
-        job.errorText = platform_.processErrorTail(slot.handle);
+        job.errorText = failureText(exit, platform_.processErrorTail(slot.handle), texts);
+        if (platform_.fileExists(job.outputPath)) platform_.deleteFile(job.outputPath);
     }
     job.time = FormatDuration(ElapsedSeconds(platform_.timeOfDay(), slot.startTime));
     model_.setJob(slot.job - 1, job);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "QtPlatform.h"
 #include "ReadOnlyFile.h"
@@ -75,6 +76,11 @@ QStringList fileNamesOf(const QString& folder) {
     }
     ::closedir(dir);
     return names;
+}
+
+QString crashName(int code) {
+    const char* abbreviation = ::sigabbrev_np(code);
+    return abbreviation ? QStringLiteral("SIG") + QString::fromLatin1(abbreviation) : QString();
 }
 
 void prepareProcess(QProcess& process, const ProcessRequest& request) {

@@ -46,6 +46,12 @@ QStringList fileNamesOf(const QString& folder) {
     return names;
 }
 
+QString crashName(int code) {
+    return QStringLiteral("0x") + QString::number(static_cast<quint32>(code), 16)
+                                      .toUpper()
+                                      .rightJustified(8, QLatin1Char('0'));
+}
+
 void prepareProcess(QProcess& process, const ProcessRequest& request) {
     // The exact command line goes to CreateProcess unchanged; no console window.
     process.setProgram(request.program);

@@ -38,6 +38,14 @@ enum class MessageIcon { None, Information, Error };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
 
+// How an ended process ended: its exit status, or the signal (POSIX) or unhandled exception
+// (Windows) that ended it.
+struct ProcessExit {
+    bool crashed = false;
+    int code = 0;       // the exit status; when crashed, the signal number or exception code
+    QString crashName;  // "SIGKILL" and the like; may be empty
+};
+
 // Opaque token of a started process; 0 stands for "no process".
 using ProcessHandle = quint64;
 
@@ -88,6 +96,8 @@ public:
     virtual void terminateProcess(ProcessHandle handle) = 0;
     // The last lines the process wrote to its error stream (kept with a small bound).
     virtual QString processErrorTail(ProcessHandle handle) const = 0;
+    // How the process ended; nothing while it runs or for a handle that is 0 or unknown.
+    virtual std::optional<ProcessExit> processExit(ProcessHandle handle) const = 0;
     // Forgets a handle whose process has ended; a running process is left running.
     virtual void releaseProcess(ProcessHandle handle) = 0;
     // Asks to be told, from the event loop on the UI thread (never from inside a platform

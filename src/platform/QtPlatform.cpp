@@ -224,6 +224,18 @@ QString QtPlatform::processErrorTail(ProcessHandle handle) const {
     return QString::fromLocal8Bit(whole).trimmed();
 }
 
+std::optional<ProcessExit> QtPlatform::processExit(ProcessHandle handle) const {
+    const auto found = children_.constFind(handle);
+    if (found == children_.constEnd()) return std::nullopt;
+    const QProcess& process = *(*found)->process;
+    if (process.state() != QProcess::NotRunning) return std::nullopt;
+    ProcessExit exit;
+    exit.crashed = process.exitStatus() == QProcess::CrashExit;
+    exit.code = process.exitCode();
+    if (exit.crashed) exit.crashName = native::crashName(exit.code);
+    return exit;
+}
+
 void QtPlatform::releaseProcess(ProcessHandle handle) {
     const auto found = children_.find(handle);
     if (found == children_.end()) return;

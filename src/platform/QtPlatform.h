@@ -40,6 +40,7 @@ public:
     bool processRunning(ProcessHandle handle) override;
     void terminateProcess(ProcessHandle handle) override;
     QString processErrorTail(ProcessHandle handle) const override;
+    std::optional<ProcessExit> processExit(ProcessHandle handle) const override;
     void releaseProcess(ProcessHandle handle) override;
     int subscribeProcessExits(std::function<void(ProcessHandle)> handler) override;
     void unsubscribeProcessExits(int token) override;
@@ -85,6 +86,8 @@ void prepareProcess(QProcess& process, const ProcessRequest& request);
 // files left out, in the order the system lists them; empty when it cannot be listed.
 QStringList fileNamesOf(const QString& folder);
 PathFlavour pathFlavour();
+// A readable name of the signal (POSIX) or exception code (Windows) that ended a process.
+QString crashName(int code);
 }  // namespace native
 
 }  // namespace kw

@@ -107,6 +107,8 @@ TextEntries TextEntries::of(UiLanguage language) {
     e.TxtDriveNotReady = t("Drive is not ready, change another drive", "Диск недоступен, выберите другой диск");
     e.TxtRestoreDefaults =
         t("Restore default codec settings?", "Восстановить настройки кодеков по умолчанию?");
+    e.TxtJobExitCode = t("The coder ended with exit code %1", "Кодер завершился с кодом %1");
+    e.TxtJobSignal = t("The coder was ended by signal %1", "Кодер остановлен сигналом %1");
     return e;
 }
 

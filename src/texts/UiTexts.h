@@ -54,6 +54,10 @@ struct TextEntries {
     QString TxtUnitKbps;
     QString TxtDriveNotReady;
     QString TxtRestoreDefaults;
+    // Conversion list: why a job failed, what a row will replace, and the conversion
+    // area's note. "%1" and "%2" stand for a number and a reason.
+    QString TxtJobExitCode;
+    QString TxtJobSignal;
 
     static TextEntries of(UiLanguage language);
 };

@@ -87,6 +87,45 @@ TEST_F(Runner, OutputsOfHalfAKibOrLessAreErrors) {
     }
 }
 
+// A coder's failure status wins over whatever it wrote, and the failed job leaves nothing.
+TEST_F(Runner, ACoderThatFailsOrIsKilledIsAnErrorAndItsOutputGoes) {
+    const struct {
+        ProcessExit exit;
+        quint64 bytes;
+        const char* errorTail;
+        S status;
+        const char* tooltip;
+    } cases[] = {
+        {{false, 0, {}}, 40000, "", S::Done, ""},
+        {{false, 1, {}}, 40000, "Error writing mp3 output", S::Error, "Error writing mp3 output"},
+        {{false, 3, {}}, 40000, "", S::Error, "The coder ended with exit code 3"},
+        {{true, 9, "SIGKILL"}, 40000, "", S::Error, "The coder was ended by signal SIGKILL"},
+        {{true, 11, "SIGSEGV"},
+         0,
+         "frame 12",
+         S::Error,
+         "The coder was ended by signal SIGSEGV\nframe 12"},
+        {{false, 0, {}}, 300, "", S::Error, ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(startBatch({"a.wav", "b.wav"}, flacSetup(), 1));
+        tick();
+        FakePlatform::FakeProcess* coder = platform.process(runner.slot(1).handle);
+        coder->exit = c.exit;
+        coder->errorTail = c.errorTail;
+        finishSlot(1, c.bytes, c.bytes > 0);
+        tick();
+        EXPECT_EQ(job(1).status, c.status) << c.exit.code;
+        EXPECT_EQ(job(1).errorText, QString(c.tooltip)) << c.exit.code;
+        EXPECT_EQ(platform.hasFile(job(1).outputPath), c.status == S::Done) << c.exit.code;
+        EXPECT_EQ(runner.display().lblEncodeTime[2],
+                  c.status == S::Done ? "Finished 1 of 2" : "Finished 0 of 2");
+        finishSlot(1, 4096);
+        tick();
+        EXPECT_FALSE(runner.isRunning());
+    }
+}
+
 TEST_F(Runner, AnErrorRowShowsWhatTheCoderWroteToItsErrorStream) {
     ASSERT_TRUE(startBatch({"a.wav"}, flacSetup()));
     tick();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "ConversionE2E.h"
@@ -73,6 +74,36 @@ TEST_F(TestCoderBatch, AFailingCoderGivesAnErrorRowWithItsErrorStreamAsTooltip) 
     EXPECT_TRUE(tooltip.contains("lame: failed on " + folder.musicFolder() + "broken.wav"))
         << tooltip.toStdString();
     EXPECT_TRUE(runner.display().cmbEncodeEnabled[1]);
+}
+
+// A coder that writes part of its output and then fails, or is killed, leaves an Error row
+// and no output; a clean exit with the output written is Done.
+TEST_F(TestCoderBatch, TheCodersExitStatusDecidesAndAFailedJobLeavesNoOutput) {
+    ASSERT_TRUE(folder.addTestCoders({"lame"}));
+    const struct {
+        const char* config;
+        S status;
+        const char* tooltip;
+    } cases[] = {
+        {"bytes=6000\n", S::Done, ""},
+        {"bytes=6000\nexit=1\nstderr=Error writing mp3 output\n", S::Error,
+         "Error writing mp3 output"},
+        {"bytes=6000\nexit=4\n", S::Error, "The coder ended with exit code 4"},
+        {"bytes=6000\nsignal=9\n", S::Error, "The coder was ended by signal SIGKILL"},
+        {"bytes=6000\nsignal=11\n", S::Error, "The coder was ended by signal SIGSEGV"},
+    };
+    folder.writeNoiseWav("a.wav", 0.05);
+    const QString output = folder.musicFolder() + "a.mp3";
+    for (const auto& c : cases) {
+        folder.writeCoderConfig(QString("delay_ms=10\n") + c.config);
+        ASSERT_TRUE(runner.PrepareBatch({"lame", "--preset standard --silent", ".wav", ".mp3"},
+                                        SourceFor(folder, {"a.wav"}, 2)));
+        ASSERT_TRUE(RunUntilEnded(runner));
+        EXPECT_EQ(statuses(), QList<S>{c.status}) << c.config;
+        EXPECT_EQ(runner.model().job(0).errorText, QString(c.tooltip)) << c.config;
+        EXPECT_EQ(QFileInfo::exists(output), c.status == S::Done) << c.config;
+        QFile::remove(output);
+    }
 }
 
 TEST_F(TestCoderBatch, AHostileFileNameReachesTheCoderAsExactlyOneArgument) {

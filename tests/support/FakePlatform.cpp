@@ -197,7 +197,15 @@ void FakePlatform::terminateProcess(ProcessHandle handle) {
     if (FakeProcess* p = process(handle); p && p->running) {
         p->running = false;
         p->terminated = true;
+        p->exit = ProcessExit{true, 9, QStringLiteral("SIGKILL")};
     }
+}
+
+std::optional<ProcessExit> FakePlatform::processExit(ProcessHandle handle) const {
+    for (const FakeProcess& p : processes_) {
+        if (p.handle == handle && !p.running) return p.exit;
+    }
+    return std::nullopt;
 }
 
 QString FakePlatform::processErrorTail(ProcessHandle handle) const {

@@ -52,6 +52,7 @@ public:
         bool running = true;
         bool terminated = false;
         QString errorTail;
+        ProcessExit exit;  // how it ends; set before finishProcess
     };
     // Programs (full paths) whose start fails.
     QSet<QString> failingPrograms;
@@ -99,6 +100,7 @@ public:
     bool processRunning(ProcessHandle handle) override;
     void terminateProcess(ProcessHandle handle) override;
     QString processErrorTail(ProcessHandle handle) const override;
+    std::optional<ProcessExit> processExit(ProcessHandle handle) const override;
     void releaseProcess(ProcessHandle handle) override;
     int subscribeProcessExits(std::function<void(ProcessHandle)> handler) override;
     void unsubscribeProcessExits(int token) override { exitHandlers_.remove(token); }
