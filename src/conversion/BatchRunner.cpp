@@ -98,6 +98,7 @@ bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& sourc
     for (int s = 0; s < slotsInUse_; ++s) display_.imProc[s] = SlotPicture::Green;
     display_.lblEncodeTime[2] = caption(0, model_.jobCount(), host_.texts());
     display_.frEncode0Visible = true;
+    display_.lblNote = noteText();
     emit displayChanged();
     emit listFocusRequested();
     batchStart_ = static_cast<float>(platform_.timeOfDay());
@@ -109,26 +110,65 @@ bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& sourc
 }
 
 // One row per chosen file. Every row's sample rate is read, chosen or not, so one
-// unreadable cell fails the whole preparation; the rows appended before it stay.
+// unreadable cell fails the whole preparation; the rows appended before it stay. Chosen files
+// that cannot be encoded with these options are left out and counted for the note.
 bool BatchRunner::fillConversionList(const BatchSource& source) {
     const TextEntries& texts = host_.texts();
     const bool cbrOptions = setup_.Options.startsWith(QLatin1String("--preset cbr"));
     model_.clear();
+    leftOutMpc_ = 0;
+    leftOutCbr_ = 0;
+    QString sourceExt = setup_.SourceExt;
     for (const BatchFileRow& row : source.rows) {
+        const bool chosen = source.allFiles || row.checked;
         const auto rate = userNumber(row.sampleRateText);
         if (!rate) return false;
-        if (setup_.TargetExt == QLatin1String(".mpc") && *rate != 44100) continue;
+        if (setup_.TargetExt == QLatin1String(".mpc") && *rate != 44100) {
+            leftOutMpc_ += chosen ? 1 : 0;
+            continue;
+        }
         const auto cbr = userNumber(source.cmbCbrText.value_or(QString()).left(3));
         if (!cbr) return false;
         // Rates below 32 kHz cannot carry constant bitrates above 160 kbps.
-        if (cbrOptions && *cbr > 160 && *rate < 32000) continue;
-        if (!source.allFiles && !row.checked) continue;
+        if (cbrOptions && *cbr > 160 && *rate < 32000) {
+            leftOutCbr_ += chosen ? 1 : 0;
+            continue;
+        }
+        if (!chosen) continue;
         ConversionJob job;
         job.fileName = row.fileName;
         job.sourceSize = kbText(sizeOf(listedFolder_ + row.fileName) / 1024.0, texts);
+        // The output name as the start will form it: a lossless decode keeps the last
+        // decoder's source extension for a file that has none of its own.
+        if (IsLosslessSourceExt(sourceExt)) {
+            if (const auto decoder = LosslessDecoderFor(row.fileName)) sourceExt = decoder->sourceExt;
+        }
+        const JobPaths paths =
+            JobPathsFor(flavour_, listedFolder_, row.fileName, sourceExt, setup_.TargetExt);
+        job.replacesFile = paths.output != paths.source && platform_.fileExists(paths.output);
+        if (job.replacesFile) job.replacesText = texts.TxtJobReplacesFile;
         model_.append(job);
     }
     return true;
+}
+
+// "2 files left out: Musepack needs 44100 Hz", and how many existing files go to the trash.
+QString BatchRunner::noteText() const {
+    const TextEntries& texts = host_.texts();
+    QStringList parts;
+    const auto leftOut = [&](int count, const QString& reason) {
+        if (count == 0) return;
+        const QString& form = count == 1 ? texts.TxtNoteLeftOutOne : texts.TxtNoteLeftOutMany;
+        parts << form.arg(count).arg(reason);
+    };
+    leftOut(leftOutMpc_, texts.TxtLeftOutMpcRate);
+    leftOut(leftOutCbr_, texts.TxtLeftOutCbrRate);
+    const auto& jobs = model_.jobs();
+    const int replaced = static_cast<int>(std::count_if(
+        jobs.begin(), jobs.end(), [](const ConversionJob& job) { return job.replacesFile; }));
+    if (replaced > 0)
+        parts << (replaced == 1 ? texts.TxtNoteToTrashOne : texts.TxtNoteToTrashMany).arg(replaced);
+    return parts.join(QStringLiteral(" \u00B7 "));
 }
 
 void BatchRunner::clearSlots() {
@@ -327,13 +367,19 @@ void BatchRunner::startNextJob(int s) {
         JobPathsFor(flavour_, listedFolder_, job.fileName, setup_.SourceExt, setup_.TargetExt);
     job.outputPath = paths.output;
     const TextEntries& texts = host_.texts();
-    // An old output that cannot go is marked, and the coder still runs.
-    if (platform_.fileExists(paths.output) &&
-        platform_.deleteFile(paths.output) != DeleteResult::Deleted) {
+    // An old output goes to the trash before the coder may overwrite it; one that cannot go
+    // there stays untouched, and then the coder is not started.
+    if (platform_.fileExists(paths.output) && !platform_.moveToTrash(paths.output)) {
         job.status = JobStatus::ReadOnly;
         job.statusText = texts.TxtJobReadOnly;
         job.red = true;
         job.bold = true;
+        job.errorText = texts.TxtJobNotTrashed;
+        model_.setJob(p, job);
+        slot.job = p + 1;
+        slot.startTime = platform_.timeOfDay();
+        host_.UpdateFreeSpacePanel(listedFolder_);
+        return;
     }
     const ProcessRequest request =
         BuildCommandLine(flavour_, toolFolder_ + setup_.ToolName, setup_.Options, form, paths);

@@ -72,6 +72,7 @@ signals:
 
 private:
     bool fillConversionList(const BatchSource& source);
+    QString noteText() const;
     void updateDisplay();
     void serviceFreeSlots();
     void onProcessExited(ProcessHandle handle);
@@ -114,6 +115,8 @@ private:
     double batchTotalKb_ = 0;
     bool batchTotalComputed_ = false;
     bool running_ = false;
+    int leftOutMpc_ = 0;  // chosen files left out: Musepack needs 44100 Hz
+    int leftOutCbr_ = 0;  // chosen files left out: CBR above 160 kbps needs 32 kHz
 };
 
 }  // namespace kw

@@ -18,8 +18,12 @@ struct ConversionJob {
     QString time;        // column 6, empty until the job has ended
     bool red = false;
     bool bold = false;
-    // The last lines the coder wrote to its error stream, kept for an Error row's tooltip.
+    // Why the job failed (the last lines of the coder's error stream, its exit code or the
+    // signal), or why it could not start; the row's tooltip.
     QString errorText;
+    // An existing file has the output's name; it goes to the trash when the job starts.
+    bool replacesFile = false;
+    QString replacesText;  // the tooltip that says so
     // Where the job's coder writes; set when the job starts.
     QString outputPath;
 };

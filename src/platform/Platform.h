@@ -74,6 +74,9 @@ public:
     virtual std::optional<quint32> fileSizeByName(const QString& path) const = 0;
     virtual bool fileExists(const QString& path) const = 0;
     virtual DeleteResult deleteFile(const QString& path) = 0;
+    // Moves a file to the desktop's trash (the freedesktop trash, the recycle bin), where the
+    // user can restore it; false when it cannot go there, and then it stays where it is.
+    virtual bool moveToTrash(const QString& path) = 0;
 
     virtual int processorCount() const = 0;
     // All figures 0 after a failure.

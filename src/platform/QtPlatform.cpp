@@ -67,6 +67,8 @@ DeleteResult QtPlatform::deleteFile(const QString& path) {
     return DeleteResult::Failed;
 }
 
+bool QtPlatform::moveToTrash(const QString& path) { return QFile::moveToTrash(path); }
+
 int QtPlatform::processorCount() const { return QThread::idealThreadCount(); }
 
 FreeSpace QtPlatform::freeSpace(const QString& folder) const {

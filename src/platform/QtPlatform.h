@@ -27,6 +27,7 @@ public:
     std::optional<quint32> fileSizeByName(const QString& path) const override;
     bool fileExists(const QString& path) const override;
     DeleteResult deleteFile(const QString& path) override;
+    bool moveToTrash(const QString& path) override;
 
     int processorCount() const override;
     FreeSpace freeSpace(const QString& folder) const override;

@@ -58,6 +58,14 @@ struct TextEntries {
     // area's note. "%1" and "%2" stand for a number and a reason.
     QString TxtJobExitCode;
     QString TxtJobSignal;
+    QString TxtJobReplacesFile;
+    QString TxtJobNotTrashed;
+    QString TxtNoteToTrashOne;
+    QString TxtNoteToTrashMany;
+    QString TxtNoteLeftOutOne;
+    QString TxtNoteLeftOutMany;
+    QString TxtLeftOutMpcRate;
+    QString TxtLeftOutCbrRate;
 
     static TextEntries of(UiLanguage language);
 };

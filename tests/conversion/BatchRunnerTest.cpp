@@ -191,21 +191,31 @@ TEST_F(Runner, LosslessDecodingPicksEachFilesDecoderOneJobAtATime) {
     EXPECT_FALSE(runner.isRunning());
 }
 
-TEST_F(Runner, AReadOnlyOldOutputMarksTheRowAndTheCoderStillRuns) {
+// An old output goes to the trash as its job starts; one that cannot go there is left
+// untouched and its coder, which would overwrite it, does not start.
+TEST_F(Runner, OldOutputsGoToTheTrashAndOneThatCannotIsLeftAlone) {
     platform.addFile(kFolder + "song.mp3", 5000);
-    platform.setReadOnly(kFolder + "song.mp3");
-    ASSERT_TRUE(startBatch({"song.wav", "other.wav"}, mp3Setup()));
-    platform.addFile(kFolder + "other.mp3", 5000);  // writable: simply replaced
+    platform.untrashable.insert(kFolder + "song.mp3");
+    platform.addFile(kFolder + "other.mp3", 5000);
+    ASSERT_TRUE(startBatch({"song.wav", "other.wav", "third.wav"}, mp3Setup()));
+    EXPECT_EQ(runner.display().lblNote, "2 existing files go to the trash");
     tick();
-    EXPECT_EQ(job(1).status, S::InProgress);
+    EXPECT_EQ(job(1).status, S::ReadOnly);
     EXPECT_TRUE(job(1).red);
     EXPECT_TRUE(job(1).bold);
+    EXPECT_EQ(job(1).errorText,
+              "The existing file could not be moved to the trash, so it was left as it is");
+    EXPECT_EQ(platform.fileSize(kFolder + "song.mp3"), 5000u);
+    EXPECT_EQ(job(2).status, S::InProgress);
     EXPECT_FALSE(job(2).red);
-    EXPECT_FALSE(platform.hasFile(kFolder + "other.mp3"));
-    EXPECT_EQ(platform.processes().size(), 2);
-    finishSlot(1, 80000);
+    EXPECT_EQ(platform.trashed, QStringList{kFolder + "other.mp3"});
+    ASSERT_EQ(platform.processes().size(), 2);  // other.wav and third.wav
+    EXPECT_TRUE(platform.processes()[0].request.commandLine.contains("other.wav"));
+    finishSlot(2, 80000);
+    finishSlot(3, 80000);
     tick();
-    EXPECT_EQ(job(1).status, S::Done);
+    EXPECT_EQ(statuses(), (QList<S>{S::ReadOnly, S::Done, S::Done}));
+    EXPECT_FALSE(runner.isRunning());
 }
 
 TEST_F(Runner, ACoderThatCannotStartIsReadOnlyAndTheBatchStillEnds) {

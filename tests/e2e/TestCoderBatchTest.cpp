@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include "ConversionE2E.h"
 
@@ -104,6 +106,83 @@ TEST_F(TestCoderBatch, TheCodersExitStatusDecidesAndAFailedJobLeavesNoOutput) {
         EXPECT_EQ(QFileInfo::exists(output), c.status == S::Done) << c.config;
         QFile::remove(output);
     }
+}
+
+// The desktop trash in a folder of the test's own (XDG_DATA_HOME), cleared afterwards.
+class PrivateTrash {
+public:
+    PrivateTrash()
+        : saved_(qgetenv("XDG_DATA_HOME")), hadValue_(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data_.path()));
+    }
+    ~PrivateTrash() {
+        if (hadValue_)
+            qputenv("XDG_DATA_HOME", saved_);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    // The trashed file of that name and the original path its record gives.
+    QByteArray contents(const QString& name) const {
+        QFile file(data_.path() + "Trash/files/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The names in the trash, the oldest first.
+    QStringList names() const {
+        return QDir(data_.path() + "Trash/files")
+            .entryList(QDir::Files, QDir::Time | QDir::Reversed);
+    }
+    QString originalPath(const QString& name) const {
+        QFile info(data_.path() + "Trash/info/" + name + ".trashinfo");
+        if (!info.open(QIODevice::ReadOnly)) return {};
+        for (const QByteArray& line : info.readAll().split('\n')) {
+            if (line.startsWith("Path=")) return QUrl::fromPercentEncoding(line.mid(5));
+        }
+        return {};
+    }
+
+private:
+    TempFolder data_;
+    QByteArray saved_;
+    bool hadValue_;
+};
+
+// Decoding MP3s to WAV would replace the WAV masters of the same names: they go to the
+// trash, from where they come back byte for byte, and a failing coder leaves the old output
+// there and nothing half-written in the folder.
+TEST_F(TestCoderBatch, ReplacedFilesGoToTheTrashAndComeBackWhole) {
+    PrivateTrash trash;
+    ASSERT_TRUE(folder.addTestCoders({"lame"}));
+    const QString m = folder.musicFolder();
+    folder.writeNoiseWav("a.mp3", 0.05);  // the contents do not matter to testcoder
+    const QString master = folder.writeNoiseWav("a.wav", 0.2);
+    const QByteArray masterBytes = [&] {
+        QFile f(master);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    folder.writeCoderConfig("bytes=7000\ndelay_ms=10\n");
+    ASSERT_TRUE(
+        runner.PrepareBatch(*DecodeSetup(TypeFilter::Mp3, false), SourceFor(folder, {"a.mp3"}, 2)));
+    EXPECT_EQ(runner.display().lblNote, "1 existing file goes to the trash");
+    ASSERT_TRUE(RunUntilEnded(runner));
+    EXPECT_EQ(statuses(), QList<S>{S::Done});
+    EXPECT_EQ(QFileInfo(m + "a.wav").size(), 7000);
+    EXPECT_EQ(trash.contents("a.wav"), masterBytes);
+    EXPECT_EQ(trash.originalPath("a.wav"), m + "a.wav");
+
+    // Now the 7000-byte decode is the old output, and the coder fails half way.
+    folder.writeCoderConfig("bytes=3000\ndelay_ms=10\nexit=1\n");
+    ASSERT_TRUE(
+        runner.PrepareBatch(*DecodeSetup(TypeFilter::Mp3, false), SourceFor(folder, {"a.mp3"}, 2)));
+    ASSERT_TRUE(RunUntilEnded(runner));
+    EXPECT_EQ(statuses(), QList<S>{S::Error});
+    EXPECT_FALSE(QFileInfo::exists(m + "a.wav"));
+    EXPECT_EQ(QDir(m).entryList(QDir::Files), QStringList{"a.mp3"});
+    // Both replaced files wait in the trash, the second under a name of its own.
+    const QStringList trashed = trash.names();
+    ASSERT_EQ(trashed.size(), 2);
+    EXPECT_EQ(trash.contents(trashed[0]), masterBytes);
+    EXPECT_EQ(trash.contents(trashed[1]).size(), 7000);
+    EXPECT_EQ(trash.originalPath(trashed[1]), m + "a.wav");
 }
 
 TEST_F(TestCoderBatch, AHostileFileNameReachesTheCoderAsExactlyOneArgument) {

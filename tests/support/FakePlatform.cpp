@@ -91,6 +91,15 @@ bool FakePlatform::fileExists(const QString& path) const {
     return files_.contains(path);
 }
 
+bool FakePlatform::moveToTrash(const QString& path) {
+    if (real_) return real_->moveToTrash(path);
+    if (!files_.contains(path) || untrashable.contains(path)) return false;
+    files_.remove(path);
+    readOnly_.remove(path);
+    trashed.append(path);
+    return true;
+}
+
 DeleteResult FakePlatform::deleteFile(const QString& path) {
     if (real_) return real_->deleteFile(path);
     if (!files_.contains(path)) return DeleteResult::Failed;

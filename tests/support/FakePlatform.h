@@ -39,6 +39,9 @@ public:
     quint64 fileSize(const QString& path) const { return files_.value(path); }
     bool hasFile(const QString& path) const { return files_.contains(path); }
     void setPlayWavResult(bool result) { playWavResult_ = result; }
+    // In-memory files that cannot go to the trash, and the files that went, in order.
+    QSet<QString> untrashable;
+    QStringList trashed;
 
     // --- clock ---------------------------------------------------------------------
     void setTimeOfDay(double seconds) { now_ = seconds; }
@@ -90,6 +93,7 @@ public:
     std::optional<quint32> fileSizeByName(const QString& path) const override;
     bool fileExists(const QString& path) const override;
     DeleteResult deleteFile(const QString& path) override;
+    bool moveToTrash(const QString& path) override;
     int processorCount() const override { return processorCount_; }
     FreeSpace freeSpace(const QString& folder) const override;
     QList<DriveInfo> drives() const override;

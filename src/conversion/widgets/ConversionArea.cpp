@@ -1,5 +1,6 @@
 #include "ConversionArea.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeView>
 #include <numeric>
 
@@ -31,6 +33,11 @@ public:
         if (role == Qt::ForegroundRole) {
             if (QIdentityProxyModel::data(index, ConversionListModel::RedRole).toBool())
                 return QColor(Qt::red);
+            return {};
+        }
+        if (role == Qt::DecorationRole && index.column() == ConversionListModel::FileName) {
+            if (QIdentityProxyModel::data(index, ConversionListModel::ReplacesRole).toBool())
+                return QApplication::style()->standardIcon(QStyle::SP_TrashIcon);
             return {};
         }
         if (role == Qt::FontRole) {
@@ -107,6 +114,9 @@ ConversionArea::ConversionArea(BatchRunner& runner, QWidget* parent)
     for (int c = 0; c < 5; ++c)
         lstCode_->header()->resizeSection(c + 1, TwipsToPixels(kLstCodeColumnWidths[c]));
 
+    lblNote_ = new QLabel(frames_[0]);
+    lblNote_->setObjectName(QStringLiteral("lblNote"));
+    lblNote_->hide();
     buildSummaryBox();
     buildProgressBox();
 
@@ -156,6 +166,8 @@ void ConversionArea::setButtonTexts(const QString& stop, const QString& close) {
 void ConversionArea::mirrorDisplay() {
     const ProgressDisplayState& d = runner_.display();
     for (int i = 0; i < 3; ++i) lblEncodeTime_[i]->setText(d.lblEncodeTime[i]);
+    lblNote_->setText(d.lblNote);
+    lblNote_->setVisible(!d.lblNote.isEmpty());
     // The bar runs over a fixed scale so fractional estimates show smoothly.
     constexpr int kScale = 10000;
     const double span = d.pbMaximum - d.pbMinimum;
@@ -200,7 +212,14 @@ void ConversionArea::layoutBoxes() {
     frames_[0]->setGeometry(pixels(l.frEncode1));
     frames_[1]->setGeometry(pixels(l.frEncode2));
     frames_[2]->setGeometry(pixels(l.frEncode3));
-    lstCode_->setGeometry(pixels(l.lstCode));
+    // The note, when there is one, takes a line at the top of the list box.
+    QRect list = pixels(l.lstCode);
+    if (!runner_.display().lblNote.isEmpty()) {
+        const int line = lblNote_->sizeHint().height();
+        lblNote_->setGeometry(list.left(), list.top(), list.width(), line);
+        list.setTop(list.top() + line + 2);
+    }
+    lstCode_->setGeometry(list);
     header->resizeSection(0, std::max(0, TwipsToPixels(l.lstCodeColumn1)));
     pbEncode_->setGeometry(pixels(l.pbEncode));
     QLabel* centre = lblEncodeTime_[2];

@@ -45,6 +45,7 @@ public:
     QProgressBar* pbEncode() const { return pbEncode_; }
     QLabel* lblEncodeTime(int index) const { return lblEncodeTime_.at(index); }
     QFrame* frEncode(int index) const { return frames_.at(index - 1); }  // 1..3
+    QLabel* lblNote() const { return lblNote_; }
 
     // Writes the button captions (text table rows 1 and 2).
     void setButtonTexts(const QString& stop, const QString& close);
@@ -66,6 +67,7 @@ private:
     std::array<SlotIndicator*, 8> imProc_{};
     QProgressBar* pbEncode_ = nullptr;
     std::array<QLabel*, 3> lblEncodeTime_{};
+    QLabel* lblNote_ = nullptr;
 };
 
 }  // namespace kw
