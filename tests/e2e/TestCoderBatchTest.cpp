@@ -204,6 +204,28 @@ TEST_F(TestCoderBatch, AHostileFileNameReachesTheCoderAsExactlyOneArgument) {
     EXPECT_TRUE(QFileInfo::exists(m + R"(a "b" $(x) ;c.mp3)"));
 }
 
+// The free command-line text of the Mp3 panel reaches lame as lame would read it itself:
+// quotes group a title, and ";", "$()" and backticks stay literal characters.
+TEST_F(TestCoderBatch, AFreeCommandLineIsSplitLikeTheCodersOwnAndNeverByAShell) {
+    ASSERT_TRUE(folder.addTestCoders({"lame"}));
+    folder.writeCoderConfig("record=1\nbytes=2048\ndelay_ms=10\n");
+    folder.writeNoiseWav("a.wav", 0.05);
+    EncoderOptions options;
+    options.cmbMode = 4;
+    options.txtCmd = R"(  -V 2 --tt "Side A; $(rm -rf x) `id`" --ta \"Q\" )";
+    const auto setup = EncodeSetup("Mp3", options, false);
+    ASSERT_TRUE(setup);
+    ASSERT_TRUE(runner.PrepareBatch(*setup, SourceFor(folder, {"a.wav"}, 2)));
+    ASSERT_TRUE(RunUntilEnded(runner));
+    EXPECT_EQ(statuses(), QList<S>{S::Done});
+    const auto calls = folder.recordedCalls();
+    ASSERT_EQ(calls.size(), 1);
+    const QString m = folder.musicFolder();
+    EXPECT_EQ(calls[0].arguments,
+              (QStringList{"-V", "2", "--tt", "Side A; $(rm -rf x) `id`", "--ta", "\"Q\"",
+                           "--silent", "--priority", m + "a.wav", m + "a.mp3"}));
+}
+
 TEST_F(TestCoderBatch, AMissingCoderIsReadOnlyAndTheBatchEnds) {
     folder.writeNoiseWav("a.wav", 0.05);
     ASSERT_TRUE(
