@@ -24,6 +24,10 @@ struct ConversionJob {
     // An existing file has the output's name; it goes to the trash when the job starts.
     bool replacesFile = false;
     QString replacesText;  // the tooltip that says so
+    // The source's size read at preparation and the output's read when the job ended; the
+    // batch's figures use these, so a file changed later is not read again.
+    double sourceBytes = 0;
+    double outputBytes = 0;
     // Where the job's coder writes; set when the job starts.
     QString outputPath;
 };

@@ -354,6 +354,25 @@ TEST_F(Runner, ABatchThatEndsBeforeAnyTickStillShowsItsElapsedTime) {
     EXPECT_EQ(runner.display().lblEncodeTime[0], "0:00:03");
 }
 
+// The figures come from sizes read once: a completion looks up only its own output and the
+// running jobs', so its cost does not grow with the batch (nor is a done job's file re-read).
+TEST_F(Runner, ACompletionLooksUpOnlyTheRunningJobsWhateverTheBatchSize) {
+    for (const int rows : {20, 2000}) {
+        ASSERT_TRUE(startBatch(names(rows), flacSetup(), 4, 1024000));
+        tick();
+        int most = 0;
+        for (int done = 0; done < 12; ++done) {
+            const int before = platform.fileLookups;
+            finishSlot(done % 4 + 1, 102400);
+            platform.advance(1.0);
+            runner.tick();
+            most = std::max(most, platform.fileLookups - before);
+        }
+        // Its output, the three other running outputs, the next job's output name.
+        EXPECT_LE(most, 6) << rows;
+    }
+}
+
 TEST(ProgressTitle, StartsAtTheBlankEndingTheFinishedText) {
     EXPECT_EQ(ProgressTitle("Finished 3 of 10", "0:04:10", "Finished ", "Kestrelwave v2.6"),
               " 3 of 10 (0:04:10) - Kestrelwave v2.6");

@@ -80,6 +80,7 @@ void FakePlatform::setReadOnly(const QString& path, bool readOnly) {
 void FakePlatform::removeFile(const QString& path) { files_.remove(path); }
 
 std::optional<quint32> FakePlatform::fileSizeByName(const QString& path) const {
+    ++fileLookups;
     if (real_) return real_->fileSizeByName(path);
     const auto found = files_.constFind(path);
     if (found == files_.constEnd()) return std::nullopt;
@@ -87,6 +88,7 @@ std::optional<quint32> FakePlatform::fileSizeByName(const QString& path) const {
 }
 
 bool FakePlatform::fileExists(const QString& path) const {
+    ++fileLookups;
     if (real_) return real_->fileExists(path);
     return files_.contains(path);
 }

@@ -41,6 +41,8 @@ public:
     void setPlayWavResult(bool result) { playWavResult_ = result; }
     // In-memory files that cannot go to the trash, and the files that went, in order.
     QSet<QString> untrashable;
+    // How many times a file was looked up by name (fileSizeByName and fileExists).
+    mutable int fileLookups = 0;
     QStringList trashed;
 
     // --- clock ---------------------------------------------------------------------

@@ -181,9 +181,19 @@ void ConversionArea::mirrorDisplay() {
     cmbEncode_[1]->setEnabled(d.cmbEncodeEnabled[1]);
     setVisible(d.frEncode0Visible);
     layoutBoxes();
+    applySelection();
 }
 
+// Several jobs may end within one pass of the runner; the list follows the last of them
+// once, when the display is mirrored.
 void ConversionArea::followSelection(int row, int scrollTo) {
+    pendingSelection_ = {row, scrollTo};
+}
+
+void ConversionArea::applySelection() {
+    if (!pendingSelection_) return;
+    const auto [row, scrollTo] = *pendingSelection_;
+    pendingSelection_.reset();
     QAbstractItemModel* model = lstCode_->model();
     if (row < 0 || row >= model->rowCount()) {
         lstCode_->clearSelection();

@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QWidget>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "conversion/BatchRunner.h"
 #include "conversion/ProgressDisplay.h"
@@ -58,6 +60,7 @@ private:
     void buildProgressBox();
     void mirrorDisplay();
     void followSelection(int row, int scrollTo);
+    void applySelection();
     void layoutBoxes();
 
     BatchRunner& runner_;
@@ -68,6 +71,7 @@ private:
     QProgressBar* pbEncode_ = nullptr;
     std::array<QLabel*, 3> lblEncodeTime_{};
     QLabel* lblNote_ = nullptr;
+    std::optional<std::pair<int, int>> pendingSelection_;  // row, row to keep in view
 };
 
 }  // namespace kw
