@@ -46,6 +46,10 @@ QStringList fileNamesOf(const QString& folder) {
     return names;
 }
 
+std::unique_ptr<ChildProcess> startChild(const ProcessRequest& request, ExitNotice onExit) {
+    return startQProcessChild(request, std::move(onExit));
+}
+
 QString crashName(int code) {
     return QStringLiteral("0x") + QString::number(static_cast<quint32>(code), 16)
                                       .toUpper()

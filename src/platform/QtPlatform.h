@@ -12,6 +12,31 @@
 
 namespace kw {
 
+namespace native {
+// One started child process. The program keeps at most 2 KiB of its error stream (the last
+// lines) and lets the rest go, so a chatty child never blocks on a full pipe nor grows memory.
+class ChildProcess {
+public:
+    virtual ~ChildProcess() = default;
+    // Zero-time check whether it still runs; reads what it wrote to its error stream meanwhile.
+    virtual bool running() = 0;
+    // Ends it at once and waits for it to be gone.
+    virtual void kill() = 0;
+    // How it ended; nothing while it runs.
+    virtual std::optional<ProcessExit> exit() const = 0;
+    virtual QByteArray errorTail() const = 0;
+};
+using ExitNotice = std::function<void()>;
+// Starts a child without waiting: empty environment, null standard input and output, the
+// error stream kept as above. `onExit` is called from the event loop soon after it ended
+// (where the system can tell). nullptr when it could not be started.
+std::unique_ptr<ChildProcess> startChild(const ProcessRequest& request, ExitNotice onExit);
+// The same through QProcess, for systems without a cheaper start.
+std::unique_ptr<ChildProcess> startQProcessChild(const ProcessRequest& request, ExitNotice onExit);
+// Keeps the last `limit` bytes of a stream in `tail`.
+void appendBounded(QByteArray& tail, const QByteArray& more, qsizetype limit);
+}  // namespace native
+
 // The real services, built on QtCore. Window-system services (message boxes, the busy
 // pointer, the beep, sound) are left to a subclass in the program; here they fall back to
 // text on the error stream so that command-line tools can use this class directly.
@@ -60,15 +85,10 @@ public:
     static constexpr qsizetype kErrorTailBytes = 2048;
 
 private:
-    struct Child {
-        std::unique_ptr<QProcess> process;
-        QByteArray errorTail;
-    };
-    void drainErrorStream(Child& child);
     void notifyExit(ProcessHandle handle);
 
     std::unique_ptr<QLockFile> instanceLock_;
-    QHash<ProcessHandle, std::shared_ptr<Child>> children_;
+    QHash<ProcessHandle, std::shared_ptr<native::ChildProcess>> children_;
     ProcessHandle nextHandle_ = 1;
     QHash<int, std::function<void(ProcessHandle)>> exitHandlers_;
     int nextExitToken_ = 1;
