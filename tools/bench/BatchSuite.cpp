@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -50,6 +51,9 @@ struct Settings {
     double seconds = 180;
     int runs = 0;               // 0: the suite's own default
     bool linkedCopies = false;  // every source a hard link of the first
+    // The many short jobs run in memory and on quiet noise, so that writing gigabytes to a
+    // shared disk does not drown the runner's own cost.
+    bool inMemory = false;
 };
 
 // The runner's own processor time (user and system, this process only) per job, by label.
@@ -84,8 +88,8 @@ QByteArray littleEndian(quint32 v, int bytes) {
 QByteArray le32(quint32 v) { return littleEndian(v, 4); }
 QByteArray le16(quint32 v) { return littleEndian(v, 2); }
 
-// A 16-bit stereo 44100 Hz WAV of noise at a quarter of full scale.
-bool writeNoiseWav(const QString& path, double seconds, quint64 seed) {
+// A 16-bit stereo 44100 Hz WAV of noise at 1/divisor of full scale.
+bool writeNoiseWav(const QString& path, double seconds, quint64 seed, int divisor = 4) {
     const quint32 frames = static_cast<quint32>(seconds * 44100);
     const quint32 dataBytes = frames * 4;
     QByteArray header = "RIFF" + le32(36 + dataBytes) + "WAVEfmt " + le32(16);
@@ -103,7 +107,7 @@ bool writeNoiseWav(const QString& path, double seconds, quint64 seed) {
             state ^= state << 13;
             state ^= state >> 7;
             state ^= state << 17;
-            block[i] = static_cast<qint16>(static_cast<qint16>(state >> 48) / 4);
+            block[i] = static_cast<qint16>(static_cast<qint16>(state >> 48) / divisor);
         }
         file.write(reinterpret_cast<const char*>(block.data()), count * 2);
         written += count;
@@ -146,13 +150,18 @@ bool fillCodecFolder(const QString& codec) {
 // The shared material of all cases: the files, the codec folder, the setups.
 struct Workload {
     QTemporaryDir temp;
+    static QString tempTemplate(const Settings& s) {
+        const bool shm = s.inMemory && QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+        return shm ? QStringLiteral("/dev/shm/kwbench-XXXXXX")
+                   : QDir::tempPath() + "/kwbench-XXXXXX";
+    }
     QString music;
     QString codec;
     QStringList names;
     int jobs = 1;
     bool ready = false;
 
-    explicit Workload(const Settings& s) {
+    explicit Workload(const Settings& s) : temp(tempTemplate(s)) {
         music = temp.path() + "/music/";
         codec = temp.path() + "/codec/";
         QDir().mkpath(music);
@@ -164,7 +173,8 @@ struct Workload {
                 ready = ::link(QFile::encodeName(music + names.first()).constData(),
                                QFile::encodeName(music + names.last()).constData()) == 0;
             } else {
-                ready = writeNoiseWav(music + names.last(), s.seconds, static_cast<quint64>(i + 1));
+                ready = writeNoiseWav(music + names.last(), s.seconds, static_cast<quint64>(i + 1),
+                                      s.inMemory ? 256 : 4);
             }
         }
         std::printf("%d files of %.0f s, %d parallel jobs\n", s.files, s.seconds, jobs);
@@ -421,6 +431,7 @@ int RunShortBatchSuite(int argc, char** argv) {
         s.files = files;
         s.seconds = 2;
         s.linkedCopies = true;
+        s.inMemory = true;
         workloads.push_back(std::make_unique<Workload>(s));
         if (!workloads.back()->ready) {
             std::fprintf(stderr, "batch-short: cannot prepare the files or the codec folder\n");
