@@ -185,6 +185,22 @@ TEST_F(TestCoderBatch, ReplacedFilesGoToTheTrashAndComeBackWhole) {
     EXPECT_EQ(trash.originalPath(trashed[1]), m + "a.wav");
 }
 
+// A coder that floods its error stream neither blocks on the pipe nor grows the program: the
+// tooltip keeps whole last lines within the 2 KiB bound.
+TEST_F(TestCoderBatch, AFloodedErrorStreamKeepsOnlyItsLastLines) {
+    ASSERT_TRUE(folder.addTestCoders({"lame"}));
+    folder.writeCoderConfig("stderr_lines=50000\nbytes=6000\ndelay_ms=10\nexit=2\n");
+    folder.writeNoiseWav("a.wav", 0.05);
+    ASSERT_TRUE(runner.PrepareBatch({"lame", "--preset standard --silent", ".wav", ".mp3"},
+                                    SourceFor(folder, {"a.wav"}, 2)));
+    ASSERT_TRUE(RunUntilEnded(runner));
+    EXPECT_EQ(statuses(), QList<S>{S::Error});
+    const QString tooltip = runner.model().job(0).errorText;
+    EXPECT_LE(tooltip.size(), 2048);
+    EXPECT_TRUE(tooltip.startsWith("error line ")) << tooltip.left(40).toStdString();
+    EXPECT_TRUE(tooltip.endsWith("error line 50000")) << tooltip.right(40).toStdString();
+}
+
 TEST_F(TestCoderBatch, AHostileFileNameReachesTheCoderAsExactlyOneArgument) {
     ASSERT_TRUE(folder.addTestCoders({"lame"}));
     folder.writeCoderConfig("record=1\nbytes=2048\ndelay_ms=10\n");

@@ -15,6 +15,7 @@
 //   exit=N                         mode write: the exit status after writing D (default 0),
 //                                  so a partial output can end with a failure status
 //   signal=N                       mode write: after writing D, ends itself with signal N
+//   stderr_lines=N                 writes "error line 1" to "error line N" to the error stream
 //   record=1                       writes <folder>/calls/<name>-<pid>.args: the start time
 //                                  (monotonic ns) and every argument, each ended by NUL,
 //                                  and <name>-<pid>.env: the environment, the same way
@@ -203,6 +204,8 @@ int main(int argc, char** argv) {
     std::string mode = config.count("mode") ? config.at("mode") : "write";
     const long delayMs = number(config, "delay_ms", 50);
     if (config.count("stderr")) std::fputs(unescape(config.at("stderr")).c_str(), stderr);
+    for (long line = 1; line <= number(config, "stderr_lines", 0); ++line)
+        std::fprintf(stderr, "error line %ld\n", line);
 
     Job job;
     if (!findJob(tool, args, job)) {
