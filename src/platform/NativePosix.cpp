@@ -1,9 +1,13 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #ifdef __linux__
 #include <sys/vfs.h>
 #endif
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -11,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
@@ -34,10 +39,11 @@ QString instanceLockPath() {
 
 bool isRealFileSystem(const QString& type) {
     static const QSet<QString> virtualTypes = {
-        "proc", "sysfs", "cgroup", "cgroup2", "devtmpfs", "devpts", "tmpfs", "securityfs",
-        "pstore", "debugfs", "tracefs", "configfs", "fusectl", "mqueue", "hugetlbfs",
-        "bpf", "autofs", "binfmt_misc", "rpc_pipefs", "nsfs", "overlay_internal", "efivarfs",
-        "ramfs", "squashfs", "fuse.portal", "fuse.gvfsd-fuse"};
+        "proc",        "sysfs",          "cgroup",           "cgroup2",  "devtmpfs", "devpts",
+        "tmpfs",       "securityfs",     "pstore",           "debugfs",  "tracefs",  "configfs",
+        "fusectl",     "mqueue",         "hugetlbfs",        "bpf",      "autofs",   "binfmt_misc",
+        "rpc_pipefs",  "nsfs",           "overlay_internal", "efivarfs", "ramfs",    "squashfs",
+        "fuse.portal", "fuse.gvfsd-fuse"};
     return !type.isEmpty() && !virtualTypes.contains(type);
 }
 
@@ -55,7 +61,8 @@ QString blockDeviceName(const QString& device) {
 
 DriveType driveTypeOf(const QString& drive, const QString& type, const QString& device) {
     if (type == QStringLiteral("iso9660") || type == QStringLiteral("udf")) return DriveType::CdRom;
-    if (drive.startsWith(QStringLiteral("/media/")) || drive.startsWith(QStringLiteral("/run/media/"))) {
+    if (drive.startsWith(QStringLiteral("/media/")) ||
+        drive.startsWith(QStringLiteral("/run/media/"))) {
         return DriveType::Removable;
     }
     const QString block = blockDeviceName(device);
@@ -162,6 +169,178 @@ std::shared_ptr<NativeCommand> nativeCommand(const ProcessRequest& request,
 }
 }  // namespace
 
+QString crashName(int code) {
+    const char* abbreviation = ::sigabbrev_np(code);
+    return abbreviation ? QStringLiteral("SIG") + QString::fromLatin1(abbreviation) : QString();
+}
+
+namespace {
+
+// The bytes the system takes for a path or an argument: the exact bytes of the name, also
+// where they are not UTF-8. Every argument and path of a child goes through here.
+QByteArray nativeArgument(const QString& text) { return EncodeNativeName(text); }
+
+// A child started with posix_spawn: the system's vfork-like start costs a fraction of a
+// fork of this large program. Its end is seen through a pidfd where the kernel has them
+// (Linux 5.3 on), otherwise by the zero-time poll alone.
+class SpawnedChild : public ChildProcess {
+public:
+    explicit SpawnedChild(ExitNotice onExit) : onExit_(std::move(onExit)) {}
+    ~SpawnedChild() override {
+        // A running child is left running (coders outlive the program); only our ends go.
+        errorNotifier_.reset();
+        exitNotifier_.reset();
+        if (errorFd_ >= 0) ::close(errorFd_);
+        if (pidFd_ >= 0) ::close(pidFd_);
+    }
+
+    bool start(const ProcessRequest& request);
+
+    bool running() override {
+        if (exit_) return false;
+        drain();
+        int status = 0;
+        pid_t got = 0;
+        do {
+            got = ::waitpid(pid_, &status, WNOHANG);
+        } while (got < 0 && errno == EINTR);
+        if (got == 0) return true;
+        ended(got == pid_ ? status : 0, got == pid_);
+        return false;
+    }
+
+    void kill() override {
+        if (exit_) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        pid_t got = 0;
+        do {
+            got = ::waitpid(pid_, &status, 0);
+        } while (got < 0 && errno == EINTR);
+        ended(status, got == pid_);
+    }
+
+    std::optional<ProcessExit> exit() const override { return exit_; }
+    QByteArray errorTail() const override { return tail_; }
+
+private:
+    void drain() {
+        if (errorFd_ < 0) return;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(errorFd_, buffer, sizeof buffer);
+            if (n > 0) {
+                appendBounded(tail_, QByteArray(buffer, n), QtPlatform::kErrorTailBytes);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) closeErrorStream();  // every writer has gone
+            return;
+        }
+    }
+    void closeErrorStream() {
+        retire(errorNotifier_);
+        ::close(errorFd_);
+        errorFd_ = -1;
+    }
+    // A notifier may be the one whose signal is running: it goes once the event loop is back.
+    static void retire(std::unique_ptr<QSocketNotifier>& notifier) {
+        if (!notifier) return;
+        notifier->setEnabled(false);
+        notifier.release()->deleteLater();
+    }
+    void ended(int status, bool known) {
+        drain();
+        if (errorFd_ >= 0) closeErrorStream();
+        retire(exitNotifier_);
+        ProcessExit exit;
+        if (known && WIFSIGNALED(status)) {
+            exit.crashed = true;
+            exit.code = WTERMSIG(status);
+            exit.crashName = crashName(exit.code);
+        } else {
+            exit.code = known ? WEXITSTATUS(status) : 0;
+        }
+        exit_ = exit;
+    }
+
+    pid_t pid_ = -1;
+    int errorFd_ = -1;
+    int pidFd_ = -1;
+    std::unique_ptr<QSocketNotifier> errorNotifier_;
+    std::unique_ptr<QSocketNotifier> exitNotifier_;
+    std::optional<ProcessExit> exit_;
+    QByteArray tail_;
+    ExitNotice onExit_;
+};
+
+bool SpawnedChild::start(const ProcessRequest& request) {
+    int errorPipe[2];
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0) return false;
+    const QByteArray program = nativeArgument(request.program);
+    QList<QByteArray> words{program};
+    for (const QString& argument : request.arguments) words << nativeArgument(argument);
+    std::vector<char*> argv;
+    for (QByteArray& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    // Coders get no variable at all; players get the few a sound client needs.
+    QList<QByteArray> variables;
+    for (const QString& variable : childEnvironment(request.environment).toStringList())
+        variables << nativeArgument(variable);
+    std::vector<char*> envp;
+    for (QByteArray& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // Signals blocked or ignored here (SIGPIPE, for one) are the child's own business.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int failed =
+        ::posix_spawn(&pid_, program.constData(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(errorPipe[1]);
+    if (failed != 0) {
+        ::close(errorPipe[0]);
+        return false;
+    }
+    errorFd_ = errorPipe[0];
+    ::fcntl(errorFd_, F_SETFL, ::fcntl(errorFd_, F_GETFL) | O_NONBLOCK);
+    errorNotifier_ = std::make_unique<QSocketNotifier>(errorFd_, QSocketNotifier::Read);
+    QObject::connect(errorNotifier_.get(), &QSocketNotifier::activated, errorNotifier_.get(),
+                     [this] { drain(); });
+#ifdef SYS_pidfd_open
+    pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+#endif
+    if (pidFd_ >= 0) {
+        ::fcntl(pidFd_, F_SETFD, FD_CLOEXEC);
+        exitNotifier_ = std::make_unique<QSocketNotifier>(pidFd_, QSocketNotifier::Read);
+        QObject::connect(exitNotifier_.get(), &QSocketNotifier::activated, exitNotifier_.get(),
+                         [this] {
+                             if (!running()) onExit_();
+                         });
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ChildProcess> startChild(const ProcessRequest& request, ExitNotice onExit) {
+    auto child = std::make_unique<SpawnedChild>(std::move(onExit));
+    if (!child->start(request)) return nullptr;
+    return child;
+}
+
 void prepareProcess(QProcess& process, const ProcessRequest& request) {
     process.setProgram(request.program);
     process.setArguments(request.arguments);
@@ -216,8 +395,9 @@ qint64 ReadOnlyFile::read(char* into, qint64 size) {
     if (!isOpen()) return -1;
     qint64 done = 0;
     while (done < size) {
-        const ssize_t got = ::pread(static_cast<int>(handle_), into + done, static_cast<size_t>(size - done),
-                                    static_cast<off_t>(position_ + done));
+        const ssize_t got =
+            ::pread(static_cast<int>(handle_), into + done, static_cast<size_t>(size - done),
+                    static_cast<off_t>(position_ + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return done > 0 ? done : -1;
         if (got == 0) break;

@@ -64,6 +64,16 @@ std::optional<quint64> fileSizeOf(const QString& path) {
     return static_cast<quint64>(info.size());
 }
 
+std::unique_ptr<ChildProcess> startChild(const ProcessRequest& request, ExitNotice onExit) {
+    return startQProcessChild(request, std::move(onExit));
+}
+
+QString crashName(int code) {
+    return QStringLiteral("0x") + QString::number(static_cast<quint32>(code), 16)
+                                      .toUpper()
+                                      .rightJustified(8, QLatin1Char('0'));
+}
+
 void prepareProcess(QProcess& process, const ProcessRequest& request) {
     // The exact command line goes to CreateProcess unchanged; no console window.
     process.setProgram(request.program);

@@ -39,6 +39,14 @@ enum class MessageIcon { None, Information, Error };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
 
+// How an ended process ended: its exit status, or the signal (POSIX) or unhandled exception
+// (Windows) that ended it.
+struct ProcessExit {
+    bool crashed = false;
+    int code = 0;       // the exit status; when crashed, the signal number or exception code
+    QString crashName;  // "SIGKILL" and the like; may be empty
+};
+
 // Opaque token of a started process; 0 stands for "no process".
 using ProcessHandle = quint64;
 
@@ -76,6 +84,9 @@ public:
     virtual std::optional<quint32> fileSizeByName(const QString& path) const = 0;
     virtual bool fileExists(const QString& path) const = 0;
     virtual DeleteResult deleteFile(const QString& path) = 0;
+    // Moves a file to the desktop's trash (the freedesktop trash, the recycle bin), where the
+    // user can restore it; false when it cannot go there, and then it stays where it is.
+    virtual bool moveToTrash(const QString& path) = 0;
 
     virtual int processorCount() const = 0;
     // All figures 0 after a failure.
@@ -108,6 +119,8 @@ public:
     virtual void terminateProcess(ProcessHandle handle) = 0;
     // The last lines the process wrote to its error stream (kept with a small bound).
     virtual QString processErrorTail(ProcessHandle handle) const = 0;
+    // How the process ended; nothing while it runs or for a handle that is 0 or unknown.
+    virtual std::optional<ProcessExit> processExit(ProcessHandle handle) const = 0;
     // Forgets a handle whose process has ended; a running process is left running.
     virtual void releaseProcess(ProcessHandle handle) = 0;
     // Asks to be told, from the event loop on the UI thread (never from inside a platform

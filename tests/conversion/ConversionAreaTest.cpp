@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -113,6 +114,24 @@ TEST_F(Area, ItMirrorsTheBatchAndForwardsStopAndClose) {
     EXPECT_TRUE(area.cmbEncode(1)->isEnabled());
     area.cmbEncode(1)->click();
     EXPECT_FALSE(area.isVisible());
+}
+
+// A batch that replaces files says so in a line above the list and marks those rows.
+TEST_F(Area, TheNoteTakesALineAboveTheListAndReplacingRowsCarryAnIcon) {
+    ASSERT_TRUE(startBatch(names(2), flacSetup()));
+    EXPECT_FALSE(area.lblNote()->isVisible());
+    const QRect fullList = area.lstCode()->geometry();
+
+    platform.addFile(kFolder + "track02.flac", 100);
+    ASSERT_TRUE(runner.PrepareBatch(flacSetup(), sourceOf(names(2))));
+    EXPECT_TRUE(area.lblNote()->isVisible());
+    EXPECT_EQ(area.lblNote()->text(), "1 existing file goes to the trash");
+    EXPECT_GE(area.lstCode()->y(), area.lblNote()->geometry().bottom());
+    EXPECT_EQ(area.lstCode()->geometry().bottom(), fullList.bottom());
+    EXPECT_FALSE(cell(0, 0, Qt::DecorationRole).isValid());
+    EXPECT_FALSE(cell(1, 0, Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(cell(1, 0, Qt::ToolTipRole).toString(),
+              "Replaces an existing file, which goes to the trash");
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 
 #include "ConversionE2E.h"
 #include "platform/NativeName.h"
@@ -112,6 +117,54 @@ TEST_F(RealCoderBatch, ANameThatIsNotUtf8IsConvertedUnderItsOwnBytes) {
         expected << QString::fromLatin1(QByteArray(file).toHex());
     expected.sort();
     EXPECT_EQ(written, expected);
+}
+
+// The music folder on a small tmpfs of its own, unmounted when the test ends.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString& folder) : folder_(QFile::encodeName(folder)) {
+        mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, "size=1m,mode=0755") == 0;
+        if (!mounted_) error_ = std::strerror(errno);
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& error() const { return error_; }
+    // Fills the file system up to `leftBytes` of free space.
+    bool fillUpTo(qint64 leftBytes) const {
+        struct statvfs info {};
+        if (::statvfs(folder_.constData(), &info) != 0) return false;
+        const qint64 free = static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize);
+        QFile filler(QFile::decodeName(folder_) + "/filler");
+        if (!filler.open(QIODevice::WriteOnly)) return false;
+        return free <= leftBytes ||
+               filler.write(QByteArray(free - leftBytes, 'f')) == free - leftBytes;
+    }
+
+private:
+    QByteArray folder_;
+    bool mounted_ = false;
+    std::string error_;
+};
+
+TEST_F(RealCoderBatch, OnAFullFileSystemLameAndFlacJobsAreErrorsAndLeaveNothing) {
+    SmallFileSystem disk(folder.musicFolder());
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+    folder.writeNoiseWav("full.wav", 3.0);
+    ASSERT_TRUE(disk.fillUpTo(16 * 1024));
+    EncoderOptions options;
+    options.cmbPreset = "--preset extreme";
+    for (const char* caption : {"Mp3", "Flac"}) {
+        const auto setup = EncodeSetup(caption, options, false);
+        ASSERT_TRUE(setup);
+        ASSERT_TRUE(runner.PrepareBatch(*setup, SourceFor(folder, {"full.wav"}, 2)));
+        ASSERT_TRUE(RunUntilEnded(runner));
+        const ConversionJob& job = runner.model().job(0);
+        EXPECT_EQ(job.status, JobStatus::Error) << caption;
+        EXPECT_FALSE(job.errorText.isEmpty()) << caption;
+        EXPECT_FALSE(QFileInfo::exists(job.outputPath)) << caption << ": partial output left";
+    }
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ void FakePlatform::setReadOnly(const QString& path, bool readOnly) {
 void FakePlatform::removeFile(const QString& path) { files_.remove(path); }
 
 std::optional<quint32> FakePlatform::fileSizeByName(const QString& path) const {
+    ++fileLookups;
     if (real_) return real_->fileSizeByName(path);
     const auto found = files_.constFind(path);
     if (found == files_.constEnd()) return std::nullopt;
@@ -88,8 +89,18 @@ std::optional<quint32> FakePlatform::fileSizeByName(const QString& path) const {
 }
 
 bool FakePlatform::fileExists(const QString& path) const {
+    ++fileLookups;
     if (real_) return real_->fileExists(path);
     return files_.contains(path);
+}
+
+bool FakePlatform::moveToTrash(const QString& path) {
+    if (real_) return real_->moveToTrash(path);
+    if (!files_.contains(path) || untrashable.contains(path)) return false;
+    files_.remove(path);
+    readOnly_.remove(path);
+    trashed.append(path);
+    return true;
 }
 
 DeleteResult FakePlatform::deleteFile(const QString& path) {
@@ -225,7 +236,15 @@ void FakePlatform::terminateProcess(ProcessHandle handle) {
     if (FakeProcess* p = process(handle); p && p->running) {
         p->running = false;
         p->terminated = true;
+        p->exit = ProcessExit{true, 9, QStringLiteral("SIGKILL")};
     }
+}
+
+std::optional<ProcessExit> FakePlatform::processExit(ProcessHandle handle) const {
+    for (const FakeProcess& p : processes_) {
+        if (p.handle == handle && !p.running) return p.exit;
+    }
+    return std::nullopt;
 }
 
 QString FakePlatform::processErrorTail(ProcessHandle handle) const {

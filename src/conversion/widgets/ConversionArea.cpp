@@ -1,5 +1,6 @@
 #include "ConversionArea.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QEvent>
 #include <QFont>
@@ -11,6 +12,7 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeView>
 #include <numeric>
 
@@ -38,6 +40,11 @@ public:
         if (role == Qt::ForegroundRole) {
             if (QIdentityProxyModel::data(index, ConversionListModel::RedRole).toBool())
                 return RedOnBase(QGuiApplication::palette().color(QPalette::Base));
+            return {};
+        }
+        if (role == Qt::DecorationRole && index.column() == ConversionListModel::FileName) {
+            if (QIdentityProxyModel::data(index, ConversionListModel::ReplacesRole).toBool())
+                return QApplication::style()->standardIcon(QStyle::SP_TrashIcon);
             return {};
         }
         if (role == Qt::FontRole) {
@@ -118,6 +125,9 @@ ConversionArea::ConversionArea(BatchRunner& runner, QWidget* parent)
     for (int c = 0; c < 5; ++c)
         lstCode_->header()->resizeSection(c + 1, scale_.px(kLstCodeColumnWidths[c]));
 
+    lblNote_ = new QLabel(frames_[0]);
+    lblNote_->setObjectName(QStringLiteral("lblNote"));
+    lblNote_->hide();
     buildSummaryBox();
     buildProgressBox();
 
@@ -165,6 +175,8 @@ void ConversionArea::setButtonTexts(const QString& stop, const QString& close) {
 void ConversionArea::mirrorDisplay() {
     const ProgressDisplayState& d = runner_.display();
     for (int i = 0; i < 3; ++i) lblEncodeTime_[i]->setText(d.lblEncodeTime[i]);
+    lblNote_->setText(d.lblNote);
+    lblNote_->setVisible(!d.lblNote.isEmpty());
     // The bar runs over a fixed scale so fractional estimates show smoothly.
     constexpr int kScale = 10000;
     const double span = d.pbMaximum - d.pbMinimum;
@@ -178,9 +190,17 @@ void ConversionArea::mirrorDisplay() {
     cmbEncode_[1]->setEnabled(d.cmbEncodeEnabled[1]);
     setVisible(d.frEncode0Visible);
     layoutBoxes();
+    applySelection();
 }
 
-void ConversionArea::followSelection(int row, int scrollTo) {
+// Several jobs may end within one pass of the runner; the list follows the last of them
+// once, when the display is mirrored.
+void ConversionArea::followSelection(int row, int scrollTo) { pendingSelection_ = {row, scrollTo}; }
+
+void ConversionArea::applySelection() {
+    if (!pendingSelection_) return;
+    const auto [row, scrollTo] = *pendingSelection_;
+    pendingSelection_.reset();
     QAbstractItemModel* model = lstCode_->model();
     if (row < 0 || row >= model->rowCount()) {
         lstCode_->clearSelection();
@@ -224,7 +244,14 @@ void ConversionArea::layoutBoxes() {
     frames_[0]->setGeometry(pixels(scale, l.frEncode1));
     frames_[1]->setGeometry(pixels(scale, l.frEncode2));
     frames_[2]->setGeometry(pixels(scale, l.frEncode3));
-    lstCode_->setGeometry(pixels(scale, l.lstCode));
+    // The note, when there is one, takes a line at the top of the list box.
+    QRect list = pixels(scale, l.lstCode);
+    if (!runner_.display().lblNote.isEmpty()) {
+        const int line = lblNote_->sizeHint().height();
+        lblNote_->setGeometry(list.left(), list.top(), list.width(), line);
+        list.setTop(list.top() + line + 2);
+    }
+    lstCode_->setGeometry(list);
     header->resizeSection(0, std::max(0, scale.px(l.lstCodeColumn1)));
     pbEncode_->setGeometry(pixels(scale, l.pbEncode));
     // The time labels sit one text line high on the progress bar's left, centre and right.

@@ -4,6 +4,8 @@
 #include <QFrame>
 #include <QWidget>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "conversion/BatchRunner.h"
 #include "conversion/ProgressDisplay.h"
@@ -50,6 +52,7 @@ public:
     QProgressBar* pbEncode() const { return pbEncode_; }
     QLabel* lblEncodeTime(int index) const { return lblEncodeTime_.at(index); }
     QFrame* frEncode(int index) const { return frames_.at(index - 1); }  // 1..3
+    QLabel* lblNote() const { return lblNote_; }
 
     // Writes the button captions (text table rows 1 and 2).
     void setButtonTexts(const QString& stop, const QString& close);
@@ -63,6 +66,7 @@ private:
     void buildProgressBox();
     void mirrorDisplay();
     void followSelection(int row, int scrollTo);
+    void applySelection();
     void layoutBoxes();
 
     BatchRunner& runner_;
@@ -73,6 +77,8 @@ private:
     QProgressBar* pbEncode_ = nullptr;
     std::array<QLabel*, 3> lblEncodeTime_{};
     TwipScale scale_;
+    QLabel* lblNote_ = nullptr;
+    std::optional<std::pair<int, int>> pendingSelection_;  // row, row to keep in view
 };
 
 }  // namespace kw
