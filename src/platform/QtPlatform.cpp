@@ -37,7 +37,9 @@ PathStyle QtPlatform::pathStyle() const {
 }
 
 QString QtPlatform::programFolder() const {
-    return QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath();
+    // Qt gives "/" on every system; the program's paths use the system's own separator.
+    return QDir::toNativeSeparators(
+        QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath());
 }
 
 bool QtPlatform::acquireSingleInstance() {
@@ -70,6 +72,9 @@ DeleteResult QtPlatform::deleteFile(const QString& path) {
 int QtPlatform::processorCount() const { return QThread::idealThreadCount(); }
 
 FreeSpace QtPlatform::freeSpace(const QString& folder) const {
+#ifdef Q_OS_WIN
+    return native::diskFreeSpace(folder);
+#endif
     const QStorageInfo storage(folder);
     if (!storage.isValid() || !storage.isReady()) return {};
     const qint64 available = storage.bytesAvailable();
@@ -78,6 +83,11 @@ FreeSpace QtPlatform::freeSpace(const QString& folder) const {
 }
 
 QList<DriveInfo> QtPlatform::drives() const {
+#ifdef Q_OS_WIN
+    // Every drive letter, also a drive without a medium: the drive list offers it and
+    // reports it as not ready when chosen.
+    return native::logicalDrives();
+#endif
     QList<DriveInfo> result;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         const QString type = QString::fromLatin1(volume.fileSystemType());
@@ -243,11 +253,18 @@ bool QtPlatform::openDocument(const QString& path) {
 void QtPlatform::beep() {}
 
 bool QtPlatform::playWav(const QString& path) {
+#ifdef Q_OS_WIN
+    return native::playSound(path);
+#endif
     Q_UNUSED(path);
     return false;
 }
 
-void QtPlatform::stopWav() {}
+void QtPlatform::stopWav() {
+#ifdef Q_OS_WIN
+    native::stopSound();
+#endif
+}
 
 MessageAnswer QtPlatform::showMessage(const QString& text, const QString& caption, MessageIcon,
                                       MessageButtons buttons) {

@@ -85,6 +85,13 @@ void prepareProcess(QProcess& process, const ProcessRequest& request);
 // files left out, in the order the system lists them; empty when it cannot be listed.
 QStringList fileNamesOf(const QString& folder);
 PathFlavour pathFlavour();
+#ifdef Q_OS_WIN
+// The Win32 forms of the services whose Qt form differs from the system's own.
+FreeSpace diskFreeSpace(const QString& folder);
+QList<DriveInfo> logicalDrives();
+bool playSound(const QString& path);
+void stopSound();
+#endif
 }  // namespace native
 
 }  // namespace kw

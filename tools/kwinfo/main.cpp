@@ -11,6 +11,10 @@
 #include <QStringList>
 #include <cstdio>
 #include <optional>
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "browser/FileList.h"
 #include "platform/QtPlatform.h"
@@ -121,6 +125,10 @@ int run(const QStringList& args) {
 }  // namespace kw
 
 int main(int argc, char** argv) {
+#ifdef Q_OS_WIN
+    // The same bytes as on POSIX: UTF-8 lines ended by LF, not text mode's CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     QCoreApplication app(argc, argv);
     return kw::run(QCoreApplication::arguments());
 }
