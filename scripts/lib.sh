@@ -24,9 +24,11 @@ KW_BUILD_PACKAGES=(
     lame madplay vorbis-tools musepack-tools flac wavpack ffmpeg sox libsox-fmt-all xdg-utils
 )
 
-# What the tests add: a virtual display for the end-to-end runs and clang for the fuzzers.
+# What the tests add: a virtual display and a window manager for the end-to-end runs, and
+# clang for the fuzzers.
 KW_TEST_PACKAGES=(
     xvfb xauth clang libclang-rt-14-dev python3 python3-xlib
+    openbox
 )
 
 # What the Windows cross-build (scripts/build-windows) and its Wine tests

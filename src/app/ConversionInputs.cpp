@@ -1,5 +1,7 @@
 #include "ConversionInputs.h"
 
+#include "conversion/CodecKind.h"
+
 namespace kw {
 
 namespace {
@@ -47,6 +49,26 @@ BatchSource BatchSourceOf(const FileList& list, bool allFiles, const OptionPanel
     source.toolFolder = toolFolder;
     source.windowsToolNames = windowsToolNames;
     return source;
+}
+
+QMap<QString, EncoderGap> EncoderGaps(const Platform& platform, const QString& toolFolder,
+                                      const QStringList& targets, bool windowsToolNames) {
+    QMap<QString, EncoderGap> gaps;
+    for (const CodecKindInfo& info : CodecKinds()) {
+        // The required tools were there at start-up, or the program would not run.
+        if (!targets.contains(info.name) || !info.encoder ||
+            RequiredTools().contains(*info.encoder))
+            continue;
+        const QString tool = toolFolder + ToolFileName(*info.encoder, windowsToolNames);
+        const std::optional<quint32> size = platform.fileSizeByName(tool);
+        if (!size || *size == 0) {
+            gaps.insert(info.name, EncoderGap::Missing);
+        } else if (platform.fileExists(toolFolder + ToolFileName(*info.encoder, false) +
+                                       QStringLiteral(".decode-only"))) {
+            gaps.insert(info.name, EncoderGap::DecodeOnly);
+        }
+    }
+    return gaps;
 }
 
 }  // namespace kw

@@ -36,18 +36,28 @@ UiLanguage MainWindowLogic::language() const {
 }
 
 void MainWindowLogic::Start() {
-    Form_Load();
-    ApplyUiTexts(UiLanguage::English);
-    ApplyCodecDefaults(options_);
-    if (IsSettingsFileValid(platform_, settingsPath())) {
-        LoadSettings(record_, settingsPath(), options_, *this);
-    } else {
-        startFolder_ = ProgramDriveRoot(platform_, paths_);
+    // A failure that reaches the start-up itself ends the program at once: no message, and
+    // the settings file stays as it was.
+    try {
+        Form_Load();
+        ApplyUiTexts(UiLanguage::English);
+        ApplyCodecDefaults(options_);
+        if (IsSettingsFileValid(platform_, settingsPath())) {
+            LoadSettings(record_, settingsPath(), options_, *this);
+        } else {
+            startFolder_ = ProgramDriveRoot(platform_, paths_);
+        }
+        FindEncoderGaps();
+        folderTree_.OpenStartFolder(startFolder_);
+        processorCount_ = ClampProcessorCount(platform_.processorCount());
+        WriteProcessorPanel();
+        // A stored folder that is gone or garbage was not listed: the panel tells the space
+        // where the listed folder lies.
+        const QString listed = fileList_.ListedFolder();
+        UpdateFreeSpacePanel(listed.isEmpty() ? startFolder_ : listed);
+    } catch (const std::exception&) {
+        terminate_();
     }
-    folderTree_.OpenStartFolder(startFolder_);
-    processorCount_ = ClampProcessorCount(platform_.processorCount());
-    WriteProcessorPanel();
-    UpdateFreeSpacePanel(startFolder_);
 }
 
 void MainWindowLogic::Form_Load() {
@@ -67,8 +77,8 @@ QString MainWindowLogic::settingsPath() const {
     return SettingsFilePath(platform_.pathStyle(), paths_.ProgramFolder);
 }
 
-bool MainWindowLogic::setWindowPlacement(const WindowPlacement& pixels) {
-    return frame_.place ? frame_.place(pixels) : true;
+void MainWindowLogic::setWindowPlacement(const WindowPlacement& pixels) {
+    if (frame_.place) frame_.place(pixels);
 }
 
 void MainWindowLogic::WriteProcessorPanel() {
@@ -77,6 +87,37 @@ void MainWindowLogic::WriteProcessorPanel() {
 
 void MainWindowLogic::tbMain_ButtonClick(int index) {
     BusyPointer busy(platform_);
+    try {
+        ToolbarAction(index);
+    } catch (const std::exception&) {
+        // The click ends silently; what it changed so far stays.
+    }
+}
+
+void MainWindowLogic::FindEncoderGaps() {
+    const bool windowsNames = ToolNamesCarryExe(platform_);
+    for (int button : {1, 2}) {
+        encoderGaps_[button - 1] =
+            EncoderGaps(platform_, paths_.ToolFolder, toolbar_.button(button).menu, windowsNames);
+    }
+    WriteEncoderGapTips(language());
+}
+
+void MainWindowLogic::WriteEncoderGapTips(UiLanguage language) {
+    for (int button : {1, 2}) {
+        QMap<QString, QString> tips;
+        const QMap<QString, EncoderGap>& gaps = encoderGaps_[button - 1];
+        for (auto it = gaps.begin(); it != gaps.end(); ++it)
+            tips.insert(it.key(), EncoderGapTip(language, it.key(), *it));
+        toolbar_.setUnavailable(button, std::move(tips));
+    }
+}
+
+void MainWindowLogic::ToolbarAction(int index) {
+    // A target whose encoder cannot run here would start a batch that can only fail.
+    if ((index == 1 || index == 2) &&
+        toolbar_.button(index).unavailable.contains(toolbar_.button(index).caption))
+        return;
     if (index >= 1 && index <= 3) {
         StartConversion(index);
     } else if (index == ToolbarState::kAllFiles) {
@@ -93,9 +134,12 @@ void MainWindowLogic::tbMain_ButtonClick(int index) {
 }
 
 void MainWindowLogic::tbMain_ButtonMenuClick(int index, const QString& entry) {
-    if (index != 1 && index != 2) return;
-    toolbar_.setCaption(index, entry);
-    options_.CaptionAndSelectTab(index, entry);
+    if ((index != 1 && index != 2) || toolbar_.button(index).unavailable.contains(entry)) return;
+    try {
+        toolbar_.setCaption(index, entry);
+        options_.CaptionAndSelectTab(index, entry);
+    } catch (const std::exception&) {
+    }
 }
 
 void MainWindowLogic::cmdDefault_Click() { kw::cmdDefault_Click(options_, platform_, texts_.TxtRestoreDefaults); }
@@ -119,8 +163,12 @@ void MainWindowLogic::stbMain_PanelClick(int index) {
 
 bool MainWindowLogic::Form_QueryClose() {
     if (ConversionAreaVisible()) return false;
-    StopPreview();
-    SaveSettings(record_, settingsPath(), options_, *this);
+    try {
+        StopPreview();
+        SaveSettings(record_, settingsPath(), options_, *this);
+    } catch (const std::exception&) {
+        terminate_();  // a failing close ends the program at once
+    }
     return true;
 }
 
@@ -137,15 +185,24 @@ void MainWindowLogic::StartConversion(int button) {
 }
 
 void MainWindowLogic::ApplyUiTexts(UiLanguage language) {
+    try {
+        WriteUiTexts(language);
+    } catch (const std::exception&) {
+        // Ends silently; the rows written so far keep their new texts.
+    }
+    Q_EMIT textsChanged();
+}
+
+void MainWindowLogic::WriteUiTexts(UiLanguage language) {
     const StatusPanelTexts values = TakePanelValues(statusBar_.firstSix(), texts_);
     WriteControlTexts(language);
     texts_ = TextEntries::of(language);
     statusBar_.setPanel(7, UiText(language, UiRow::stbMainPanel7));
     statusBar_.setFirstSix(RebuildPanels(values, texts_));
     statusBar_.setPanel(8, UiText(language, UiRow::stbMainPanel8));
+    WriteEncoderGapTips(language);
     writeRows(language, UiRow::lblInfo0, UiRow::lblInfo8,
               [this](UiRow row, const QString& text) { stats_.WriteUiText(row, text); });
-    Q_EMIT textsChanged();
 }
 
 // Rows 1 to 47, in row order, each to the control that owns it.
@@ -170,6 +227,10 @@ void MainWindowLogic::UpdateWindowTitle(TitleMode mode) {
     case TitleMode::Playing: break;  // the preview player brings its caption
     }
     Q_EMIT titleChanged();
+}
+
+void MainWindowLogic::EndWithFailure(const std::exception& failure, const char* place) {
+    Fatal(FailureMessage(FailureNumberOf(failure), place));
 }
 
 void MainWindowLogic::Fatal(const QString& message) {

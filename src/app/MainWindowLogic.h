@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+#include "ConversionInputs.h"
 #include "Startup.h"
 #include "StatusBar.h"
 #include "Toolbar.h"
@@ -53,7 +54,7 @@ public:
     // The window's outer frame as the view knows it: placed from the settings before the
     // window is shown, read back when it closes.
     struct WindowFrameAccess {
-        std::function<bool(const WindowPlacement& pixels)> place;
+        std::function<void(const WindowPlacement& pixels)> place;
         std::function<WindowPlacement()> twips;
         std::function<bool()> isNormal;
     };
@@ -63,6 +64,9 @@ public:
 
     // The start-up from window creation to the moment the window may be shown.
     void Start();
+    // The "Код ошибки: " message for a failure at one of the places that cannot go on, then
+    // the end of the program without saving.
+    void EndWithFailure(const std::exception& failure, const char* place);
 
     // --- window events ------------------------------------------------------------------
     void Form_Load();
@@ -85,6 +89,10 @@ Q_SIGNALS:
     void textsChanged();
 
 private:
+    void ToolbarAction(int index);
+    void FindEncoderGaps();
+    void WriteEncoderGapTips(UiLanguage language);
+    void WriteUiTexts(UiLanguage language);
     void WriteControlTexts(UiLanguage language);
     void WriteProcessorPanel();
     bool ConversionAreaVisible() const;
@@ -102,7 +110,7 @@ private:
     void Fatal(const QString& message) override;
 
     // SettingsHost
-    bool setWindowPlacement(const WindowPlacement& pixels) override;
+    void setWindowPlacement(const WindowPlacement& pixels) override;
     void applyRussian() override { ApplyUiTexts(UiLanguage::Russian); }
     bool selectDrive(const QString& drive) override { return folderTree_.SelectDriveOfFolder(drive); }
     void setStartFolder(const QString& folder) override { startFolder_ = folder; }
@@ -140,6 +148,7 @@ private:
     std::function<void()> terminate_;
     int processorCount_ = 1;
     QString startFolder_;
+    std::array<QMap<QString, EncoderGap>, 2> encoderGaps_;  // buttons 1 and 2
 };
 
 }  // namespace kw

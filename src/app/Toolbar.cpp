@@ -4,7 +4,7 @@ namespace kw {
 
 ToolbarState::ToolbarState() {
     const auto make = [](ButtonKind kind, const char* caption, QStringList menu = {}) {
-        return ToolbarButton{kind, QString::fromLatin1(caption), std::move(menu), true, false};
+        return ToolbarButton{kind, QString::fromLatin1(caption), std::move(menu), true, false, {}};
     };
     buttons_ = {
         make(ButtonKind::DropDown, "Mp3", {"Mp3", "Ogg", "Mpc"}),
@@ -36,6 +36,25 @@ void ToolbarState::setEnabled(int index, bool enabled) {
 void ToolbarState::setPressed(int index, bool pressed) {
     buttons_.at(index - 1).pressed = pressed;
     Q_EMIT changed();
+}
+
+void ToolbarState::setUnavailable(int index, QMap<QString, QString> entries) {
+    buttons_.at(index - 1).unavailable = std::move(entries);
+    Q_EMIT changed();
+}
+
+QString EncoderGapTip(UiLanguage language, const QString& target, EncoderGap gap) {
+    const bool russian = language == UiLanguage::Russian;
+    if (gap == EncoderGap::Missing) {
+        return russian ? QString::fromUtf8("Недоступно: в папке codec нет кодера %1").arg(target)
+                       : QStringLiteral("Not available: the codec folder has no %1 encoder")
+                             .arg(target);
+    }
+    return russian
+               ? QString::fromUtf8("Недоступно: кодер %1 в этой системе умеет только декодировать")
+                     .arg(target)
+               : QStringLiteral("Not available: the %1 coder on this system can only decode")
+                     .arg(target);
 }
 
 void ToolbarState::pressFilter(int index) {

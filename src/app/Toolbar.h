@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <array>
 
 #include "audioinfo/TypeFilter.h"
+#include "texts/UiTexts.h"
 
 namespace kw {
 
@@ -18,7 +20,14 @@ struct ToolbarButton {
     QStringList menu;  // drop-down entries (buttons 1 and 2)
     bool enabled = true;
     bool pressed = false;  // check and group buttons
+    // Drop-down entries whose target cannot be encoded here, with the reason shown to the
+    // user; they stay in the menu, disabled.
+    QMap<QString, QString> unavailable;
 };
+
+// Why a target's encoder cannot run on this system.
+enum class EncoderGap { Missing, DecodeOnly };
+QString EncoderGapTip(UiLanguage language, const QString& target, EncoderGap gap);
 
 class ToolbarState : public QObject {
     Q_OBJECT
@@ -36,6 +45,7 @@ public:
     void setEnabled(int index, bool enabled);
     // The "All files" check button changes its own state before the click is handled.
     void setPressed(int index, bool pressed);
+    void setUnavailable(int index, QMap<QString, QString> entries);
     // Presses one filter button (7..11) and releases the others; buttons 1 and 2 are
     // enabled exactly while the Wav filter is pressed, button 3 exactly while another is.
     void pressFilter(int index);

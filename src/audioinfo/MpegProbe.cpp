@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "ProbeFile.h"
 #include "Probes.h"
@@ -8,7 +9,7 @@
 namespace kw {
 
 namespace {
-// A first frame must start at or before this offset.
+// A first frame must start at most this many bytes after the leading tags.
 constexpr quint64 kLastFirstFrameOffset = 10240;
 // The scan ends once more frames than this have been found.
 constexpr int kMaxFrames = 19000;
@@ -18,11 +19,28 @@ constexpr int kEqualFramesStop = 200;
 constexpr int kFramesSettingFormat = 10;
 
 // Index 15 is not allowed by the standard and counts as 1 kbit/s; index 0 (free format) as 0.
-constexpr int kMpeg1Kbps[16] = {0,   32,  40,  48,  56,  64,  80,  96,
-                                112, 128, 160, 192, 224, 256, 320, 1};
-constexpr int kMpeg2Kbps[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 1};
+// Row 0 for MPEG-2 and MPEG-2.5, row 1 for MPEG-1. One two-level table rather than a pick
+// between two arrays: GCC 12's undefined-behaviour sanitizer mis-builds `(c ? a : b)[i]`.
+constexpr std::array<std::array<int, 16>, 2> kKbps = {{
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 1},
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 1},
+}};
 
 enum Version { Mpeg25 = 0, Reserved = 1, Mpeg2 = 2, Mpeg1 = 3 };
+
+constexpr quint64 kId3v2HeaderBytes = 10;
+constexpr quint64 kId3v2FooterBytes = 10;
+// Some writers put a second tag after the first; more than a few in a row is not a tag.
+constexpr int kMaxLeadingTags = 4;
+constexpr quint64 kId3v1Bytes = 128;
+constexpr quint64 kApeFooterBytes = 32;  // an APEv2 header has the same size
+
+// The part of the file between the tags: only these bytes are scanned and timed.
+struct AudioRange {
+    quint64 start = 0;
+    quint64 end = 0;
+    quint64 bytes() const { return end - start; }
+};
 
 struct MpegScan {
     int frames = 0;
@@ -84,7 +102,7 @@ enum class FrameResult { Next, StopScan, NotListed };
 // known to be in the file.
 FrameResult takeFrame(MpegScan& scan, quint64& offset, int b1, int b2, int b3) {
     const int version = (b1 >> 3) & 3;
-    const int bitrate = (version == Mpeg1 ? kMpeg1Kbps : kMpeg2Kbps)[b2 >> 4];
+    const int bitrate = kKbps[version == Mpeg1 ? 1 : 0][b2 >> 4];
     const int padding = (b2 >> 1) & 1;
     if (scan.frames < kFramesSettingFormat) {
         const int rate = sampleRateFor(version, b2, scan.sampleRate);
@@ -115,25 +133,80 @@ FrameResult takeFrame(MpegScan& scan, quint64& offset, int b1, int b2, int b3) {
     return FrameResult::Next;
 }
 
-// Walks the file frame by frame; nothing when the file cannot be opened or is not listed.
-std::optional<MpegScan> scanFrames(const QString& path, quint64& fileLength) {
+// The end of the ID3v2 tag at `offset` (its header's syncsafe size, plus the footer that
+// version 4 may announce), or nothing when no tag starts there.
+std::optional<quint64> id3v2End(BufferedFileReader& reader, quint64 offset) {
+    int header[kId3v2HeaderBytes];
+    for (quint64 i = 0; i < kId3v2HeaderBytes; ++i) header[i] = reader.byteAt(offset + i);
+    if (header[0] != 'I' || header[1] != 'D' || header[2] != '3') return std::nullopt;
+    if (header[3] < 0 || header[3] == 0xFF || header[4] < 0 || header[4] == 0xFF)
+        return std::nullopt;
+    quint64 size = 0;
+    for (int i = 6; i < 10; ++i) {
+        if (header[i] < 0 || header[i] >= 0x80) return std::nullopt;
+        size = (size << 7) | static_cast<quint64>(header[i]);
+    }
+    const bool footer = header[3] >= 4 && (header[5] & 0x10) != 0;
+    return offset + kId3v2HeaderBytes + size + (footer ? kId3v2FooterBytes : 0);
+}
+
+// Leading ID3v2 tags and a trailing ID3v1 and APEv2 tag are not audio. A leading tag that
+// claims the whole file is taken for a false one: the scan then starts at 0 as in an
+// untagged file.
+AudioRange audioRange(BufferedFileReader& reader) {
+    const quint64 length = reader.length();
+    AudioRange range{0, length};
+    quint64 start = 0;
+    for (int tag = 0; tag < kMaxLeadingTags; ++tag) {
+        const auto end = id3v2End(reader, start);
+        if (!end) break;
+        start = *end;
+    }
+    if (start < length) range.start = start;
+
+    char trailer[kId3v1Bytes];
+    if (range.bytes() >= kId3v1Bytes && reader.readAt(range.end - kId3v1Bytes, trailer, 3) == 3 &&
+        std::memcmp(trailer, "TAG", 3) == 0) {
+        range.end -= kId3v1Bytes;
+    }
+    if (range.bytes() >= kApeFooterBytes &&
+        reader.readAt(range.end - kApeFooterBytes, trailer, kApeFooterBytes) ==
+            qint64(kApeFooterBytes) &&
+        std::memcmp(trailer, "APETAGEX", 8) == 0) {
+        const QByteArray footer(trailer, kApeFooterBytes);
+        // The size counts the items and the footer; bit 31 of the flags adds a header.
+        const quint64 tagBytes =
+            ReadLe32(footer, 12) + ((ReadLe32(footer, 20) >> 31) ? kApeFooterBytes : 0);
+        if (tagBytes <= range.bytes()) range.end -= tagBytes;
+    }
+    return range;
+}
+
+// Walks the audio frame by frame; nothing when the file cannot be opened or is not listed.
+std::optional<MpegScan> scanFrames(const QString& path, quint64& fileLength, AudioRange& range) {
     BufferedFileReader reader;
     if (!reader.open(path)) return std::nullopt;
     fileLength = reader.length();
+    range = audioRange(reader);
+    // Bytes of the trailing tags read as the end of the file.
+    const auto byteAt = [&reader, &range](quint64 offset) {
+        return offset < range.end ? reader.byteAt(offset) : -1;
+    };
     MpegScan scan;
     scan.forgetAdvances();
-    quint64 offset = 0;
+    quint64 offset = range.start;
+    const quint64 lastFirstFrameOffset = range.start + kLastFirstFrameOffset;
     for (;;) {
-        const int b0 = reader.byteAt(offset);
-        if (b0 < 0) break;  // past the end of the file
+        const int b0 = byteAt(offset);
+        if (b0 < 0) break;  // past the end of the audio
         bool frame = false;
         if (b0 == 0xFF) {
-            const int b1 = reader.byteAt(offset + 1);
-            // A header cut off by the end of the file is not a frame.
-            if (b1 >= 0 && isLayer3HeaderByte1(b1) && reader.byteAt(offset + 3) >= 0) {
+            const int b1 = byteAt(offset + 1);
+            // A header cut off by the end of the audio is not a frame.
+            if (b1 >= 0 && isLayer3HeaderByte1(b1) && byteAt(offset + 3) >= 0) {
                 frame = true;
-                const int b2 = reader.byteAt(offset + 2);
-                const int b3 = reader.byteAt(offset + 3);
+                const int b2 = byteAt(offset + 2);
+                const int b3 = byteAt(offset + 3);
                 const FrameResult result = takeFrame(scan, offset, b1, b2, b3);
                 if (result == FrameResult::NotListed) return std::nullopt;
                 if (result == FrameResult::StopScan) break;
@@ -141,24 +214,26 @@ std::optional<MpegScan> scanFrames(const QString& path, quint64& fileLength) {
         }
         if (!frame) ++offset;
         if (scan.frames > kMaxFrames) break;
-        if (scan.frames == 0 && offset > kLastFirstFrameOffset) break;
+        if (scan.frames == 0 && offset > lastFirstFrameOffset) break;
     }
     return scan;
 }
 }  // namespace
 
-// MPEG audio has no file header: the probe walks the Layer III frames from the start of the
-// file and estimates the playing time from the file size and the average frame bitrate.
+// MPEG audio has no file header: the probe walks the Layer III frames from the end of any
+// leading ID3v2 tag and estimates the playing time from the size of the audio between the
+// tags and the average frame bitrate. An untagged file is timed by its whole size.
 std::optional<AudioFileInfo> ProbeMpeg(const QString& folder, const QString& fileName) {
     quint64 fileLength = 0;
-    const auto scan = scanFrames(folder + fileName, fileLength);
+    AudioRange range;
+    const auto scan = scanFrames(folder + fileName, fileLength, range);
     if (!scan || scan->frames == 0) return std::nullopt;
 
     const auto average = roundToInt32(static_cast<double>(scan->bitrateSum) / scan->frames);
     if (!average) return std::nullopt;
     const qint32 sizeKb = SizeKbFromLength(fileLength);
     // All frames free-format: no average bitrate to divide by, the file is not listed.
-    const auto seconds = divide(sizeKb * 1.024 * 8.0, *average);
+    const auto seconds = divide(SizeKbFromLength(range.bytes()) * 1.024 * 8.0, *average);
     if (!seconds) return std::nullopt;
     const auto duration = roundToInt32(*seconds);
     if (!duration) return std::nullopt;

@@ -11,11 +11,34 @@ std::optional<FilePrefix> ReadFilePrefix(const QString& path, qint64 maxBytes) {
     if (!length) return std::nullopt;
     FilePrefix prefix;
     prefix.length = *length;
-    prefix.bytes.resize(static_cast<qsizetype>(std::min<quint64>(static_cast<quint64>(maxBytes), *length)));
+    prefix.bytes.resize(
+        static_cast<qsizetype>(std::min<quint64>(static_cast<quint64>(maxBytes), *length)));
     const qint64 filled = file.read(prefix.bytes.data(), prefix.bytes.size());
     if (filled < 0) return std::nullopt;
     prefix.bytes.resize(filled);
     return prefix;
+}
+
+std::optional<FileEnds> ReadFileEnds(const QString& path, qint64 headBytes, qint64 tailBytes) {
+    ReadOnlyFile file;
+    if (!file.open(path)) return std::nullopt;
+    const auto length = file.length();
+    if (!length) return std::nullopt;
+    FileEnds ends;
+    ends.length = *length;
+    ends.head.resize(
+        static_cast<qsizetype>(std::min<quint64>(static_cast<quint64>(headBytes), *length)));
+    const qint64 filled = file.read(ends.head.data(), ends.head.size());
+    if (filled < 0) return std::nullopt;
+    ends.head.resize(filled);
+    ends.tailOffset = *length - std::min<quint64>(*length, static_cast<quint64>(tailBytes));
+    ends.tail.resize(static_cast<qsizetype>(*length - ends.tailOffset));
+    if (!ends.tail.isEmpty()) {
+        if (!file.seek(ends.tailOffset)) return std::nullopt;
+        const qint64 got = file.read(ends.tail.data(), ends.tail.size());
+        ends.tail.resize(std::max<qint64>(got, 0));
+    }
+    return ends;
 }
 
 bool BufferedFileReader::open(const QString& path) {
@@ -48,6 +71,12 @@ int BufferedFileReader::fill(quint64 offset) {
     position_ += filled_;
     if (offset - start_ >= filled_) return fail(start_ + filled_);
     return buffer_[offset - start_];
+}
+
+qint64 BufferedFileReader::readAt(quint64 offset, char* into, qint64 size) {
+    if (!file_.isOpen() || !file_.seek(offset)) return -1;
+    position_ = ~quint64(0);  // the next fill seeks back to its chunk
+    return file_.read(into, size);
 }
 
 // Nothing more can be read: scans see the file end here.

@@ -19,6 +19,16 @@ struct FilePrefix {
 
 std::optional<FilePrefix> ReadFilePrefix(const QString& path, qint64 maxBytes);
 
+// The first and the last bytes of a file from one open (they overlap in a short file).
+struct FileEnds {
+    QByteArray head;
+    QByteArray tail;
+    quint64 tailOffset = 0;  // file offset of tail[0]
+    quint64 length = 0;
+};
+
+std::optional<FileEnds> ReadFileEnds(const QString& path, qint64 headBytes, qint64 tailBytes);
+
 // Byte-by-offset reading of a file through one fixed buffer, for scans that walk far into
 // a file: each byte value is what a one-byte read at that offset would give, but the file
 // is read in chunks. Memory use does not depend on the file's length. A read error ends
@@ -34,6 +44,9 @@ public:
         if (offset - start_ < filled_) return buffer_[offset - start_];
         return fill(offset);
     }
+    // Up to `size` bytes from `offset` straight from the file, the buffer left as it is;
+    // bytes read, -1 on an error.
+    qint64 readAt(quint64 offset, char* into, qint64 size);
 
 private:
     int fill(quint64 offset);

@@ -91,7 +91,10 @@ bool CollectAbr(SettingsRecord& r, int value) {
         r.Mp3AbrLow = static_cast<quint8>(value);
         return true;
     }
-    r.Mp3AbrLow = 0;
+    // Byte 12 goes back as it was read; only at 128 (a code of 0) must it not hold a value
+    // the next load would take instead.
+    if (value == kAbrCodeBase && r.Mp3AbrLow >= kAbrLowMin && r.Mp3AbrLow < kAbrCodeBase)
+        r.Mp3AbrLow = 0;
     return ToByte(value - kAbrCodeBase, r.Mp3AbrCode);
 }
 
@@ -148,8 +151,7 @@ int LoadSettings(SettingsRecord& record, const QString& path, OptionPanels& pane
 }
 
 int ApplySettingsRecord(const SettingsRecord& r, OptionPanels& panels, SettingsHost& host) {
-    if (!host.setWindowPlacement({r.WindowLeft, r.WindowTop, r.WindowWidth, r.WindowHeight}))
-        return 2;
+    host.setWindowPlacement({r.WindowLeft, r.WindowTop, r.WindowWidth, r.WindowHeight});
     // Tabs 3 to 5 do not exist: selecting one fails; 0 and values above 5 are ignored.
     if (r.SelectedTab >= 1 && r.SelectedTab <= 5 && !panels.selectTab(r.SelectedTab)) return 3;
     if (r.UiLanguageCode != 0) host.applyRussian();

@@ -22,8 +22,9 @@ public:
     virtual ~SettingsHost() = default;
 
     // --- load -------------------------------------------------------------------------
-    // Places the (hidden) window; false when the placement cannot be applied.
-    virtual bool setWindowPlacement(const WindowPlacement& inPixels96) = 0;
+    // Places the (hidden) window. A placement the screen cannot hold (a field of 0, as a
+    // maximised exit leaves them) keeps the default placement; the load goes on either way.
+    virtual void setWindowPlacement(const WindowPlacement& inPixels96) = 0;
     virtual void applyRussian() = 0;
     // Sets the drive list, running its change handling; false when the drive cannot be
     // selected (the device is unavailable).
@@ -50,7 +51,7 @@ bool IsSettingsFileValid(const Platform& platform, const QString& path);
 std::optional<SettingsRecord> ReadSettingsFile(const QString& path);
 
 // Reads the file into `record` and applies it. Returns the step at which the load ended
-// early (1 reading, 2 window, 3 tab, 5..22 the option fields, 23 when the stored drive
+// early (1 reading, 3 tab, 5..22 the option fields, 23 when the stored drive
 // could not be selected and the program drive was taken instead), 0 when every step ran.
 int LoadSettings(SettingsRecord& record, const QString& path, OptionPanels& panels,
                  SettingsHost& host);

@@ -30,7 +30,8 @@ struct SettingsRecord {
     quint8 MpcPreset = 0;       // 10: cmbPresetMpc index
     quint8 MpcQuality = 0;      // 11: sliMpc value
     // 12: an ABR value of 8..127, which Mp3AbrCode cannot hold; Mp3AbrCode is then 0, so
-    // readers that do not know this byte see 128. 0 for values of 128 and above.
+    // readers that do not know this byte see 128. With values of 128 and above it keeps
+    // what was read (cleared only at 128, where it would otherwise count).
     quint8 Mp3AbrLow = 0;
     quint8 Mp3VbrQuality = 0;  // 13: sliVbr value
     quint8 ApeLevel = 0;       // 14: cmbApe index

@@ -88,22 +88,30 @@ void prepareProcess(QProcess& process, const ProcessRequest& request) {
 
 namespace kw {
 
+// The name was a regular file when the folder was listed, but may be anything by now: a
+// blocking open of a FIFO waits for a writer for ever. Opening without blocking and then
+// asking the opened descriptor (not the name, which can change again) what it is keeps
+// every special file out.
 bool ReadOnlyFile::open(const QString& path) {
     close();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     handle_ = fd;
     position_ = 0;
+    length_ = static_cast<quint64>(info.st_size);
     return true;
 }
 
-// Reads go through pread at our own position, so asking the end of the file for its length
-// (cheaper than fstat) and seeking cost nothing more.
+// Reads go through pread at our own position, so seeking costs nothing.
 std::optional<quint64> ReadOnlyFile::length() const {
     if (!isOpen()) return std::nullopt;
-    const off_t end = ::lseek(static_cast<int>(handle_), 0, SEEK_END);
-    if (end < 0) return std::nullopt;
-    return static_cast<quint64>(end);
+    return length_;
 }
 
 qint64 ReadOnlyFile::read(char* into, qint64 size) {

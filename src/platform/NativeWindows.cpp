@@ -1,5 +1,7 @@
-#include <mmsystem.h>
+// clang-format off
 #include <qt_windows.h>
+#include <mmsystem.h>  // after windows.h, which it needs
+// clang-format on
 
 #include <QDir>
 #include <QFileInfo>
@@ -123,6 +125,11 @@ bool ReadOnlyFile::open(const QString& path) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
+    // A name listed as a file may stand for a pipe or a device by now: only disk files are read.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return false;
+    }
     handle_ = reinterpret_cast<std::intptr_t>(file);
     return true;
 }

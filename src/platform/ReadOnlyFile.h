@@ -9,6 +9,7 @@ namespace kw {
 
 // A file opened for reading with the operating system's own calls and nothing between:
 // the probes read thousands of headers in a row, and each call saved is measurable there.
+// Only a regular (disk) file opens, and opening never blocks: a FIFO or a device is refused.
 // Closed by the destructor on every path.
 class ReadOnlyFile {
 public:
@@ -31,6 +32,7 @@ private:
     static constexpr std::intptr_t kNoHandle = -1;
     std::intptr_t handle_ = kNoHandle;
     quint64 position_ = 0;  // where the next read starts
+    quint64 length_ = 0;    // from the file system when opened (POSIX)
 };
 
 }  // namespace kw

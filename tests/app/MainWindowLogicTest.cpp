@@ -94,6 +94,7 @@ TEST_F(WindowLogic, HelpOpensTheRussianHelpPage) {
 }
 
 TEST_F(WindowLogic, MenuChoiceRecaptionsTheButtonAndShowsItsPanel) {
+    platform.addFile("C:\\Kestrelwave\\codec\\takc.exe", 1000);
     logic.Start();
     logic.tbMain_ButtonMenuClick(2, "Tak");
     EXPECT_EQ(logic.toolbar().button(2).caption, "Tak");
@@ -162,6 +163,46 @@ TEST_F(WindowLogic, LanguagePanelSwitchesEveryPanelAndBack) {
     EXPECT_EQ(logic.toolbar().button(13).caption, "Help");
 }
 
+// Flac works, Wavpack is missing, the Ape coder only decodes, the Tta coder is empty.
+TEST_F(WindowLogic, TargetsWithoutAWorkingEncoderAreDisabledWithTheirReason) {
+    for (const char* tool : {"flac.exe", "mac.exe", "mac.decode-only", "takc.exe"}) {
+        platform.addFile(QString("C:\\Kestrelwave\\codec\\") + tool, 1000);
+    }
+    platform.addFile("C:\\Kestrelwave\\codec\\ttaenc.exe", 0);
+    logic.Start();
+    const QMap<QString, QString>& gaps = logic.toolbar().button(2).unavailable;
+    EXPECT_EQ(gaps.keys(), QStringList({"Ape", "Tta", "Wavpack"}));
+    EXPECT_EQ(gaps.value("Ape"), "Not available: the Ape coder on this system can only decode");
+    EXPECT_EQ(gaps.value("Wavpack"), "Not available: the codec folder has no Wavpack encoder");
+    EXPECT_TRUE(logic.toolbar().button(1).unavailable.isEmpty())
+        << "start-up checked the lossy coders";
+    logic.stbMain_PanelClick(7);
+    EXPECT_EQ(logic.toolbar().button(2).unavailable.value("Tta"),
+              "Недоступно: в папке codec нет кодера Tta");
+    logic.tbMain_ButtonMenuClick(2, "Ape");
+    EXPECT_EQ(logic.toolbar().button(2).caption, "Flac");
+    logic.tbMain_ButtonMenuClick(2, "Tak");
+    EXPECT_EQ(logic.toolbar().button(2).caption, "Tak");
+}
+
+TEST_F(WindowLogic, AFailingToolbarClickEndsSilentlyAndKeepsWhatItChanged) {
+    logic.Start();
+    platform.throwingCalls = {"freeSpace"};  // the list fill ends with the free-space panel
+    logic.tbMain_ButtonClick(8);
+    EXPECT_TRUE(logic.toolbar().button(8).pressed);
+    EXPECT_EQ(platform.busyDepth, 0);
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
+TEST_F(WindowLogic, AFailureReachingTheStartUpEndsTheProgramWithoutAMessage) {
+    bool ended = false;
+    logic.setTerminate([&] { ended = true; });
+    platform.throwingCalls = {"processorCount"};
+    logic.Start();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(platform.messages.isEmpty());
+}
+
 TEST_F(WindowLogic, FinishedTitleIsRussianInBothLanguages) {
     logic.Start();
     logic.UpdateWindowTitle(TitleMode::Finished);
@@ -188,6 +229,7 @@ TEST(WindowLogicConversion, TheConversionAreaBlocksClosingAndTheLanguageSwitchUn
     platform.setProgramFolder(folder.path());
     platform.setProcessorCount(2);
     folder.writeFile("a.wav", test::MakeWav(2, 44100, 16, 176400));
+    folder.writeFile("codec/flac", "#!/bin/sh\n");
     MainWindowLogic logic(platform, ProgramPathsOf(platform));
     logic.Start();
     logic.fileList().setBrowseFolder(folder.path());
@@ -215,6 +257,31 @@ TEST(WindowLogicConversion, TheConversionAreaBlocksClosingAndTheLanguageSwitchUn
     logic.runner().Close();
     EXPECT_EQ(logic.title(), "Kestrelwave v2.6");
     EXPECT_TRUE(logic.Form_QueryClose());
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+
+// A stored folder that is gone, or garbage, is not what the list shows; the free-space
+// panel tells the space of the folder that is listed.
+TEST(WindowLogicStartFolder, FreeSpaceIsThatOfTheListedFolder) {
+    for (const char* stored : {"/no/such/folder/", "\x01\x7fgarbage"}) {
+        test::TempFolder folder;
+        test::FakePlatform platform(PathFlavour::Posix);
+        platform.useRealFileSystem();
+        platform.setProgramFolder(folder.path());
+        SettingsRecord record;
+        record.LastFolder = MakeTextField(QString::fromLatin1(stored));
+        folder.writeFile("kstrlwav.cfg", WriteSettingsRecord(record));
+        MainWindowLogic logic(platform, ProgramPathsOf(platform));
+        logic.Start();
+        ASSERT_FALSE(logic.fileList().ListedFolder().isEmpty()) << stored;
+        EXPECT_EQ(platform.freeSpaceFolders.last(), logic.fileList().ListedFolder()) << stored;
+        EXPECT_NE(logic.statusBar().panel(2), "Free Disk Space: 0 MB  ") << stored;
+    }
 }
 
 }  // namespace

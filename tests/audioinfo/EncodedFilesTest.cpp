@@ -168,14 +168,13 @@ TEST_F(EncodedFiles, HeadersOfOtherCoders) {
         };
     };
     check({
-        // Kibibytes over the nominal 128 kbit/s of the identification header.
+        // The nominal 128 kbit/s of the identification header; the time of the last page.
         {"oggenc",
          {"-Q", "-b", "128", "-o", "out.ogg", "in.wav"},
          "out.ogg",
          &ProbeOgg,
          [](qint64 length, const QByteArray&) {
-             return cells("out.ogg", sizeKbOf(length), std::nearbyint(sizeKbOf(length) * 8 / 128.0),
-                          "~128", kRate, "2");
+             return cells("out.ogg", sizeKbOf(length), kSeconds, "~128", kRate, "2");
          }},
         {"flac",
          {"--silent", "-f", "-o", "out.flac", "in.wav"},
@@ -193,12 +192,18 @@ TEST_F(EncodedFiles, HeadersOfOtherCoders) {
          "out.tta",
          &ProbeTta,
          lossless("out.tta", "Stereo")},
-        // mpcenc writes stream version 8, which is not listed.
+        // mpcenc writes stream version 8: the sample count of its stream header, and the
+        // file's kilobits over that exact time.
         {"mpcenc",
          {"--silent", "--overwrite", "in.wav", "out.mpc"},
          "out.mpc",
          &ProbeMpc,
-         [](qint64, const QByteArray&) { return QStringList(); }},
+         [](qint64 length, const QByteArray&) {
+             const qint64 sizeKb = sizeKbOf(length);
+             return cells("out.mpc", sizeKb, kSeconds,
+                          "~" + QString::number(std::nearbyint(sizeKb * 8.192 / kSeconds)), kRate,
+                          "n/a");
+         }},
     });
 }
 

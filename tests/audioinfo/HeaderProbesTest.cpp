@@ -50,6 +50,21 @@ QByteArray embedded(const char* magic, int riffOffset, quint16 channels, quint32
     return bytes + MakeWavHeader(channels, sampleRate, 16, riffSize);
 }
 
+// An Ogg page of `serial` with one segment of `body` and its checksum (CRC-32, polynomial
+// 0x04C11DB7, computed bit by bit), or a wrong one.
+QByteArray oggPage(qint64 granule, quint32 serial, const QByteArray& body, bool goodCrc = true) {
+    QByteArray page = QByteArray("OggS") + char(0) + char(4) + le32(static_cast<quint32>(granule)) +
+                      le32(static_cast<quint32>(static_cast<quint64>(granule) >> 32)) +
+                      le32(serial) + le32(9) + le32(0) + char(1) + char(body.size()) + body;
+    quint32 crc = 0;
+    for (const char c : page) {
+        crc ^= static_cast<quint32>(static_cast<unsigned char>(c)) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return page.replace(22, 4, le32(goodCrc ? crc : crc ^ 1));
+}
+
 TEST_F(ProbeTable, Ogg) {
     check(&ProbeOgg,
           {
@@ -79,35 +94,102 @@ TEST_F(ProbeTable, Ogg) {
                oggHeader(2, 44100, 128000, "\x05vorbis"),
                1024000,
                {"type5.ogg", "1000", "0:01:02", "~128", "44100", "2"}},
+              // The last page's granule position over the rate: 441 000 samples are 10 s,
+              // found past 200 000 bytes of audio (the estimate says 0:00:12).
+              {"granule.ogg",
+               oggHeader(2, 44100, 128000) + QByteArray(200000, 'a') +
+                   oggPage(441000, 0, QByteArray(100, 'z')),
+               0,
+               {"granule.ogg", "195", "0:00:10", "~128", "44100", "2"}},
+              // A last page that ends no packet (granule -1), or is cut off, leaves the one
+              // before it: 220 500 samples, 5 s.
+              {"open-last.ogg",
+               oggHeader(2, 44100, 128000) + QByteArray(200000, 'a') +
+                   oggPage(220500, 0, QByteArray(100, 'z')) + oggPage(-1, 0, QByteArray(50, 'y')) +
+                   oggPage(441000, 0, QByteArray(100, 'z')).left(60),
+               0,
+               {"open-last.ogg", "196", "0:00:05", "~128", "44100", "2"}},
+              // A bad checksum or another stream's page is no last page: the estimate stays.
+              {"bad-crc.ogg",
+               oggHeader(2, 44100, 128000) + QByteArray(200000, 'a') +
+                   oggPage(441000, 0, QByteArray(100, 'z'), false),
+               0,
+               {"bad-crc.ogg", "195", "0:00:12", "~128", "44100", "2"}},
+              {"other-stream.ogg",
+               oggHeader(2, 44100, 128000) + QByteArray(200000, 'a') +
+                   oggPage(441000, 1, QByteArray(100, 'z')),
+               0,
+               {"other-stream.ogg", "195", "0:00:12", "~128", "44100", "2"}},
               {"theora.ogg", oggHeader(2, 44100, 128000, "\x80theora"), 0, {}},
               {"short.ogg", oggHeader(2, 44100, 128000).left(51), 0, {}},
           });
 }
 
+// A stream-version-8 number, 7 bits a byte, most significant first.
+QByteArray varLen(quint64 value) {
+    QByteArray bytes(1, char(value & 0x7F));
+    while (value >>= 7) bytes.prepend(char(0x80 | (value & 0x7F)));
+    return bytes;
+}
+
+// A stream-version-8 packet: its key, its size (counting key and size) and the payload.
+QByteArray sv8Packet(const char* key, const QByteArray& payload) {
+    qint64 size = 3 + payload.size();
+    if (varLen(size).size() > 1) ++size;
+    return QByteArray(key, 2) + varLen(size) + payload;
+}
+
+// "MPCK", `before`, then the stream header: CRC, version 8, sample count, beginning
+// silence, rate code and bands, channels and frames per block.
+QByteArray sv8(quint64 samples, int rateCode, quint64 silence = 0, const QByteArray& before = {}) {
+    const QByteArray header = le32(0) + char(8) + varLen(samples) + varLen(silence) +
+                              char((rateCode << 5) | 0x1B) + char(0x1B);
+    return "MPCK" + before + sv8Packet("SH", header) + sv8Packet("SE", {});
+}
+
 TEST_F(ProbeTable, Mpc) {
-    check(&ProbeMpc,
-          {
-              // 261.22 s; 3906 KiB x 8.192 / 261.224 s = 122.49.
-              {"example.mpc",
-               mpcHeader(10000, 0x00),
-               4000000,
-               {"example.mpc", "3906", "0:04:21", "~122", "44100", "n/a"}},
-              {"37800.mpc",
-               mpcHeader(10000, 0x12),
-               4000000,
-               {"37800.mpc", "3906", "0:05:05", "~105", "37800", "n/a"}},
-              {"anyversion.mpc",
-               mpcHeader(1000, 0x03, char(0xF8)),
-               1024000,
-               {"anyversion.mpc", "1000", "0:00:36", "~228", "32000", "n/a"}},
-              {"frames0.mpc", mpcHeader(0, 0x01), 1024000, {"frames0.mpc", "1000", "", "", "", ""}},
-              {"frames2g.mpc",
-               mpcHeader(0x80000000u, 0x01),
-               1024000,
-               {"frames2g.mpc", "1000", "", "", "", ""}},
-              {"sv8.mpc", QByteArray("MPCK") + QByteArray(40, '\0'), 0, {}},
-              {"short.mpc", mpcHeader(10000, 0).left(24), 0, {}},
-          });
+    check(
+        &ProbeMpc,
+        {
+            // 261.22 s; 3906 KiB x 8.192 / 261.224 s = 122.49.
+            {"example.mpc",
+             mpcHeader(10000, 0x00),
+             4000000,
+             {"example.mpc", "3906", "0:04:21", "~122", "44100", "n/a"}},
+            {"37800.mpc",
+             mpcHeader(10000, 0x12),
+             4000000,
+             {"37800.mpc", "3906", "0:05:05", "~105", "37800", "n/a"}},
+            {"anyversion.mpc",
+             mpcHeader(1000, 0x03, char(0xF8)),
+             1024000,
+             {"anyversion.mpc", "1000", "0:00:36", "~228", "32000", "n/a"}},
+            {"frames0.mpc", mpcHeader(0, 0x01), 1024000, {"frames0.mpc", "1000", "", "", "", ""}},
+            {"frames2g.mpc",
+             mpcHeader(0x80000000u, 0x01),
+             1024000,
+             {"frames2g.mpc", "1000", "", "", "", ""}},
+            // 11 520 000 samples at 44100 Hz are 261.22 s, as in the first example.
+            {"sv8.mpc",
+             sv8(11520000, 0),
+             4000000,
+             {"sv8.mpc", "3906", "0:04:21", "~122", "44100", "n/a"}},
+            // 1000 samples of silence to skip leave 47 999 000: 999.98 s at 48 kHz.
+            {"sv8-silence.mpc",
+             sv8(48000000, 1, 1000, sv8Packet("XX", QByteArray(300, 'x'))),
+             1024000,
+             {"sv8-silence.mpc", "1000", "0:16:40", "~8", "48000", "n/a"}},
+            {"sv8-37800.mpc",
+             sv8(37800 * 60, 2),
+             1024000,
+             {"sv8-37800.mpc", "1000", "0:01:00", "~137", "37800", "n/a"}},
+            {"sv8-empty.mpc", sv8(0, 0), 1024000, {"sv8-empty.mpc", "1000", "", "", "", ""}},
+            {"sv8-rate5.mpc", sv8(44100, 5), 1024000, {"sv8-rate5.mpc", "1000", "", "", "", ""}},
+            {"sv8-no-header.mpc", QByteArray("MPCK") + sv8Packet("AP", QByteArray(40, 'a')), 0, {}},
+            {"sv8-zeros.mpc", QByteArray("MPCK") + QByteArray(40, '\0'), 0, {}},
+            {"sv8-cut.mpc", sv8(44100, 0).left(12), 0, {}},
+            {"short.mpc", mpcHeader(10000, 0).left(24), 0, {}},
+        });
 }
 
 TEST_F(ProbeTable, Flac) {

@@ -196,6 +196,74 @@ TEST_F(ProbeTable, MpegFirstFrameSearchAndRefusals) {
                       });
 }
 
+// An ID3v2 header with the syncsafe size of `body`, the body, and a footer when flagged.
+QByteArray id3v2(const QByteArray& body, char major = 3, char flags = 0) {
+    QByteArray tag = QByteArray("ID3") + major + char(0) + flags;
+    for (int shift = 21; shift >= 0; shift -= 7) tag += char((body.size() >> shift) & 0x7F);
+    tag += body;
+    if (flags & 0x10) tag += QByteArray("3DI") + major + char(0) + flags + tag.mid(6, 4);
+    return tag;
+}
+
+// An APEv2 tag with a header, `itemBytes` of items and the footer.
+QByteArray apeTag(int itemBytes) {
+    const auto part = [itemBytes](quint32 flags) {
+        return QByteArray("APETAGEX") + test::le32(2000) + test::le32(itemBytes + 32) +
+               test::le32(1) + test::le32(flags) + QByteArray(8, '\0');
+    };
+    return part(0xA0000000u) + QByteArray(itemBytes, 'i') + part(0x80000000u);
+}
+
+// Leading ID3v2 tags are skipped before the scan, and the first-frame limit counts from
+// their end; tag bytes at either end are not timed as audio. The 1000 KiB of audio last
+// round(8192 / 128) = 64 s in every listed case.
+TEST_F(ProbeTable, MpegTagsAreSkippedAndNotTimed) {
+    const QByteArray audio = frames(Frame{}, 50).leftJustified(k1000Kb, '\0');
+    // A picture full of false 320 kbit/s headers: scanned, it would change the average.
+    const QByteArray cover = id3v2(frames(at(14), 30));
+    const QByteArray trailing = apeTag(65536) + "TAG" + QByteArray(125, 't');
+    check(&ProbeMpeg,
+          {
+              {"cover.mp3",
+               cover + audio,
+               0,
+               {"cover.mp3", QString::number(qRound((cover.size() + k1000Kb) / 1024.0)), "0:01:04",
+                "128", "44100", "Joint Stereo"}},
+              {"footer.mp3",
+               id3v2(QByteArray(1000, 'p'), 4, 0x10) + audio,
+               0,
+               {"footer.mp3", "1001", "0:01:04", "128", "44100", "Joint Stereo"}},
+              {"two-tags.mp3",
+               id3v2(QByteArray(500, 'p')) + id3v2(QByteArray(500, 'q'), 4) + audio,
+               0,
+               {"two-tags.mp3", "1001", "0:01:04", "128", "44100", "Joint Stereo"}},
+              // 65 536 bytes of APEv2 items would add 4 s if they were timed.
+              {"trailing.mp3",
+               audio + trailing,
+               0,
+               {"trailing.mp3", "1064", "0:01:04", "128", "44100", "Joint Stereo"}},
+              {"late-after-tag.mp3",
+               id3v2(QByteArray(20000, 'p')) + QByteArray(10240, '\0') + frames(Frame{}, 3),
+               0,
+               {"late-after-tag.mp3", "31", "0:00:01", "128", "44100", "Joint Stereo"}},
+              {"too-late-after-tag.mp3",
+               id3v2(QByteArray(20000, 'p')) + QByteArray(10241, '\0') + frames(Frame{}, 3),
+               0,
+               {}},
+              // A size byte with its top bit set is no ID3v2 size: the scan starts at 0 and
+              // the header's bytes count as audio, as in an untagged file.
+              {"false-tag.mp3",
+               QByteArray("ID3\x03\x00\x00\x00\x80\x00\x00", 10) + audio.left(k1000Kb - 10),
+               0,
+               {"false-tag.mp3", "1000", "0:01:04", "128", "44100", "Joint Stereo"}},
+              // A tag that claims more than the file holds is taken for a false one.
+              {"huge-tag.mp3",
+               id3v2(QByteArray(100, 'p')).left(6) + QByteArray("\x7F\x7F\x7F\x7F", 4) + audio,
+               0,
+               {"huge-tag.mp3", "1000", "0:01:04", "128", "44100", "Joint Stereo"}},
+          });
+}
+
 // A free-format header with its padding bit set gives a frame advance of 0, without it -1.
 // Back-to-back headers of that kind must neither hang the scan nor count one frame twice.
 TEST_F(ProbeTable, MpegZeroOrNegativeAdvanceMovesOn) {

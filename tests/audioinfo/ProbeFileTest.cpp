@@ -1,9 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "TempFolder.h"
+#include "audioinfo/ProbeDispatch.h"
 #include "audioinfo/ProbeFile.h"
+#include "audioinfo/Probes.h"
 
 namespace kw {
 namespace {
@@ -37,6 +47,47 @@ TEST(BufferedFileReader, RefusesAMissingFile) {
     BufferedFileReader reader;
     EXPECT_FALSE(reader.open(folder.filePath("absent")));
     EXPECT_EQ(reader.byteAt(0), -1);
+}
+
+// Runs `work`; should it still be blocked in opening the FIFO after a minute, a writer
+// opens the FIFO to release it, and the test fails instead of hanging.
+void withoutBlockingOn(const QString& fifo, const std::function<void()>& work) {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool released = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (finished.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) return;
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        released = writer >= 0;
+        if (writer >= 0) ::close(writer);
+    });
+    work();
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    EXPECT_FALSE(released) << "blocked in opening the FIFO";
+}
+
+// A name that stands for a FIFO or a device when it is probed is left out at once: the
+// open does not wait for a writer, and nothing that is not a regular file is read.
+TEST(SpecialFiles, AreNotProbed) {
+    test::TempFolder folder;
+    const QString fifo = folder.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::vector<ProbeFunction> probes = {&ProbeWav, &ProbeTta, &ProbeMpeg,
+                                               &ProbeOgg, &ProbeMpc, &ProbeFlac,
+                                               &ProbeTak, &ProbeApe, &ProbeWavpack};
+    for (const ProbeFunction probe : probes) {
+        withoutBlockingOn(fifo, [&] { EXPECT_FALSE(probe(folder.path(), "fifo")); });
+        EXPECT_FALSE(probe("/dev/", "zero"));
+    }
+    BufferedFileReader reader;
+    EXPECT_FALSE(reader.open("/dev/zero"));
 }
 
 }  // namespace

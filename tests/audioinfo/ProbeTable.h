@@ -31,7 +31,9 @@ protected:
                 EXPECT_FALSE(info.has_value()) << c.name;
             } else {
                 ASSERT_TRUE(info.has_value()) << c.name;
-                EXPECT_EQ(info->cells(), c.cells) << c.name;
+                EXPECT_EQ(info->cells().join(" | ").toStdString(),
+                          c.cells.join(" | ").toStdString())
+                    << c.name;
             }
         }
     }

@@ -533,9 +533,11 @@ TEST_F(RecordedTools, WrappersPassEveryPathAsOneArgument) {
 }
 
 TEST_F(RecordedTools, FolderHoldsWhatTheSystemHasAndRefillReplacesOnlyItsOwn) {
-    const QStringList wrapped = {"lame", "mac",    "mppdec",  "oggdec",  "oggenc2",
-                                 "takc", "ttaenc", "wavpack", "wvunpack"};
-    // madplay, mpcenc and flac have no stand-in, so their entries are left out.
+    const QStringList wrapped = {"lame",    "mac",  "mac.decode-only",  "mppdec", "oggdec",
+                                 "oggenc2", "takc", "takc.decode-only", "ttaenc", "wavpack",
+                                 "wvunpack"};
+    // madplay, mpcenc and flac have no stand-in, so their entries are left out. The APE and
+    // TAK wrappers only decode, and a note beside each says so.
     EXPECT_EQ(Entries(codec.path()), wrapped);
 
     // A tool that has gone since the last fill loses its entry; a file the script did not

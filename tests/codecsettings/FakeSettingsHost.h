@@ -23,10 +23,7 @@ struct FakeSettingsHost : SettingsHost {
     QString language = QStringLiteral("English");
     QString browse = QStringLiteral("C:\\Music\\");
 
-    bool setWindowPlacement(const WindowPlacement& inPixels96) override {
-        placed = inPixels96;
-        return true;
-    }
+    void setWindowPlacement(const WindowPlacement& inPixels96) override { placed = inPixels96; }
     void applyRussian() override { ++russianCalls; }
     bool selectDrive(const QString& drive) override {
         selectedDrives.append(drive);

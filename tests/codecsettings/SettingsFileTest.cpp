@@ -345,17 +345,52 @@ TEST_F(SettingsFile, Byte12CountsOnlyWithACodeOfZeroAndAValueBelow128) {
         EXPECT_EQ(ApplySettingsRecord(record, s.panels, host), 0);
         EXPECT_EQ(s.panels.slider(sliAbr).value, c.value) << int(c.code) << " " << int(c.low);
     }
-    // Moving the slider back above 128 clears byte 12 again.
-    SettingsRecord record = Collected(StartedPanels().panels);
-    record.Mp3AbrCode = 0;
-    record.Mp3AbrLow = 64;
+}
+
+// Byte 12 is written back as read while the ABR is 128 or more; at exactly 128 a value that
+// would count (8..127) is cleared so the slider comes back at 128.
+TEST_F(SettingsFile, Byte12IsWrittenBackAsReadUnlessTheAbrNeedsIt) {
+    struct Case {
+        quint8 read;
+        int abr;
+        quint8 code;
+        quint8 written;
+    };
+    for (const Case& c : std::vector<Case>{{64, 200, 72, 64},
+                                           {200, 192, 64, 200},
+                                           {5, 128, 0, 5},
+                                           {64, 128, 0, 0},
+                                           {200, 100, 0, 100}}) {
+        SettingsRecord record = Collected(StartedPanels().panels);
+        record.Mp3AbrLow = c.read;
+        StartedPanels s;
+        s.panels.sliderScrolled(sliAbr, c.abr);
+        ASSERT_TRUE(SaveSettings(record, path, s.panels, FakeSettingsHost{}));
+        const QByteArray image = ReadAll(path);
+        EXPECT_EQ(static_cast<quint8>(image.at(4)), c.code) << int(c.read) << " " << c.abr;
+        EXPECT_EQ(static_cast<quint8>(image.at(12)), c.written) << int(c.read) << " " << c.abr;
+        StartedPanels after;
+        FakeSettingsHost host;
+        SettingsRecord read;
+        ASSERT_EQ(LoadSettings(read, path, after.panels, host), 0);
+        EXPECT_EQ(after.panels.slider(sliAbr).value, c.abr) << int(c.read) << " " << c.abr;
+    }
+}
+
+// A maximised exit leaves zero window fields: the window keeps its default placement and
+// everything after it is still loaded.
+TEST_F(SettingsFile, ZeroWindowFieldsDoNotStopTheLoad) {
+    StartedPanels before;
+    before.panels.sliderScrolled(sliFlacOpt, 8);
+    SettingsRecord record = Collected(before.panels);
+    record.WindowLeft = record.WindowTop = record.WindowWidth = record.WindowHeight = 0;
+    record.UiLanguageCode = 1;
     StartedPanels s;
     FakeSettingsHost host;
-    ApplySettingsRecord(record, s.panels, host);
-    s.panels.sliderScrolled(sliAbr, 200);
-    ASSERT_TRUE(CollectSettings(record, s.panels, host));
-    EXPECT_EQ(record.Mp3AbrCode, 72);
-    EXPECT_EQ(record.Mp3AbrLow, 0);
+    EXPECT_EQ(ApplySettingsRecord(record, s.panels, host), 0);
+    EXPECT_EQ(host.russianCalls, 1);
+    EXPECT_EQ(s.panels.slider(sliFlacOpt).value, 8);
+    EXPECT_EQ(host.startFolder, "C:\\Music\\");
 }
 
 TEST_F(SettingsFile, OnlyAFileOfExactlyTheRecordSizeIsValid) {

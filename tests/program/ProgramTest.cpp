@@ -3,10 +3,23 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+#include <functional>
 
 namespace kw {
 namespace {
+
+constexpr const char* kMainTitle = "Kestrelwave v2.6";
+
+QRect StoredFrame(const QByteArray& record) {
+    const auto field = [&record](int offset) {
+        return static_cast<int>(qFromLittleEndian<qint16>(record.constData() + offset));
+    };
+    return record.size() < 58 ? QRect() : QRect(field(50), field(52), field(54), field(56));
+}
 
 // The built program in a portable folder of its own, run on a virtual X display and driven
 // through its windows the way a user (and a window manager) would.
@@ -38,6 +51,10 @@ protected:
             }
             delete p;
         }
+        if (windowManager.state() != QProcess::NotRunning) {
+            windowManager.kill();
+            windowManager.waitForFinished(10000);
+        }
         if (xvfb.state() != QProcess::NotRunning) {
             xvfb.kill();
             xvfb.waitForFinished(10000);
@@ -51,6 +68,46 @@ protected:
         while (!number.contains('\n') && xvfb.waitForReadyRead(30000)) number += xvfb.readAllStandardOutput();
         ASSERT_FALSE(number.trimmed().isEmpty()) << "Xvfb gave no display";
         display = ":" + QString::fromLatin1(number.trimmed());
+    }
+
+    // Openbox, as a desktop would run it; skipped where it is not installed.
+    bool startWindowManager() {
+        if (!QFile::exists("/usr/bin/openbox")) return false;
+        windowManager.setProcessEnvironment(environment());
+        windowManager.setStandardOutputFile(QProcess::nullDevice());
+        windowManager.setStandardErrorFile(QProcess::nullDevice());
+        windowManager.start("/usr/bin/openbox", {"--sm-disable"});
+        return windowManager.waitForStarted(30000) && drive({"wm", "60"}).first == 0;
+    }
+
+    // The window's outer frame on the screen; an empty rectangle when it is not there.
+    QRect frameOf(const QString& title) const {
+        const auto [code, text] = drive({"frame", title});
+        const QStringList v = text.split(' ');
+        if (code != 0 || v.size() != 4) return {};
+        return QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt());
+    }
+
+    // Polls the frame until `done` holds for it (generous time-out); returns the last seen.
+    template <typename Done>
+    QRect waitForFrame(const QString& title, Done done) const {
+        QRect frame;
+        for (int i = 0; i < 300; ++i) {
+            frame = frameOf(title);
+            if (done(frame)) break;
+            QThread::msleep(50);
+        }
+        return frame;
+    }
+
+    // Starts the program, waits for its window, closes it and returns the record it wrote.
+    QByteArray runOnce(const std::function<void()>& whileOpen = {}) {
+        QProcess* p = startProgram();
+        if (waitFor(kMainTitle).isEmpty()) return {};
+        if (whileOpen) whileOpen();
+        drive({"close", kMainTitle});
+        p->waitForFinished(60000);
+        return settings();
     }
 
     QProcessEnvironment environment() const {
@@ -103,11 +160,10 @@ protected:
     QTemporaryDir folder;
     QString program;
     QProcess xvfb;
+    QProcess windowManager;
     QString display;
     QList<QProcess*> programs;
 };
-
-constexpr const char* kMainTitle = "Kestrelwave v2.6";
 
 TEST_F(ProgramRun, StartsWithItsToolsPresentAndWritesItsSettingsWhenClosed) {
     QProcess* p = startProgram();
@@ -177,6 +233,62 @@ TEST_F(ProgramRun, SecondInstanceShowsItsMessageAndLeavesTheFirstRunning) {
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
     EXPECT_TRUE(first->waitForFinished(60000));
+}
+
+// A maximised exit leaves zero window fields; the next start still loads everything else
+// and writes it back.
+TEST_F(ProgramRun, ZeroWindowFieldsStillLoadTheLanguageFolderAndOptions) {
+    ASSERT_TRUE(QDir(folder.path()).mkpath("music"));
+    const QString music = folder.filePath("music") + "/";
+    QByteArray record(10310, '\0');
+    record[0] = 2;   // the lossless tab
+    record[1] = 1;   // Russian
+    record[16] = 8;  // Flac level 8
+    record.replace(70, music.toUtf8().size(), music.toUtf8());
+    record.replace(70 + music.toUtf8().size(), 1024 - music.toUtf8().size(),
+                   QByteArray(1024 - music.toUtf8().size(), ' '));
+    writeSettings(record);
+    QRect shown;
+    const QByteArray saved = runOnce(
+        [&] { shown = waitForFrame(kMainTitle, [](const QRect& f) { return !f.isEmpty(); }); });
+    ASSERT_EQ(saved.size(), 10310);
+    EXPECT_EQ(saved.left(50).toHex(' '), record.left(50).toHex(' '))
+        << "tab, language and options come back";
+    EXPECT_EQ(saved.mid(70, 1024).trimmed(), music.toUtf8()) << "the stored folder was listed";
+    EXPECT_GE(shown.width(), 800);
+    EXPECT_LE(shown.right(), 1280) << "on the screen";
+    EXPECT_LE(shown.bottom(), 1024);
+    EXPECT_EQ(StoredFrame(saved).size(), shown.size()) << "the frame it opened with is stored";
+}
+
+// The stored placement is the outer frame: five close and start cycles under a real window
+// manager leave it unchanged to the pixel, and the frame on the screen is the stored one.
+TEST_F(ProgramRun, RestartsUnderAWindowManagerKeepTheFrameToThePixel) {
+    if (!startWindowManager()) GTEST_SKIP() << "needs openbox";
+    QByteArray record(10310, '\0');
+    record.replace(50, 8, QByteArray::fromHex("64005000e803f802"));  // 100, 80, 1000 x 760
+    record.replace(70, 1, "/");
+    writeSettings(record);
+    const QRect stored(100, 80, 1000, 760);
+    for (int cycle = 1; cycle <= 5; ++cycle) {
+        QRect shown;
+        const QByteArray saved = runOnce(
+            [&] { shown = waitForFrame(kMainTitle, [&](const QRect& f) { return f == stored; }); });
+        EXPECT_EQ(shown, stored) << "cycle " << cycle;
+        EXPECT_EQ(StoredFrame(saved), stored) << "cycle " << cycle;
+    }
+}
+
+TEST_F(ProgramRun, WithoutAWindowManagerASmallerSizeComesBack) {
+    runOnce([&] {
+        ASSERT_FALSE(
+            waitForFrame(kMainTitle, [](const QRect& f) { return !f.isEmpty(); }).isEmpty());
+        ASSERT_EQ(drive({"resize", kMainTitle, "500", "400"}).first, 0);
+        const QRect back = waitForFrame(
+            kMainTitle, [](const QRect& f) { return f.width() >= 800 && f.height() >= 600; });
+        EXPECT_GE(back.width(), 800);
+        EXPECT_GE(back.height(), 600);
+    });
 }
 
 }  // namespace

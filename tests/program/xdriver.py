@@ -8,6 +8,11 @@
   xdriver.py gone TITLE SECONDS     wait until no mapped window has this title
   xdriver.py close TITLE            ask the window to close, as a window manager would
   xdriver.py enter TITLE            press Return in the window (answers a message box)
+  xdriver.py frame TITLE            print the outer frame of the window as X Y WIDTH HEIGHT:
+                                    the window manager's frame around it, or the window itself
+  xdriver.py resize TITLE W H       resize the window itself, as a client without a window
+                                    manager can
+  xdriver.py wm SECONDS             wait until a window manager runs on the display
 """
 import sys
 import time
@@ -48,9 +53,29 @@ def wait_for(predicate, seconds):
     return False
 
 
+def outer_frame(d, window):
+    root = d.screen().root
+    while True:
+        parent = window.query_tree().parent
+        if parent is None or parent.id == root.id:
+            break
+        window = parent
+    g = window.get_geometry()
+    at = window.translate_coords(root, 0, 0)
+    return -at.x, -at.y, g.width, g.height
+
+
+def wm_running(d):
+    root = d.screen().root
+    check = root.get_full_property(d.intern_atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType)
+    return bool(check and check.value)
+
+
 def main():
     d = display.Display()
     command = sys.argv[1]
+    if command == "wm":
+        return 0 if wait_for(lambda: wm_running(d), float(sys.argv[2])) else 1
     if command == "titles":
         for title, _ in windows(d):
             print(title)
@@ -81,6 +106,13 @@ def main():
                                              data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(event)
         d.flush()
+        return 0
+    if command == "frame":
+        print(*outer_frame(d, window))
+        return 0
+    if command == "resize":
+        window.configure(width=int(sys.argv[3]), height=int(sys.argv[4]))
+        d.sync()
         return 0
     if command == "enter":
         window.set_input_focus(X.RevertToParent, X.CurrentTime)

@@ -1,6 +1,7 @@
 #include "FakePlatform.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace kw::test {
 
@@ -99,7 +100,14 @@ DeleteResult FakePlatform::deleteFile(const QString& path) {
     return DeleteResult::Deleted;
 }
 
+int FakePlatform::processorCount() const {
+    if (throwingCalls.contains("processorCount")) throw std::runtime_error("processor count");
+    return processorCount_;
+}
+
 FreeSpace FakePlatform::freeSpace(const QString& folder) const {
+    freeSpaceFolders.append(folder);
+    if (throwingCalls.contains("freeSpace")) throw std::runtime_error("free space");
     if (real_) return real_->freeSpace(folder);
     return freeSpace_;
 }

@@ -28,6 +28,9 @@ public:
     void setAnotherInstanceRunning(bool running) { anotherInstance_ = running; }
     void setProcessorCount(int count) { processorCount_ = count; }
     void setFreeSpace(FreeSpace space) { freeSpace_ = space; }
+    // Calls that throw, to fail the handlers that make them: "freeSpace", "processorCount".
+    QSet<QString> throwingCalls;
+    mutable QStringList freeSpaceFolders;
     void addDrive(const QString& drive, DriveType type = DriveType::Fixed, bool ready = true);
     void setDriveReady(const QString& drive, bool ready);
     // In-memory files and folders; parents are created as needed.
@@ -89,7 +92,7 @@ public:
     std::optional<quint32> fileSizeByName(const QString& path) const override;
     bool fileExists(const QString& path) const override;
     DeleteResult deleteFile(const QString& path) override;
-    int processorCount() const override { return processorCount_; }
+    int processorCount() const override;
     FreeSpace freeSpace(const QString& folder) const override;
     QList<DriveInfo> drives() const override;
     DriveType driveType(const QString& drive) const override;

@@ -36,7 +36,7 @@ void RecomputeSelectionStats(benchmark::State& state) {
 }
 
 struct NoWindow : SettingsHost {
-    bool setWindowPlacement(const WindowPlacement&) override { return true; }
+    void setWindowPlacement(const WindowPlacement&) override {}
     void applyRussian() override {}
     bool selectDrive(const QString&) override { return true; }
     void setStartFolder(const QString&) override {}

@@ -16,9 +16,7 @@ namespace {
 using namespace kw;
 
 struct FuzzHost : SettingsHost {
-    bool setWindowPlacement(const WindowPlacement& placement) override {
-        return placement.width >= 0 && placement.height >= 0;
-    }
+    void setWindowPlacement(const WindowPlacement&) override {}
     void applyRussian() override {
         ApplyOptionTexts(*panels, UiLanguage::Russian);
         language = QStringLiteral("Русский");

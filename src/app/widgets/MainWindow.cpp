@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include "conversion/widgets/ConversionArea.h"
 #include "browser/widgets/FillProgressBar.h"
 #include "platform/Twips.h"
+#include "texts/FailureCode.h"
 
 namespace kw {
 
@@ -43,7 +46,7 @@ MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent) : QMainWindow(pa
     buildClientArea();
     buildToolbar();
     buildStatusBar();
-    setMinimumSize(TwipsToPixels(kMinimumOuterWidth), TwipsToPixels(kMinimumOuterHeight));
+    setMinimumSize(minimumOuterSize());
     resize(TwipsToPixels(13485), TwipsToPixels(10485));
     connect(&logic_.toolbar(), &ToolbarState::changed, this, &MainWindow::mirrorToolbar);
     connect(&logic_.statusBar(), &StatusBarState::changed, this, &MainWindow::mirrorStatusBar);
@@ -54,17 +57,12 @@ MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent) : QMainWindow(pa
     bindWindowFrame();
 }
 
-// The settings keep the outer frame in pixels; a frame the window system has not drawn yet
-// is taken to be as large as it was the last time one was seen.
+// The settings keep the outer frame in pixels. The window system draws the frame only after
+// the window is shown, so the stored size first goes to the client area and the frame's
+// extent is taken off once it is known (finishFramePlacement).
 void MainWindow::bindWindowFrame() {
     MainWindowLogic::WindowFrameAccess access;
-    access.place = [this](const WindowPlacement& pixels) {
-        if (pixels.width <= 0 || pixels.height <= 0) return false;
-        pendingFrame_ = QRect(pixels.left, pixels.top, pixels.width, pixels.height);
-        move(pixels.left, pixels.top);
-        resize(pixels.width, pixels.height);
-        return true;
-    };
+    access.place = [this](const WindowPlacement& pixels) { placeFrame(pixels); };
     access.twips = [this] {
         const QRect outer = frameGeometry();
         return WindowPlacement{PixelsToTwips(outer.left()), PixelsToTwips(outer.top()),
@@ -72,6 +70,57 @@ void MainWindow::bindWindowFrame() {
     };
     access.isNormal = [this] { return !isMinimized() && !isMaximized() && !isFullScreen(); };
     logic_.setWindowFrameAccess(std::move(access));
+    frameWatch_ = new QTimer(this);
+    frameWatch_->setInterval(kFrameWatchMs);
+    connect(frameWatch_, &QTimer::timeout, this, &MainWindow::finishFramePlacement);
+}
+
+// A frame no screen can hold (a field of 0, as a maximised exit leaves them, a size larger
+// than the screen, a place off every screen) keeps the designed size, centred on the screen
+// the frame names or else the primary one.
+void MainWindow::placeFrame(const WindowPlacement& pixels) {
+    const QRect frame(pixels.left, pixels.top, pixels.width, pixels.height);
+    QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
+    const bool onScreen = screen != nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    if (!onScreen || frame.width() <= 0 || frame.height() <= 0 || frame.width() > room.width() ||
+        frame.height() > room.height()) {
+        resize(size().boundedTo(room.size()));
+        move(room.center() - QPoint(width() / 2, height() / 2));
+        return;
+    }
+    pendingFrame_ = frame;
+    move(frame.topLeft());
+    resize(frame.size());
+}
+
+// Qt's minimum is of the client area; the window's minimum is of its outer frame.
+void MainWindow::fitMinimumToFrame() {
+    const QSize minimum = minimumOuterSize() - frameExtent();
+    if (minimumSize() != minimum) setMinimumSize(minimum);
+}
+
+QSize MainWindow::frameExtent() const { return frameGeometry().size() - size(); }
+
+// Runs after the window is shown until the window system has framed it (or, with no window
+// manager, gives up: there is no frame to take off).
+void MainWindow::finishFramePlacement() {
+    const QSize extent = frameExtent();
+    if (extent.isNull() && ++frameWatchTicks_ < kFrameWatchTicks) return;
+    frameWatch_->stop();
+    fitMinimumToFrame();
+    if (!pendingFrame_) return;
+    const QRect frame = *pendingFrame_;
+    pendingFrame_.reset();
+    if (isMaximized() || isMinimized() || isFullScreen()) return;
+    resize(frame.size() - extent);
+    if (frameGeometry().topLeft() != frame.topLeft()) move(frame.topLeft());
+}
+
+QSize MainWindow::minimumOuterSize() {
+    return {TwipsToPixels(kMinimumOuterWidth), TwipsToPixels(kMinimumOuterHeight)};
 }
 
 void MainWindow::buildClientArea() {
@@ -123,6 +172,7 @@ void MainWindow::buildToolbar() {
             for (const QString& entry : state.menu) {
                 menu->addAction(entry, this, [this, index, entry] { logic_.tbMain_ButtonMenuClick(index, entry); });
             }
+            menu->setToolTipsVisible(true);
             button->setMenu(menu);
             button->setPopupMode(QToolButton::MenuButtonPopup);
         }
@@ -158,6 +208,14 @@ void MainWindow::mirrorToolbar() {
         const ToolbarButton& state = logic_.toolbar().button(index);
         button->setText(state.caption);
         button->setEnabled(state.enabled);
+        button->setToolTip(state.unavailable.value(state.caption));
+        if (QMenu* menu = button->menu()) {
+            for (QAction* entry : menu->actions()) {
+                const QString why = state.unavailable.value(entry->text());
+                entry->setEnabled(why.isEmpty());
+                entry->setToolTip(why.isEmpty() ? entry->text() : why);
+            }
+        }
         const QSignalBlocker blocker(button);
         button->setChecked(state.pressed);
     }
@@ -169,23 +227,32 @@ void MainWindow::mirrorStatusBar() {
     }
 }
 
-// Once the window system has framed the window, the stored outer size is given back to
-// the frame rather than to the client area, so the window does not grow at every start.
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!pendingFrame_) return;
-    QTimer::singleShot(0, this, [this] {
-        if (!pendingFrame_) return;
-        const QSize extra = frameGeometry().size() - size();
-        resize(pendingFrame_->size() - extra);
-        move(pendingFrame_->topLeft());
-        pendingFrame_.reset();
-    });
+    frameWatchTicks_ = 0;
+    frameWatch_->start();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    if (!isMinimized()) applyLayout();
+    if (isMinimized() || keepMinimumOuterSize()) return;
+    try {
+        applyLayout();
+    } catch (const std::exception& failure) {
+        logic_.EndWithFailure(failure, FailurePlace::WindowLayout);
+    }
+}
+
+// The outer size never stays below the minimum, whoever made it smaller (a window manager
+// that ignores the size hints, or none at all); true when the window was sized back, which
+// lays it out again. A maximised window keeps the size it has.
+bool MainWindow::keepMinimumOuterSize() {
+    if (isMaximized() || isFullScreen()) return false;
+    fitMinimumToFrame();
+    const QSize wanted = size().expandedTo(minimumOuterSize() - frameExtent());
+    if (wanted == size()) return false;
+    resize(wanted);
+    return true;
 }
 
 void MainWindow::applyLayout() {

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <array>
@@ -10,6 +11,7 @@
 namespace kw {
 
 class MainWindowLogic;
+struct WindowPlacement;
 class FileListView;
 class FillProgressBar;
 
@@ -27,12 +29,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Places the controls for the current size. Virtual so a test can make it fail; a
+    // failure here ends the program with its message.
+    virtual void applyLayout();
 
 private:
+    static constexpr int kFrameWatchMs = 20;
+    static constexpr int kFrameWatchTicks = 150;  // 3 s without a frame: no window manager
+
+    static QSize minimumOuterSize();
+    void placeFrame(const WindowPlacement& pixels);
+    void finishFramePlacement();
+    QSize frameExtent() const;
+    void fitMinimumToFrame();
+    bool keepMinimumOuterSize();
     void buildClientArea();
     void bindWindowFrame();
     void buildToolbar();
-    void applyLayout();
     void buildStatusBar();
     void mirrorToolbar();
     void mirrorStatusBar();
@@ -51,6 +64,8 @@ private:
     FileListView* fileListView_ = nullptr;
     FillProgressBar* pbMain_ = nullptr;
     std::optional<QRect> pendingFrame_;
+    QTimer* frameWatch_ = nullptr;
+    int frameWatchTicks_ = 0;
     std::array<QToolButton*, 13> buttons_{};
     std::array<QLabel*, 8> panels_{};
 };

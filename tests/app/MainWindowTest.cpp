@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QWindow>
+#include <new>
+
+#include "FakePlatform.h"
+#include "app/MainWindowLogic.h"
+#include "app/WindowLayout.h"
+#include "app/widgets/MainWindow.h"
+#include "platform/Twips.h"
+
+namespace kw {
+namespace {
+
+using test::FakePlatform;
+
+// The real main window on the offscreen platform, bound to its logic over a fake platform.
+class Window : public ::testing::Test {
+protected:
+    Window() {
+        logic.setTerminate([this] { ++ended; });
+        logic.Start();
+    }
+    void showAt(MainWindow& w, const QSize& outerTwips) {
+        w.show();
+        QApplication::processEvents();
+        resizeOuter(w, outerTwips);
+    }
+    // As a window system resizes the window: Qt's own minimum size is not in the way.
+    static void resizeOuter(MainWindow& w, const QSize& outerTwips) {
+        const QSize extent = w.frameGeometry().size() - w.size();
+        w.windowHandle()->resize(
+            QSize(TwipsToPixels(outerTwips.width()), TwipsToPixels(outerTwips.height())) - extent);
+        QApplication::processEvents();
+    }
+    static QRect placed(const MainWindow& w, const char* name) {
+        return w.findChild<QWidget*>(QString::fromLatin1(name))->geometry();
+    }
+    static QSize outerTwips(const MainWindow& w) {
+        return {PixelsToTwips(w.frameGeometry().width()),
+                PixelsToTwips(w.frameGeometry().height())};
+    }
+
+    FakePlatform platform{PathFlavour::Windows};
+    MainWindowLogic logic{platform, ProgramPathsOf(platform)};
+    int ended = 0;
+};
+
+TEST_F(Window, AResizeBelowTheMinimumComesBackToIt) {
+    MainWindow w(logic);
+    showAt(w, {11000, 8000});
+    EXPECT_EQ(w.frameGeometry().size(),
+              QSize(TwipsToPixels(kMinimumOuterWidth), TwipsToPixels(kMinimumOuterHeight)));
+    // The right column is the outer width less 3675.
+    EXPECT_EQ(placed(w, "lstMain").width(), TwipsToPixels(kMinimumOuterWidth - 3675));
+    EXPECT_EQ(placed(w, "drvMain").width(), TwipsToPixels(3285));
+    resizeOuter(w, {kMinimumOuterWidth, 8000});
+    EXPECT_EQ(outerTwips(w).height(), PixelsToTwips(TwipsToPixels(kMinimumOuterHeight)));
+    EXPECT_EQ(ended, 0);
+}
+
+TEST_F(Window, ATallerWindowMovesTheLowerPanelsDownAndStretchesTheLists) {
+    MainWindow w(logic);
+    showAt(w, {12000, 9000});
+    const QRect options = placed(w, "frOptions"), info = placed(w, "frInfo");
+    const QRect tree = placed(w, "tvMain"), list = placed(w, "lstMain");
+    resizeOuter(w, {12000, 10000});
+    const int taller = w.frameGeometry().height() - TwipsToPixels(9000);
+    ASSERT_GT(taller, 0);
+    EXPECT_EQ(placed(w, "frOptions"), options.translated(0, taller));
+    EXPECT_EQ(placed(w, "frInfo"), info.translated(0, taller));
+    EXPECT_EQ(placed(w, "tvMain"), tree.adjusted(0, 0, 0, taller));
+    EXPECT_EQ(placed(w, "lstMain"), list.adjusted(0, 0, 0, taller));
+    EXPECT_EQ(placed(w, "drvMain").width(), TwipsToPixels(3285))
+        << "the left column keeps its width";
+}
+
+TEST_F(Window, MinimisingAndRestoringKeepsTheLayout) {
+    MainWindow w(logic);
+    showAt(w, {13000, 10000});
+    QList<QRect> before;
+    for (const char* name :
+         {"drvMain", "tvMain", "frOptions", "frPlayer", "lstMain", "frInfo", "frEncode_0"}) {
+        before.append(placed(w, name));
+    }
+    w.showMinimized();
+    QApplication::processEvents();
+    w.showNormal();
+    QApplication::processEvents();
+    QList<QRect> after;
+    for (const char* name :
+         {"drvMain", "tvMain", "frOptions", "frPlayer", "lstMain", "frInfo", "frEncode_0"}) {
+        after.append(placed(w, name));
+    }
+    EXPECT_EQ(after, before);
+}
+
+// A window whose layout fails, as it would when memory runs out.
+class FailingLayoutWindow : public MainWindow {
+public:
+    using MainWindow::MainWindow;
+
+protected:
+    void applyLayout() override { throw std::bad_alloc(); }
+};
+
+TEST_F(Window, AFailureDuringTheLayoutShowsItsCodeAndEndsTheProgram) {
+    FailingLayoutWindow w(logic);
+    showAt(w, {13000, 10000});
+    ASSERT_FALSE(platform.messages.isEmpty());
+    EXPECT_EQ(platform.messages.last().text, QString::fromUtf8("Код ошибки: 7 11"));
+    EXPECT_EQ(platform.messages.last().icon, MessageIcon::Error);
+    EXPECT_GE(ended, 1);
+}
+
+TEST(WindowMenus, ATargetWhoseCoderOnlyDecodesIsDisabledWithItsReason) {
+    FakePlatform platform{PathFlavour::Windows};
+    for (const char* tool :
+         {"flac.exe", "wavpack.exe", "ttaenc.exe", "takc.exe", "mac.exe", "mac.decode-only"}) {
+        platform.addFile(QString("C:\\Kestrelwave\\codec\\") + tool, 1000);
+    }
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.Start();
+    MainWindow w(logic);
+    QMenu* menu = w.toolbarButton(2)->menu();
+    ASSERT_NE(menu, nullptr);
+    for (QAction* entry : menu->actions()) {
+        EXPECT_EQ(entry->isEnabled(), entry->text() != "Ape") << entry->text().toStdString();
+    }
+    const auto ape = [menu] {
+        for (QAction* entry : menu->actions()) {
+            if (entry->text() == "Ape") return entry->toolTip();
+        }
+        return QString();
+    };
+    EXPECT_EQ(ape(), "Not available: the Ape coder on this system can only decode");
+    logic.stbMain_PanelClick(7);
+    EXPECT_EQ(ape(),
+              QString::fromUtf8("Недоступно: кодер Ape в этой системе умеет только декодировать"));
+}
+
+}  // namespace
+}  // namespace kw

@@ -1,0 +1,93 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "FakePlatform.h"
+#include "TempFolder.h"
+#include "browser/FileList.h"
+
+namespace kw {
+namespace {
+
+class QuietHost : public FileListHost {
+public:
+    QuietHost() : texts_(TextEntries::of(UiLanguage::English)) {}
+    void StopPreview() override {}
+    void UpdateSelectionStats() override {}
+    void UpdateFreeSpacePanel(const QString&) override {}
+    void SetPlayIndex(int) override {}
+    void WriteTotalPanels(const QString&, const QString&, const QString&, const QString&) override {
+    }
+    const TextEntries& texts() const override { return texts_; }
+
+private:
+    TextEntries texts_;
+};
+
+// The real file system, except that once a folder has been listed the file named `swapped`
+// is replaced by a FIFO: the fill meets it exactly where another program could have put it
+// between the listing and the probe.
+class SwappingPlatform : public test::FakePlatform {
+public:
+    explicit SwappingPlatform(QString swapped)
+        : FakePlatform(PathFlavour::Posix), swapped_(std::move(swapped)) {
+        useRealFileSystem();
+    }
+    QStringList listFiles(const QString& folder, const QString& extension) const override {
+        const QStringList names = FakePlatform::listFiles(folder, extension);
+        const QByteArray path = QFile::encodeName(folder + swapped_);
+        if (::unlink(path.constData()) != 0 || ::mkfifo(path.constData(), 0600) != 0)
+            ADD_FAILURE() << "no FIFO";
+        return names;
+    }
+
+private:
+    QString swapped_;
+};
+
+TEST(FileListSpecialFile, AFifoSwappedInAfterTheListingIsLeftOutWithoutBlocking) {
+    test::TempFolder folder;
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+        folder.writeFile(name, test::MakeWav(2, 44100, 16, 176400));
+    SwappingPlatform platform("b.wav");
+    QuietHost host;
+    FileList list(platform, host);
+    list.setBrowseFolder(folder.path());
+
+    // Should the fill still be blocked after a minute, a writer opens the FIFO to release it
+    // and the test fails instead of hanging.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool released = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (finished.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) return;
+        const int writer =
+            ::open(QFile::encodeName(folder.filePath("b.wav")).constData(), O_WRONLY | O_NONBLOCK);
+        released = writer >= 0;
+        if (writer >= 0) ::close(writer);
+    });
+    list.FillFileList();
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+
+    EXPECT_FALSE(released) << "the fill blocked in opening the FIFO";
+    ASSERT_EQ(list.model().count(), 2);
+    EXPECT_EQ(list.model().cellText(0, 0), "a.wav");
+    EXPECT_EQ(list.model().cellText(1, 0), "c.wav");
+}
+
+}  // namespace
+}  // namespace kw
