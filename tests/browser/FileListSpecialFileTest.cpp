@@ -13,6 +13,8 @@
 #include "TempFolder.h"
 #include "browser/FileList.h"
 
+// FIFOs are POSIX ones.
+#ifndef Q_OS_WIN
 namespace kw {
 namespace {
 
@@ -91,3 +93,4 @@ TEST(FileListSpecialFile, AFifoSwappedInAfterTheListingIsLeftOutWithoutBlocking)
 
 }  // namespace
 }  // namespace kw
+#endif
