@@ -109,6 +109,18 @@ bool playSound(const QString& path) {
 
 void stopSound() { PlaySoundW(nullptr, nullptr, 0); }
 
+std::shared_ptr<void> instanceMutex() {
+    const QString name =
+        QStringLiteral("Local\\Kestrelwave-%1").arg(qEnvironmentVariable("USERNAME"));
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, wide(name));
+    if (mutex == nullptr) return {};
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return {};
+    }
+    return std::shared_ptr<void>(mutex, [](void* handle) { CloseHandle(handle); });
+}
+
 }  // namespace kw::native
 
 // --- ReadOnlyFile -------------------------------------------------------------------------

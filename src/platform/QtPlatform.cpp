@@ -43,6 +43,12 @@ QString QtPlatform::programFolder() const {
 }
 
 bool QtPlatform::acquireSingleInstance() {
+#ifdef Q_OS_WIN
+    // A lock file names its holder by process id, which Windows reuses: after a crash a new
+    // instance could find its own id in the old file and refuse to start.
+    instanceMutex_ = native::instanceMutex();
+    return instanceMutex_ != nullptr;
+#endif
     instanceLock_ = std::make_unique<QLockFile>(native::instanceLockPath());
     instanceLock_->setStaleLockTime(0);
     return instanceLock_->tryLock(0);

@@ -66,6 +66,10 @@ private:
     void notifyExit(ProcessHandle handle);
 
     std::unique_ptr<QLockFile> instanceLock_;
+#ifdef Q_OS_WIN
+    // The instance mutex; it goes with the process, so nothing is left after a crash.
+    std::shared_ptr<void> instanceMutex_;
+#endif
     QHash<ProcessHandle, std::shared_ptr<Child>> children_;
     ProcessHandle nextHandle_ = 1;
     QHash<int, std::function<void(ProcessHandle)>> exitHandlers_;
@@ -91,6 +95,8 @@ FreeSpace diskFreeSpace(const QString& folder);
 QList<DriveInfo> logicalDrives();
 bool playSound(const QString& path);
 void stopSound();
+// A named mutex per user session; empty when another process holds it already.
+std::shared_ptr<void> instanceMutex();
 #endif
 }  // namespace native
 

@@ -22,9 +22,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "program"))
 import xdriver  # noqa: E402  (the window helpers of the Linux end-to-end tests)
-from Xlib import display  # noqa: E402
+from Xlib import X, display  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
 
 TITLE = "Kestrelwave v2.6"
+FINISHED_TITLE = "Выполнено! - Kestrelwave v2.6"
 CODERS = ["lame", "madplay", "mppenc", "mppdec", "oggenc2", "oggdec", "flac", "wavpack",
           "wvunpack", "mac", "takc", "ttaenc"]
 NAMES = ["it's 100% ^& more.wav", "%PATH% ^^ && !x! (y).wav", " two  blanks .wav",
@@ -103,11 +105,63 @@ class Session:
         return subprocess.run([sys.executable, os.path.join(SOURCE, "tests", "program", "xdriver.py"),
                                *arguments], check=False).returncode
 
+    def click(self, x, y):
+        xtest.fake_input(self.x, X.MotionNotify, x=x, y=y)
+        self.x.sync()
+        time.sleep(0.2)
+        xtest.fake_input(self.x, X.ButtonPress, 1)
+        xtest.fake_input(self.x, X.ButtonRelease, 1)
+        self.x.sync()
+        time.sleep(0.5)
+
+    def toolbar_buttons(self, window_id):
+        """The horizontal extents of what the toolbar draws, left to right: under Wine the
+        window's widgets are not X windows, so the buttons are found by their pixels."""
+        window = self.x.create_resource_object("window", window_id)
+        origin = window.translate_coords(self.x.screen().root, 0, 0)
+        left, top = -origin.x, -origin.y
+        width = window.get_geometry().width
+        image = self.x.screen().root.get_image(left, top + 2, width, 50, X.ZPixmap, 0xFFFFFFFF).data
+
+        def pixel(x, y):
+            i = (y * width + x) * 4
+            return image[i:i + 3]
+
+        background = pixel(5, 5)
+        drawn = [any(sum(abs(a - b) for a, b in zip(pixel(x, y), background)) > 60 for y in range(50))
+                 for x in range(width)]
+        extents = []
+        for x, dark in enumerate(drawn):
+            if dark and extents and x - extents[-1][1] <= 3:
+                extents[-1][1] = x
+            elif dark:
+                extents.append([x, x])
+        return [(left + a, left + b, top + 27) for a, b in extents]
+
     def screenshot(self, name):
         """For a look afterwards, where ImageMagick is installed."""
         if shutil.which("import"):
             subprocess.run(["import", "-display", self.display_name, "-window", "root",
                             os.path.join(self.out, name)], check=False, stderr=subprocess.DEVNULL)
+
+
+def answer(session, process):
+    """Presses Return in the message box until its program ends (a key that comes before
+    the box takes input is lost); the program's exit code, or None."""
+    for _ in range(12):
+        session.driver("enter", "Kestrelwave")
+        try:
+            return process.wait(10)
+        except subprocess.TimeoutExpired:
+            continue
+    return None
+
+
+def ended(process, seconds=90):
+    try:
+        return process.wait(seconds)
+    except subprocess.TimeoutExpired:
+        return None
 
 
 def start(program, folder, environment=None):
@@ -145,6 +199,7 @@ def main():
     session = Session(out, work)
     try:
         run_program(session, folder, music)
+        run_batch(session, folder, music)
     finally:
         session.close()
     if failures:
@@ -168,13 +223,12 @@ def run_program(session, folder, music):
     message = session.wait_for("Kestrelwave")
     check(message is not None, "a second instance shows its message")
     session.screenshot("wine-second-instance.png")
-    session.driver("enter", "Kestrelwave")
-    check(second.wait(90) != 0, "the second instance ends")
+    check(answer(session, second) not in (None, 0), "the second instance ends")
     check(first.poll() is None, "the first instance keeps running")
 
     session.screenshot("wine-main-window.png")
     session.driver("close", TITLE)
-    check(first.wait(90) == 0, "the program ends when its window closes")
+    check(ended(first) == 0, "the program ends when its window closes")
     with open(settings, "rb") as f:
         saved = f.read()
     check(len(saved) == RECORD_SIZE, "the settings file is written at close")
@@ -203,7 +257,7 @@ def run_program(session, folder, music):
                                  env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         check(session.wait_for(TITLE) is not None, "the Linux program starts with the Windows record")
         session.driver("close", TITLE)
-        check(linux.wait(90) == 0, "the Linux program ends")
+        check(ended(linux) == 0, "the Linux program ends")
         with open(os.path.join(linux_folder, "kstrlwav.cfg"), "rb") as f:
             back = f.read()
         check(back[0:2] == b"\x02\x01" and back[16] == 8, "the Linux program keeps the Windows options")
@@ -216,9 +270,57 @@ def run_program(session, folder, music):
     missing = start(program, folder)
     check(session.wait_for("Kestrelwave") is not None, "a missing coder is reported")
     session.screenshot("wine-missing-coder.png")
-    session.driver("enter", "Kestrelwave")
-    check(missing.wait(90) != 0, "the program ends after the message")
+    check(answer(session, missing) not in (None, 0), "the program ends after the message")
     check(not session.find(TITLE), "no main window without the coder")
+
+
+def run_batch(session, folder, music):
+    """Encodes every listed file to MP3 through the window, with every coder a stand-in."""
+    shutil.copy(os.path.join(session.out, "build", "bin", "testcoder.exe"),
+                os.path.join(folder, "codec", "lame.exe"))
+    record = bytearray(linux_record(windows_path(music) + "\\", ""))
+    record[0:2] = b"\x01\x00"  # tab 1, English
+    with open(os.path.join(folder, "kstrlwav.cfg"), "wb") as f:
+        f.write(record)
+    shutil.rmtree(os.path.join(folder, "codec", "calls"), ignore_errors=True)
+    program = start(os.path.join(folder, "kestrelwave.exe"), folder,
+                    dict(os.environ, KW_MUST_NOT_REACH_CODERS="1"))
+    window = session.wait_for(TITLE)
+    if not check(window is not None, "the program starts for a batch"):
+        return
+    time.sleep(2)
+    buttons = session.toolbar_buttons(window)
+    # Mp3 and its menu arrow, Flac and its arrow, Wav, All files, the five filters, Help.
+    if not check(len(buttons) == 12, f"the toolbar shows its buttons: {buttons}"):
+        session.screenshot("wine-toolbar.png")
+        return
+    all_files, mp3 = buttons[5], buttons[0]
+    session.click((all_files[0] + all_files[1]) // 2, all_files[2])
+    session.click((mp3[0] + mp3[1]) // 2, mp3[2])
+    finished = session.wait_for(FINISHED_TITLE, 120)
+    session.screenshot("wine-batch.png")
+    check(finished is not None, "the batch of awkward names finishes")
+    calls = {}
+    calls_folder = os.path.join(folder, "codec", "calls")
+    for name in sorted(os.listdir(calls_folder)) if os.path.isdir(calls_folder) else []:
+        if name.startswith("lame-") and name.endswith(".args"):
+            with open(os.path.join(calls_folder, name), "rb") as f:
+                arguments = [a.decode("utf-8") for a in f.read().split(b"\0")[1:-1]]
+            with open(os.path.join(calls_folder, name[:-5] + ".env"), "rb") as f:
+                environment = [v.decode("utf-8") for v in f.read().split(b"\0")[:-1]]
+            calls[arguments[-2] if len(arguments) >= 2 else name] = (arguments, environment)
+    listed = windows_path(music) + "\\"
+    for name in NAMES:
+        source = listed + name
+        expected = ["--preset", "extreme", "--silent", "--priority", source, listed + name[:-4] + ".mp3"]
+        arguments, environment = calls.get(source, ([], []))
+        check(arguments == expected, f"lame.exe received {name!r} exactly: {arguments}")
+        names = [v.split("=", 1)[0].upper() for v in environment]
+        check(not {"KW_MUST_NOT_REACH_CODERS", "PATH", "TEMP", "USERPROFILE"} & set(names),
+              f"no variable of the program reaches lame.exe: {names}")
+        check(os.path.getsize(os.path.join(music, name[:-4] + ".mp3")) == 3000, f"{name[:-4]}.mp3 is written")
+    # The conversion area holds the window open; the prefix is ended afterwards.
+    program.kill()
 
 
 if __name__ == "__main__":
