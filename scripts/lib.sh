@@ -19,16 +19,23 @@ kw_install_packages() {
 KW_BUILD_PACKAGES=(
     ca-certificates build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
+    qt6-svg-dev libqt6svg6
     qt6-qpa-plugins libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     libgtest-dev libgmock-dev googletest libbenchmark-dev libtag1-dev
     lame madplay vorbis-tools musepack-tools flac wavpack ffmpeg sox libsox-fmt-all xdg-utils
+    librsvg2-bin qt6-svg-dev libqt6svg6 libpulse0
 )
 
 # What the tests add: a virtual display and a window manager for the end-to-end runs, and
 # clang for the fuzzers.
 KW_TEST_PACKAGES=(
-    xvfb xauth clang libclang-rt-14-dev python3 python3-xlib
-    openbox
+    xvfb xauth clang libclang-rt-14-dev python3 python3-xlib dbus-daemon xdotool imagemagick
+    openbox pulseaudio pulseaudio-utils at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+)
+
+# What making and checking the Debian package adds (scripts/package, scripts/test-package).
+KW_PACKAGE_PACKAGES=(
+    dpkg-dev lintian appstream desktop-file-utils debootstrap
 )
 
 # What the Windows cross-build (scripts/build-windows) and its Wine tests

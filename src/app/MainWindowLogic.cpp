@@ -1,5 +1,7 @@
 #include "MainWindowLogic.h"
 
+#include <QDir>
+#include <QPointer>
 #include <cstdlib>
 
 #include "ConversionInputs.h"
@@ -26,6 +28,10 @@ MainWindowLogic::MainWindowLogic(Platform& platform, ProgramPaths paths, QObject
       options_([this](int button) { return toolbar_.button(button).caption; },
                [this] { UpdateSelectionStats(); }),
       runner_(platform, *this),
+      previewList_(
+          fileList_, [this](TitleMode mode) { UpdateWindowTitle(mode); },
+          [this](const QString& message) { Fatal(message); }),
+      preview_(platform, previewList_, paths_.ToolFolder, ToolNamesCarryExe(platform)),
       terminate_([] { std::exit(1); }) {}
 
 UiLanguage MainWindowLogic::language() const {
@@ -48,7 +54,12 @@ void MainWindowLogic::Start() {
             startFolder_ = ProgramDriveRoot(platform_, paths_);
         }
         FindEncoderGaps();
+        if (startRequest_) {
+            startFolder_ = startRequest_->folder;
+            folderTree_.SelectDriveOfFolder(startFolder_);
+        }
         folderTree_.OpenStartFolder(startFolder_);
+        if (startRequest_ && !startRequest_->fileName.isEmpty()) SelectStartFile();
         processorCount_ = ClampProcessorCount(platform_.processorCount());
         WriteProcessorPanel();
         // A stored folder that is gone or garbage was not listed: the panel tells the space
@@ -73,8 +84,22 @@ void MainWindowLogic::Form_Load() {
     }
 }
 
+// The file named on the command line: its type's filter is pressed and its row selected.
+void MainWindowLogic::SelectStartFile() {
+    const int filter = startRequest_->filterButton;
+    if (filter == 0) return;
+    if (toolbar_.pressedFilter() != filter) tbMain_ButtonClick(filter);
+    FileListModel& rows = fileList_.model();
+    for (int row = 0; row < rows.count(); ++row) {
+        if (rows.cellText(row, 0) == startRequest_->fileName) {
+            rows.setSelectedRow(row);
+            return;
+        }
+    }
+}
+
 QString MainWindowLogic::settingsPath() const {
-    return SettingsFilePath(platform_.pathStyle(), paths_.ProgramFolder);
+    return SettingsFilePath(platform_.pathStyle(), paths_.SettingsFolder);
 }
 
 void MainWindowLogic::setWindowPlacement(const WindowPlacement& pixels) {
@@ -127,9 +152,9 @@ void MainWindowLogic::ToolbarAction(int index) {
         fileList_.setTypeFilter(ToolbarState::FilterOfButton(index));
         fileList_.FillFileList();
     } else if (index == ToolbarState::kHelp) {
-        const QChar sep = platform_.pathStyle().separator();
-        platform_.openDocument(paths_.ProgramFolder + QStringLiteral("help") + sep + QStringLiteral("rus") + sep +
-                               QStringLiteral("index.htm"));
+        platform_.openDocumentOr(paths_.HelpFile, [self = QPointer<MainWindowLogic>(this)] {
+            if (self) Q_EMIT self->helpViewerMissing();
+        });
     }
 }
 
@@ -165,6 +190,8 @@ bool MainWindowLogic::Form_QueryClose() {
     if (ConversionAreaVisible()) return false;
     try {
         StopPreview();
+        // An installed program's settings folder appears with its first save.
+        if (paths_.SettingsFolder != paths_.ProgramFolder) QDir().mkpath(paths_.SettingsFolder);
         SaveSettings(record_, settingsPath(), options_, *this);
     } catch (const std::exception&) {
         terminate_();  // a failing close ends the program at once
@@ -224,7 +251,9 @@ void MainWindowLogic::UpdateWindowTitle(TitleMode mode) {
     case TitleMode::Plain: title_ = PlainTitle(); break;
     case TitleMode::Finished: title_ = QString::fromUtf8("Выполнено! - ") + PlainTitle(); break;
     case TitleMode::Progress: title_ = runner_.ProgressTitleText(PlainTitle()); break;
-    case TitleMode::Playing: break;  // the preview player brings its caption
+    case TitleMode::Playing:
+        title_ = preview_.display().lblPlay + QStringLiteral(" - ") + PlainTitle();
+        break;
     }
     Q_EMIT titleChanged();
 }

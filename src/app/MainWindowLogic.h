@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "ConversionInputs.h"
+#include "StartArgument.h"
+#include "PreviewList.h"
 #include "Startup.h"
 #include "StatusBar.h"
 #include "Toolbar.h"
@@ -16,6 +18,7 @@
 #include "codecsettings/SettingsRecord.h"
 #include "conversion/BatchRunner.h"
 #include "platform/Platform.h"
+#include "preview/PreviewPlayer.h"
 #include "texts/TitleMode.h"
 #include "texts/UiTexts.h"
 
@@ -46,6 +49,7 @@ public:
     OptionPanels& options() { return options_; }
     SelectionStats& selectionStats() { return stats_; }
     BatchRunner& runner() { return runner_; }
+    PreviewPlayer& preview() { return preview_; }
     // Captions of cmbEncode(0) and (1).
     const QString& stopCaption() const { return stopCaption_; }
     const QString& closeCaption() const { return closeCaption_; }
@@ -67,6 +71,8 @@ public:
     // The "Код ошибки: " message for a failure at one of the places that cannot go on, then
     // the end of the program without saving.
     void EndWithFailure(const std::exception& failure, const char* place);
+    // A folder (or a file to select) from the command line, opened instead of the stored one.
+    void setStartRequest(std::optional<StartRequest> request) { startRequest_ = std::move(request); }
 
     // --- window events ------------------------------------------------------------------
     void Form_Load();
@@ -85,6 +91,8 @@ public:
 
 Q_SIGNALS:
     void titleChanged();
+    // Help was asked for and the system has no viewer for it: the window shows it itself.
+    void helpViewerMissing();
     // Texts of controls outside the toolbar and status bar changed.
     void textsChanged();
 
@@ -106,7 +114,7 @@ private:
     QString ListedFolder() const override { return fileList_.ListedFolder(); }
     QString BrowseFolder() const override { return fileList_.browseFolder(); }
     void SetBrowseFolder(const QString& folder) override { fileList_.setBrowseFolder(folder); }
-    int FolderHasAudio(const QString& folder) override { return fileList_.FolderHasAudio(folder); }
+    bool FolderHoldsAudio(const QString& folder) override { return fileList_.FolderHoldsAudio(folder); }
     void Fatal(const QString& message) override;
 
     // SettingsHost
@@ -122,13 +130,13 @@ private:
     QString browseFolder() const override { return fileList_.browseFolder(); }
 
     QString settingsPath() const;
+    void SelectStartFile();
 
     // Hooks that the modules still to come fill in.
     void StartConversion(int button);
 
-    // Hooks the preview fills in.
-    void StopPreview() override {}
-    void SetPlayIndex(int) override {}
+    void StopPreview() override { preview_.StopPreview(); }
+    void SetPlayIndex(int index) override { preview_.SetPlayIndex(index); }
 
     Platform& platform_;
     ProgramPaths paths_;
@@ -143,12 +151,15 @@ private:
     SettingsRecord record_{};
     WindowFrameAccess frame_;
     BatchRunner runner_;
+    PreviewList previewList_;
+    PreviewPlayer preview_;
     QString stopCaption_;
     QString closeCaption_;
     std::function<void()> terminate_;
     int processorCount_ = 1;
     QString startFolder_;
     std::array<QMap<QString, EncoderGap>, 2> encoderGaps_;  // buttons 1 and 2
+    std::optional<StartRequest> startRequest_;
 };
 
 }  // namespace kw

@@ -5,11 +5,9 @@
 namespace kw {
 
 ProgramPaths ProgramPathsOf(const Platform& platform) {
-    const PathStyle style = platform.pathStyle();
-    ProgramPaths paths;
-    paths.ProgramFolder = style.withTrailingSeparator(platform.programFolder());
-    paths.ToolFolder = paths.ProgramFolder + QStringLiteral("codec") + style.separator();
-    return paths;
+    const ProgramLayout layout = platform.programLayout();
+    return ProgramPaths{layout.programFolder, layout.toolFolder, layout.helpFile,
+                        layout.settingsFolder};
 }
 
 bool PassStartupChecks(Platform& platform, const ProgramPaths& paths) {

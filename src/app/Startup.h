@@ -8,8 +8,10 @@ namespace kw {
 
 // The folders the program reads for its whole run.
 struct ProgramPaths {
-    QString ProgramFolder;  // ends with the separator
-    QString ToolFolder;     // ProgramFolder + "codec" + separator
+    QString ProgramFolder;   // ends with the separator
+    QString ToolFolder;      // ProgramFolder + "codec" + separator when portable
+    QString HelpFile;        // help/rus/index.htm
+    QString SettingsFolder;  // holds kstrlwav.cfg; ends with the separator
 };
 
 inline constexpr const char* kProgramName = "Kestrelwave";

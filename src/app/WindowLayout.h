@@ -18,8 +18,8 @@ struct WindowLayout {
 };
 
 struct LayoutInput {
-    int outerWidth = 0;   // Wout
-    int outerHeight = 0;  // Hout
+    int outerWidth = 0;       // Wout
+    int outerHeight = 0;      // Hout
     int toolbarHeight = 0;    // Tb
     int driveListHeight = 0;  // Dh
     int pbPlayLeft = 1620;
@@ -28,6 +28,12 @@ struct LayoutInput {
 
 inline constexpr int kMinimumOuterWidth = 12000;
 inline constexpr int kMinimumOuterHeight = 9000;
+// The client area when no stored placement exists.
+inline constexpr int kInitialClientWidth = 13485;
+inline constexpr int kInitialClientHeight = 10485;
+// Toolbar pictures are 32 pixels at 15 twips per pixel; the gaps between groups 300 wide.
+inline constexpr int kToolbarPicture = 480;
+inline constexpr int kToolbarGap = 300;
 
 // The rules assume the outer size is at least the minimum; the caller enforces it first.
 WindowLayout ComputeWindowLayout(const LayoutInput& in);

@@ -1,20 +1,34 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "app/MainWindowLogic.h"
 #include "app/Startup.h"
 #include "app/widgets/DesktopPlatform.h"
 #include "app/widgets/MainWindow.h"
+#ifdef KW_DESKTOP_NOTICES
+#include "app/DesktopNotices.h"
+#endif
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kw::kProgramName));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrelwave.Kestrelwave"));
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1/kestrelwave.png").arg(size));
+    QApplication::setWindowIcon(icon);
     kw::DesktopPlatform platform;
     const kw::ProgramPaths paths = kw::ProgramPathsOf(platform);
     if (!kw::PassStartupChecks(platform, paths)) return 1;
 
     kw::MainWindowLogic logic(platform, paths);
+    logic.setStartRequest(kw::StartRequestOf(QApplication::arguments().mid(1), platform.pathStyle()));
     kw::MainWindow window(logic);
     platform.setDialogParent(&window);
+#ifdef KW_DESKTOP_NOTICES
+    kw::DesktopNotices notices(QDBusConnection::sessionBus());
+    notices.watch(logic, [&window] { return window.isActiveWindow(); });
+#endif
     logic.Start();
     window.show();
     return QApplication::exec();

@@ -13,6 +13,9 @@ constexpr qsizetype kOggHeaderBytes = 52;
 // The largest page: a 27-byte header, 255 lacing values and 255 segments of 255 bytes. The
 // last page starts within this many bytes of the file's end.
 constexpr qsizetype kMaxPageBytes = 27 + 255 + 255 * 255;
+// Coders write pages of a few KiB: this much of the end nearly always holds the last page,
+// and only a file whose last page is larger is read again as far as a page can reach.
+constexpr qsizetype kUsualTailBytes = 8192;
 constexpr qsizetype kPageHeaderBytes = 27;
 constexpr qsizetype kChecksumOffset = 22;
 
@@ -51,15 +54,19 @@ std::optional<qsizetype> completePageSize(const QByteArray& bytes, qsizetype sta
 }
 
 // The granule position of the stream's last complete page that ends a packet: for Vorbis
-// the number of samples up to the end of that page. Pages are recognised by their capture
-// pattern, version 0, the first page's serial number and a matching checksum, so audio
-// bytes that happen to read "OggS" are passed over.
+// the number of samples up to the end of that page. `tail` ends where the file ends. Pages
+// are recognised by their capture pattern, version 0 and the first page's serial number; a
+// page that ends exactly at the end of the file is taken on that structure, any other must
+// also match its checksum, so audio bytes that happen to read "OggS" are passed over.
 std::optional<quint64> lastGranule(const QByteArray& tail, quint32 serial) {
     for (qsizetype start = tail.lastIndexOf("OggS"); start >= 0;
          start = start > 0 ? tail.lastIndexOf("OggS", start - 1) : -1) {
         const auto size = completePageSize(tail, start);
         if (!size || tail[start + 4] != 0 || ReadLe32(tail, start + 14) != serial) continue;
-        if (pageCrc(tail, start, *size) != ReadLe32(tail, start + kChecksumOffset)) continue;
+        if (start + *size != tail.size() &&
+            pageCrc(tail, start, *size) != ReadLe32(tail, start + kChecksumOffset)) {
+            continue;
+        }
         const quint64 granule =
             ReadLe32(tail, start + 6) | (static_cast<quint64>(ReadLe32(tail, start + 10)) << 32);
         if (static_cast<qint64>(granule) >= 0) return granule;  // -1: no packet ends here
@@ -72,7 +79,8 @@ std::optional<quint64> lastGranule(const QByteArray& tail, quint32 serial) {
 // time is the last page's granule position over the sampling rate. A file whose last page
 // cannot be found is timed by its size and the nominal bitrate instead.
 std::optional<AudioFileInfo> ProbeOgg(const QString& folder, const QString& fileName) {
-    const auto file = ReadFileEnds(folder + fileName, kOggHeaderBytes, kMaxPageBytes);
+    const QString path = folder + fileName;
+    const auto file = ReadFileEnds(path, kOggHeaderBytes, kUsualTailBytes);
     if (!file || file->head.size() < kOggHeaderBytes) return std::nullopt;
     const QByteArray& h = file->head;
     // The packet type at offset 28 is not checked.
@@ -93,7 +101,12 @@ std::optional<AudioFileInfo> ProbeOgg(const QString& folder, const QString& file
     info.bitrateKbps = roundToInt32(nominalKbps);
     info.bitrateApproximate = true;
 
-    const auto granule = lastGranule(file->tail, ReadLe32(h, 14));
+    const quint32 serial = ReadLe32(h, 14);
+    auto granule = lastGranule(file->tail, serial);
+    if (!granule && file->tailOffset > 0) {
+        if (const auto longTail = ReadFileEnds(path, 0, kMaxPageBytes))
+            granule = lastGranule(longTail->tail, serial);
+    }
     // Without a last page: kibibytes over kilobits per second, as the list has always shown.
     const auto seconds = granule && sampleRate > 0
                              ? divide(static_cast<double>(*granule), sampleRate)

@@ -56,10 +56,11 @@ public:
         return true;
     }
     quint64 length() const { return length_; }
-    // Exactly `size` bytes at `offset`, or nothing past the end of the file.
+    // Exactly `size` bytes at `offset`, or nothing past the end of the file. Bytes of the
+    // prefix are not copied: they stay valid while the reader lives.
     std::optional<QByteArray> bytesAt(quint64 offset, qsizetype size) {
         if (offset + static_cast<quint64>(size) <= static_cast<quint64>(prefix_.size()))
-            return prefix_.mid(static_cast<qsizetype>(offset), size);
+            return QByteArray::fromRawData(prefix_.constData() + offset, size);
         if (offset >= length_ || length_ - offset < static_cast<quint64>(size)) return std::nullopt;
         QByteArray bytes(size, '\0');
         if (!file_.seek(offset) || file_.read(bytes.data(), size) != size) return std::nullopt;

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "FileListTotals.h"
+#include "OrderedWork.h"
 #include "platform/Platform.h"
+#include "platform/TextOrder.h"
 
 namespace kw {
 
@@ -12,7 +14,9 @@ FileList::FileList(Platform& platform, FileListHost& host, QObject* parent)
       platform_(platform),
       host_(host),
       pathStyle_(platform.pathStyle().flavour()),
-      maskTable_([](TypeFilter f) { return MasksOf(f); }) {
+      maskTable_([](TypeFilter f) { return MasksOf(f); }),
+      probeThreads_(std::clamp(platform.processorCount(), 1, kMaxProbeThreads)) {
+    probePool_.setMaxThreadCount(probeThreads_);
     connect(&model_, &FileListModel::itemChecked, this, &FileList::lstMain_ItemCheck);
 }
 
@@ -20,17 +24,30 @@ void FileList::FillFileList() {
     host_.StopPreview();
     model_.setSortedMode(true);
     setProgressVisible(true);
-    listedFolder_ = pathStyle_.withTrailingSeparator(browseFolder_);
+    const QString folder = pathStyle_.withTrailingSeparator(browseFolder_);
 
-    const QList<MaskFiles> files = enumerate(listedFolder_);
+    // A folder that cannot be opened ends the fill before anything changed: the rows, the
+    // panels and ListedFolder, which names the folder of those rows, stay.
+    const std::optional<QList<MaskFiles>> files = enumerate(folder);
+    if (!files) {
+        setProgressVisible(false);
+        return;
+    }
+    listedFolder_ = folder;
     model_.clear();
     int fileCount = 0;
-    for (const MaskFiles& mask : files) fileCount += static_cast<int>(mask.names.size());
+    for (const MaskFiles& mask : *files) fileCount += static_cast<int>(mask.names.size());
     setProgressRange(fileCount);
 
     // All rows go in with one reset and one sort: inserting row by row into a sorted list
     // of 100 000 would cost minutes.
-    model_.replaceRows(probeAll(listedFolder_, files));
+    QList<FileListRow> rows;
+    const bool probed = probeAll(folder, *files, rows);
+    model_.replaceRows(std::move(rows));
+    if (!probed) {
+        setProgressVisible(false);
+        return;
+    }
 
     const auto totals = ComputeTotals(model_);
     if (!totals) {
@@ -46,19 +63,26 @@ void FileList::FillFileList() {
 }
 
 // Every mask of the filter is listed before the first file is probed, so the bar's range is
-// known; a mask without a probe lists nothing. Several masks share one folder scan: the
-// listing of every file ("" matches all names) comes sorted, and each mask takes its names
-// out of it in that order, as five listings would give them.
-QList<FileList::MaskFiles> FileList::enumerate(const QString& folder) const {
+// known; a mask without a probe lists nothing. All masks share one folder scan whose names
+// are sorted once; each mask takes its names out of it in that order, as one listing per
+// mask would give them.
+std::optional<QList<FileList::MaskFiles>> FileList::enumerate(const QString& folder) const {
     QList<MaskProbe> masks = maskTable_(typeFilter_);
     masks.removeIf([](const MaskProbe& mask) { return mask.probe == nullptr; });
+    QStringList all;
+    const bool opened = platform_.visitFiles(folder, [&](const QString& name) {
+        for (const MaskProbe& mask : masks) {
+            if (name.size() > mask.extension.size() &&
+                name.endsWith(mask.extension, Qt::CaseInsensitive)) {
+                all.append(name);
+                break;
+            }
+        }
+        return true;
+    });
+    if (!opened) return std::nullopt;
+    SortInTextOrder(all);
     QList<MaskFiles> files;
-    if (masks.size() == 1) {
-        files.append({masks.first(), platform_.listFiles(folder, masks.first().extension)});
-        return files;
-    }
-    const QStringList all =
-        masks.isEmpty() ? QStringList() : platform_.listFiles(folder, QString());
     for (const MaskProbe& mask : masks) {
         MaskFiles entry{mask, {}};
         for (const QString& name : all) {
@@ -72,17 +96,37 @@ QList<FileList::MaskFiles> FileList::enumerate(const QString& folder) const {
     return files;
 }
 
-QList<FileListRow> FileList::probeAll(const QString& folder, const QList<MaskFiles>& files) {
-    QList<FileListRow> rows;
-    rows.reserve(progress_.maximum);
+// The probes are pure functions of a file's bytes, so they run on worker threads; their rows
+// come back here in enumeration order, and the bar and the rows advance exactly as a loop
+// over the files would advance them. A failure keeps the rows probed before it.
+bool FileList::probeAll(const QString& folder, const QList<MaskFiles>& files,
+                        QList<FileListRow>& rows) {
+    struct Job {
+        ProbeFunction probe;
+        const QString* name;
+    };
+    std::vector<Job> jobs;
+    jobs.reserve(static_cast<std::size_t>(progress_.maximum));
     for (const MaskFiles& mask : files) {
-        for (const QString& name : mask.names) {
-            if (const auto info = mask.mask.probe(folder, name))
-                rows.append(FileListRow{info->cells()});
-            stepProgress();
-        }
+        for (const QString& name : mask.names) jobs.push_back({mask.mask.probe, &name});
     }
-    return rows;
+    rows.reserve(static_cast<qsizetype>(jobs.size()));
+    using Cells = std::optional<QStringList>;
+    const std::function<Cells(std::size_t)> probe = [&jobs, &folder](std::size_t i) -> Cells {
+        if (const auto info = jobs[i].probe(folder, *jobs[i].name)) return info->cells();
+        return std::nullopt;
+    };
+    const std::function<bool(Cells&)> take = [&](Cells& cells) {
+        if (cells) rows.append(FileListRow{std::move(*cells)});
+        stepProgress();
+        return true;
+    };
+    try {
+        RunInOrder(jobs.size(), &probePool_, probeThreads_ - 1, probe, take, aloneTime_);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }
 
 void FileList::setProgressVisible(bool visible) {
@@ -112,20 +156,47 @@ int FileList::FolderHasAudio(const QString& folder) const {
     return kw::FolderHasAudio(platform_, folder);
 }
 
-// One listing of the folder serves all four masks: the tree asks this for every child of
-// every folder it opens.
-int FolderHasAudio(const Platform& platform, const QString& folder) {
-    static const QLatin1String masks[] = {QLatin1String(".mpc"), QLatin1String(".mp3"),
-                                          QLatin1String(".ogg"), QLatin1String(".wav")};
-    const QStringList names = platform.listFiles(folder, QString());
-    int count = 0;
-    for (const QLatin1String& extension : masks) {
-        const bool matched = std::any_of(names.begin(), names.end(), [&](const QString& name) {
-            return name.endsWith(extension, Qt::CaseInsensitive);
-        });
-        if (matched) ++count;
+bool FileList::FolderHoldsAudio(const QString& folder) const {
+    return kw::FolderHoldsAudio(platform_, folder);
+}
+
+namespace {
+constexpr QLatin1String kAudioMasks[] = {QLatin1String(".mpc"), QLatin1String(".mp3"),
+                                         QLatin1String(".ogg"), QLatin1String(".wav")};
+constexpr int kAudioMaskCount = 4;
+
+int audioMaskOf(const QString& name) {
+    for (int mask = 0; mask < kAudioMaskCount; ++mask) {
+        if (name.endsWith(kAudioMasks[mask], Qt::CaseInsensitive)) return mask;
     }
+    return -1;
+}
+}  // namespace
+
+// One streamed listing serves all four masks, and ends once all four have matched.
+int FolderHasAudio(const Platform& platform, const QString& folder) {
+    bool matched[kAudioMaskCount] = {};
+    int count = 0;
+    platform.visitFiles(folder, [&](const QString& name) {
+        const int mask = audioMaskOf(name);
+        if (mask >= 0 && !matched[mask]) {
+            matched[mask] = true;
+            ++count;
+        }
+        return count < kAudioMaskCount;
+    });
     return count;
+}
+
+// The tree asks this for every child of every folder it opens: the listing ends at the first
+// audio file, so a folder of 100 000 files costs no more than a small one.
+bool FolderHoldsAudio(const Platform& platform, const QString& folder) {
+    bool found = false;
+    platform.visitFiles(folder, [&](const QString& name) {
+        found = audioMaskOf(name) >= 0;
+        return !found;
+    });
+    return found;
 }
 
 }  // namespace kw

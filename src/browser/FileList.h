@@ -3,9 +3,14 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <optional>
 
 #include "FileListModel.h"
+#include "OrderedWork.h"
 #include "audioinfo/ProbeDispatch.h"
 #include "audioinfo/TypeFilter.h"
 #include "platform/PathStyle.h"
@@ -66,6 +71,16 @@ public:
     void setTypeFilter(TypeFilter filter) { typeFilter_ = filter; }
     TypeFilter typeFilter() const { return typeFilter_; }
     void setMaskTable(MaskTable table) { maskTable_ = std::move(table); }
+    // How many threads probe the files of a fill (1: the calling thread alone). The probes
+    // must then be safe to run at the same time; the real ones are pure.
+    void setProbeThreads(int threads) {
+        probeThreads_ = std::clamp(threads, 1, kMaxProbeThreads);
+        probePool_.setMaxThreadCount(probeThreads_);
+    }
+    int probeThreads() const { return probeThreads_; }
+    // How long the list's own thread probes alone before helpers join (tests set 0).
+    void setAloneTime(std::chrono::microseconds time) { aloneTime_ = time; }
+    static constexpr int kMaxProbeThreads = 32;
 
     const FillProgress& progress() const { return progress_; }
 
@@ -80,6 +95,8 @@ public:
     // 0 to 4: one for each of "*.mpc", "*.mp3", "*.ogg", "*.wav" that matches a file of the
     // folder. No file is opened; a folder that cannot be listed adds nothing.
     int FolderHasAudio(const QString& folder) const;
+    // Whether that count is above 0, found by reading the folder only up to its first match.
+    bool FolderHoldsAudio(const QString& folder) const;
 
 signals:
     void progressChanged();
@@ -89,8 +106,10 @@ private:
         MaskProbe mask;
         QStringList names;
     };
-    QList<MaskFiles> enumerate(const QString& folder) const;
-    QList<FileListRow> probeAll(const QString& folder, const QList<MaskFiles>& files);
+    // Nothing when the folder cannot be opened.
+    std::optional<QList<MaskFiles>> enumerate(const QString& folder) const;
+    // False when a failure ended the probing; `rows` then holds the rows before it.
+    bool probeAll(const QString& folder, const QList<MaskFiles>& files, QList<FileListRow>& rows);
     void setProgressVisible(bool visible);
     void setProgressRange(int maximum);
     void stepProgress();
@@ -102,6 +121,10 @@ private:
     PathStyle pathStyle_;
     FileListModel model_;
     MaskTable maskTable_;
+    int probeThreads_ = 1;
+    // The helpers of a fill's probing; their threads stay a while between fills.
+    QThreadPool probePool_;
+    std::chrono::microseconds aloneTime_ = kAloneTime;
     QString browseFolder_;
     QString listedFolder_;
     TypeFilter typeFilter_ = TypeFilter::Wav;
@@ -109,7 +132,8 @@ private:
     int lastShownValue_ = 0;
 };
 
-// The same count for callers that have no list at hand.
+// The same for callers that have no list at hand.
 int FolderHasAudio(const Platform& platform, const QString& folder);
+bool FolderHoldsAudio(const Platform& platform, const QString& folder);
 
 }  // namespace kw

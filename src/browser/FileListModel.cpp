@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/NativeName.h"
 #include "platform/TextOrder.h"
 
 namespace kw {
@@ -24,6 +25,9 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     const FileListRow& row = rows_[index.row()];
     switch (role) {
         case Qt::DisplayRole:
+            // The cell keeps the name's bytes for opening the file; the user sees U+FFFD
+            // for each byte that is not UTF-8.
+            if (index.column() == 0) return DisplayName(row.cells.value(0));
             return row.cells.value(index.column());
         case Qt::CheckStateRole:
             if (index.column() == 0) return static_cast<int>(row.check);

@@ -74,8 +74,16 @@ void FolderTree::driveNotReady(QString& rootPath) {
 }
 
 void FolderTree::rebuildForDriveList() {
+    const bool wasRebuilding = rebuilding_;
+    rebuilding_ = true;
     QString root = DriveListRoot();
-    BuildDriveTree(root);
+    try {
+        BuildDriveTree(root);
+    } catch (...) {
+        rebuilding_ = wasRebuilding;
+        throw;
+    }
+    rebuilding_ = wasRebuilding;
 }
 
 int FolderTree::drivePicture() const {
@@ -115,7 +123,13 @@ FolderTree::Expansion FolderTree::expandNode(const QPersistentModelIndex& node,
                 return Expansion::Rebuilt;
             }
             if (listing.status != FolderListStatus::Ok) continue;
-            tvMain_.AddFolders(node, folderNodes(folder, listing.fullPaths));
+            std::optional<std::vector<FolderTreeModel::NewFolder>> children =
+                folderNodes(folder, listing.fullPaths);
+            if (!children) {
+                rebuildForDriveList();
+                return Expansion::Rebuilt;
+            }
+            tvMain_.AddFolders(node, std::move(*children));
             if (tvMain_.IsRoot(node)) {
                 tvMain_.Select(node);
                 host_.SetBrowseFolder(folder);
@@ -127,20 +141,23 @@ FolderTree::Expansion FolderTree::expandNode(const QPersistentModelIndex& node,
     return Expansion::Failed;
 }
 
-std::vector<FolderTreeModel::NewFolder> FolderTree::folderNodes(const QString& folder,
-                                                                const QStringList& subfolders) {
+std::optional<std::vector<FolderTreeModel::NewFolder>> FolderTree::folderNodes(
+    const QString& folder, const QStringList& subfolders) {
     std::vector<FolderTreeModel::NewFolder> nodes;
     nodes.reserve(static_cast<size_t>(subfolders.size()));
     for (const QString& subfolder : subfolders) {
         FolderTreeModel::NewFolder node;
         node.name = style_.lastComponent(subfolder);
         const QString fullPath = folder + node.name;
-        const bool audio = host_.FolderHasAudio(fullPath) != 0;
+        const bool audio = host_.FolderHoldsAudio(fullPath);
         node.picture = audio ? TreePicture::AudioFolder : TreePicture::Folder;
         node.selectedPicture =
             audio ? TreePicture::AudioFolderSelected : TreePicture::FolderSelected;
-        // A child that cannot be listed (it vanished a moment ago) just shows no expander.
+        // A child that vanished since its parent was listed rebuilds the tree; within a
+        // rebuild it just shows no expander, so a folder that always lists as missing
+        // cannot rebuild the tree for ever.
         const SubfolderListing below = platform_.listSubfolders(fullPath);
+        if (below.status == FolderListStatus::FolderNotFound && !rebuilding_) return std::nullopt;
         if (below.status == FolderListStatus::Ok) {
             node.subfolderNames.reserve(below.fullPaths.size());
             for (const QString& path : below.fullPaths) {
@@ -200,7 +217,12 @@ void FolderTree::tvMain_NodeClick(const QModelIndex& node) {
 
 void FolderTree::GoToFolder(const QString& path) {
     try {
-        walk(path);
+        // A folder vanishing on the way (a temporary folder beside the path) rebuilds the
+        // tree; the path's own folders may all still be there, so the walk starts again on
+        // the new tree, a few times at most.
+        constexpr int kWalks = 3;
+        for (int walks = 1; !walk(path) && walks < kWalks; ++walks) {
+        }
         host_.FillFileList();
     } catch (const std::exception& failure) {
         host_.Fatal(FailureMessage(FailureNumberOf(failure), FailurePlace::GoToFolder));
@@ -210,11 +232,11 @@ void FolderTree::GoToFolder(const QString& path) {
 // Each component is looked for among the children of the deepest folder found so far whose
 // full path is the path up to that component; a component that is not there is skipped, and
 // the last one must also match the whole path.
-void FolderTree::walk(const QString& path) {
+bool FolderTree::walk(const QString& path) {
     style_ = platform_.pathStyle();
-    if (style_.isDriveRoot(path)) return;
+    if (style_.isDriveRoot(path)) return true;
     const std::optional<PathStyle::DriveSplit> split = style_.splitDrive(path);
-    if (!split || !tvMain_.Root().isValid()) return;
+    if (!split || !tvMain_.Root().isValid()) return true;
     const QChar separator = style_.separator();
     QPersistentModelIndex current = tvMain_.Root();
     QString expectedParent = split->drive;
@@ -226,13 +248,14 @@ void FolderTree::walk(const QString& path) {
         if (tvMain_.FullPath(current) != expectedParent) continue;
         const QPersistentModelIndex found = tvMain_.FolderChild(current, component);
         if (!found.isValid()) continue;
-        if (!openFound(found)) return;
+        if (!openFound(found)) return false;
         current = found;
         expectedParent = path.left(cut);
     }
-    if (start >= path.size() || tvMain_.FullPath(current) != expectedParent) return;
+    if (start >= path.size() || tvMain_.FullPath(current) != expectedParent) return true;
     const QPersistentModelIndex found = tvMain_.FolderChild(current, path.mid(start));
-    if (found.isValid() && tvMain_.FullPath(found) == path) openFound(found);
+    if (found.isValid() && tvMain_.FullPath(found) == path) return openFound(found);
+    return true;
 }
 
 // False when the folder had vanished and the tree was rebuilt: the walk ends at the root.

@@ -56,11 +56,13 @@ private:
                          std::optional<SubfolderListing> listed = std::nullopt);
     Expansion expandHandled(const QPersistentModelIndex& node,
                             std::optional<SubfolderListing> listed = std::nullopt);
-    std::vector<FolderTreeModel::NewFolder> folderNodes(const QString& folder,
-                                                        const QStringList& subfolders);
+    // Nothing when a subfolder vanished since the folder was listed.
+    std::optional<std::vector<FolderTreeModel::NewFolder>> folderNodes(
+        const QString& folder, const QStringList& subfolders);
     void driveNotReady(QString& rootPath);
     void rebuildForDriveList();
-    void walk(const QString& path);
+    // False when a folder vanished on the way and the tree was rebuilt.
+    bool walk(const QString& path);
     bool openFound(const QPersistentModelIndex& node);
     int drivePicture() const;
 
@@ -69,6 +71,7 @@ private:
     PathStyle style_;
     DriveList drvMain_;
     FolderTreeModel tvMain_;
+    bool rebuilding_ = false;
 };
 
 }  // namespace kw

@@ -17,9 +17,10 @@ public:
     virtual QString ListedFolder() const = 0;
     virtual QString BrowseFolder() const = 0;
     virtual void SetBrowseFolder(const QString& folder) = 0;
-    // How many of "*.mpc", "*.mp3", "*.ogg", "*.wav" match a file of the folder (0..4). The
-    // tree passes a node's full path, without a final separator ("C:\Music", "/Music").
-    virtual int FolderHasAudio(const QString& folder) = 0;
+    // Whether any of "*.mpc", "*.mp3", "*.ogg", "*.wav" matches a file of the folder (the
+    // FolderHasAudio count is above 0). The tree passes a node's full path, without a final
+    // separator ("C:\Music", "/Music").
+    virtual bool FolderHoldsAudio(const QString& folder) = 0;
     virtual const TextEntries& texts() const = 0;
     // Shows the failure message (error icon) and ends the program without saving.
     virtual void Fatal(const QString& message) = 0;

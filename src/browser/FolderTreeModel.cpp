@@ -2,6 +2,8 @@
 
 #include <QVarLengthArray>
 
+#include "platform/NativeName.h"
+
 namespace kw {
 
 struct FolderTreeModel::Node {
@@ -232,9 +234,9 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
     if (!node) return {};
     switch (role) {
         case Qt::DisplayRole:
-            return node->text;
+            return DisplayName(node->text);
         case Qt::ToolTipRole:
-            return fullPathOf(node);
+            return DisplayName(fullPathOf(node));
         case KeyRole:
             return Key(index);
         case PictureRole:

@@ -41,6 +41,22 @@ std::optional<double> userNumber(const QString& text) {
     return value;
 }
 
+// An Error row's tooltip: the signal that ended the coder, then the last lines it wrote to
+// its error stream, or its exit code when it wrote none.
+QString failureText(const std::optional<ProcessExit>& exit, const QString& errorTail,
+                    const TextEntries& texts) {
+    QStringList lines;
+    if (exit && exit->crashed) {
+        lines << texts.TxtJobSignal.arg(exit->crashName.isEmpty() ? QString::number(exit->code)
+                                                                  : exit->crashName);
+    }
+    if (!errorTail.isEmpty())
+        lines << errorTail;
+    else if (exit && !exit->crashed && exit->code != 0)
+        lines << texts.TxtJobExitCode.arg(exit->code);
+    return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 BatchRunner::BatchRunner(Platform& platform, ConversionHost& host, QObject* parent)
@@ -76,12 +92,20 @@ bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& sourc
     stopRequested_ = false;
     batchTotalKb_ = 0;
     batchTotalComputed_ = false;
+    doneCount_ = 0;
+    doneKb_ = 0;
+    ratioSum_ = 0;
+    ratioCount_ = 0;
+    nextPending_ = 0;
+    displayDirty_ = false;
+    freeSpaceDirty_ = false;
     // An estimate of an earlier batch would make the remaining time count down from it.
     display_.pbMaximum = 1;
     display_.pbValue = 0;
     for (int s = 0; s < slotsInUse_; ++s) display_.imProc[s] = SlotPicture::Green;
     display_.lblEncodeTime[2] = caption(0, model_.jobCount(), host_.texts());
     display_.frEncode0Visible = true;
+    display_.lblNote = noteText();
     emit displayChanged();
     emit listFocusRequested();
     batchStart_ = static_cast<float>(platform_.timeOfDay());
@@ -93,26 +117,68 @@ bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& sourc
 }
 
 // One row per chosen file. Every row's sample rate is read, chosen or not, so one
-// unreadable cell fails the whole preparation; the rows appended before it stay.
+// unreadable cell fails the whole preparation; the rows appended before it stay. Chosen files
+// that cannot be encoded with these options are left out and counted for the note.
 bool BatchRunner::fillConversionList(const BatchSource& source) {
     const TextEntries& texts = host_.texts();
     const bool cbrOptions = setup_.Options.startsWith(QLatin1String("--preset cbr"));
     model_.clear();
+    totalSourceKb_ = 0;
+    leftOutMpc_ = 0;
+    leftOutCbr_ = 0;
+    QString sourceExt = setup_.SourceExt;
     for (const BatchFileRow& row : source.rows) {
+        const bool chosen = source.allFiles || row.checked;
         const auto rate = userNumber(row.sampleRateText);
         if (!rate) return false;
-        if (setup_.TargetExt == QLatin1String(".mpc") && *rate != 44100) continue;
+        if (setup_.TargetExt == QLatin1String(".mpc") && *rate != 44100) {
+            leftOutMpc_ += chosen ? 1 : 0;
+            continue;
+        }
         const auto cbr = userNumber(source.cmbCbrText.value_or(QString()).left(3));
         if (!cbr) return false;
         // Rates below 32 kHz cannot carry constant bitrates above 160 kbps.
-        if (cbrOptions && *cbr > 160 && *rate < 32000) continue;
-        if (!source.allFiles && !row.checked) continue;
+        if (cbrOptions && *cbr > 160 && *rate < 32000) {
+            leftOutCbr_ += chosen ? 1 : 0;
+            continue;
+        }
+        if (!chosen) continue;
         ConversionJob job;
         job.fileName = row.fileName;
-        job.sourceSize = kbText(sizeOf(listedFolder_ + row.fileName) / 1024.0, texts);
+        job.sourceBytes = sizeOf(listedFolder_ + row.fileName);
+        job.sourceSize = kbText(job.sourceBytes / 1024.0, texts);
+        totalSourceKb_ += job.sourceBytes / 1024.0;
+        // The output name as the start will form it: a lossless decode keeps the last
+        // decoder's source extension for a file that has none of its own.
+        if (IsLosslessSourceExt(sourceExt)) {
+            if (const auto decoder = LosslessDecoderFor(row.fileName)) sourceExt = decoder->sourceExt;
+        }
+        const JobPaths paths =
+            JobPathsFor(flavour_, listedFolder_, row.fileName, sourceExt, setup_.TargetExt);
+        job.replacesFile = paths.output != paths.source && platform_.fileExists(paths.output);
+        if (job.replacesFile) job.replacesText = texts.TxtJobReplacesFile;
         model_.append(job);
     }
     return true;
+}
+
+// "2 files left out: Musepack needs 44100 Hz", and how many existing files go to the trash.
+QString BatchRunner::noteText() const {
+    const TextEntries& texts = host_.texts();
+    QStringList parts;
+    const auto leftOut = [&](int count, const QString& reason) {
+        if (count == 0) return;
+        const QString& form = count == 1 ? texts.TxtNoteLeftOutOne : texts.TxtNoteLeftOutMany;
+        parts << form.arg(count).arg(reason);
+    };
+    leftOut(leftOutMpc_, texts.TxtLeftOutMpcRate);
+    leftOut(leftOutCbr_, texts.TxtLeftOutCbrRate);
+    const auto& jobs = model_.jobs();
+    const int replaced = static_cast<int>(std::count_if(
+        jobs.begin(), jobs.end(), [](const ConversionJob& job) { return job.replacesFile; }));
+    if (replaced > 0)
+        parts << (replaced == 1 ? texts.TxtNoteToTrashOne : texts.TxtNoteToTrashMany).arg(replaced);
+    return parts.join(QStringLiteral(" \u00B7 "));
 }
 
 void BatchRunner::clearSlots() {
@@ -128,6 +194,19 @@ void BatchRunner::tick() {
     if (!running_) return;
     updateDisplay();
     serviceFreeSlots();
+    flushDisplay();
+}
+
+// Many jobs may end within one tick: the view and the free-space panel follow once per pass.
+void BatchRunner::flushDisplay() {
+    if (displayDirty_) {
+        displayDirty_ = false;
+        emit displayChanged();
+    }
+    if (freeSpaceDirty_) {
+        freeSpaceDirty_ = false;
+        host_.UpdateFreeSpacePanel(listedFolder_);
+    }
 }
 
 void BatchRunner::updateDisplay() {
@@ -138,13 +217,13 @@ void BatchRunner::updateDisplay() {
     const double left = display_.pbMaximum - display_.pbValue;
     const qint64 r = left > 0 ? static_cast<qint64>(roundHalfEven(left)) : 0;
     display_.lblEncodeTime[1] = FormatDuration(r);
-    emit displayChanged();
+    displayDirty_ = true;
     host_.UpdateWindowTitle(TitleMode::Progress);
 }
 
 void BatchRunner::serviceFreeSlots() {
-    for (int s = 1; s <= slotsInUse_; ++s) {
-        if (!platform_.processRunning(slots_[s - 1].handle)) ServiceSlot(s);
+    for (int s = 1; s <= slotsInUse_ && running_; ++s) {
+        if (!platform_.processRunning(slots_[s - 1].handle)) serviceSlot(s);
     }
 }
 
@@ -167,6 +246,7 @@ void BatchRunner::queueSlotPass() {
         [this] {
             passQueued_ = false;
             if (running_) serviceFreeSlots();
+            flushDisplay();
         },
         Qt::QueuedConnection);
 }
@@ -174,6 +254,11 @@ void BatchRunner::queueSlotPass() {
 // ---- slot service --------------------------------------------------------------------
 
 void BatchRunner::ServiceSlot(int s) {
+    serviceSlot(s);
+    flushDisplay();
+}
+
+void BatchRunner::serviceSlot(int s) {
     if (s < 1 || s > kMaxSlots) return;
     const ConversionSlot& slot = slots_[s - 1];
     if (slot.job > 0 && model_.job(slot.job - 1).status == JobStatus::InProgress) completeJob(s);
@@ -193,73 +278,95 @@ void BatchRunner::completeJob(int s) {
     const int rows = model_.jobCount();
     display_.lblEncodeTime[2] = caption(done.count, rows, host_.texts());
     model_.selectRow(j, j + 1 < rows ? j + 1 : j);
-    emit displayChanged();
+    displayDirty_ = true;
     if (done.count >= rows) endBatch();
-    if (stopRequested_ && firstRowWith(JobStatus::InProgress) < 0) endBatch();
+    if (stopRequested_ && !anyJobRunning()) endBatch();
 }
 
-// Done when the output holds at least a rounded KiB; the row's cells follow.
+// Done when the coder exited normally with status 0 and its output holds at least a rounded
+// KiB; the row's cells follow. A failed job leaves nothing behind: what is at its output path
+// was written by its own coder, since an old output was moved away before the start.
 void BatchRunner::judgeJob(int s) {
     const ConversionSlot& slot = slots_[s - 1];
     const TextEntries& texts = host_.texts();
     ConversionJob job = model_.job(slot.job - 1);
     const qint64 srcKb = leadingNumber(job.sourceSize);
+    const std::optional<ProcessExit> exit = platform_.processExit(slot.handle);
+    const bool failed = exit && (exit->crashed || exit->code != 0);
     const double outBytes = sizeOf(job.outputPath);
+    job.outputBytes = outBytes;
     const qint64 outKb = static_cast<qint64>(roundHalfEven(outBytes / 1024.0));
-    if (outKb != 0) {
+    if (!failed && outKb != 0) {
         // A source under half a KiB shows 0 KB: its ratio comes from the byte sizes instead.
-        const double srcBytes = srcKb != 0 ? 0 : sizeOf(sourceOf(job));
         if (srcKb != 0)
             job.ratio = wholeText(outKb * 100.0 / srcKb);
         else
-            job.ratio = srcBytes > 0 ? wholeText(outBytes * 100.0 / srcBytes) : QString();
+            job.ratio = job.sourceBytes > 0 ? wholeText(outBytes * 100.0 / job.sourceBytes)
+                                            : QString();
         job.sourceSize = QString::number(srcKb) + texts.TxtUnitKb;
         job.outputSize = QString::number(outKb) + texts.TxtUnitKb;
         job.status = JobStatus::Done;
         job.statusText = texts.TxtJobDone;
         display_.imProc[s - 1] = SlotPicture::Green;
+        countDoneJob(job);
     } else {
         job.status = JobStatus::Error;
         job.statusText = texts.TxtJobError;
         job.red = true;
         job.bold = true;
-        job.errorText = platform_.processErrorTail(slot.handle);
+        job.errorText = failureText(exit, platform_.processErrorTail(slot.handle), texts);
+        if (platform_.fileExists(job.outputPath)) platform_.deleteFile(job.outputPath);
     }
     job.time = FormatDuration(ElapsedSeconds(platform_.timeOfDay(), slot.startTime));
     model_.setJob(slot.job - 1, job);
 }
 
-// The done jobs and the KiB of source done so far, from the files as they are now.
-BatchRunner::DoneFigures BatchRunner::countDone() const {
-    DoneFigures done;
-    double ratioSum = 0;
-    int ratioCount = 0;
-    for (const ConversionJob& row : model_.jobs()) {
-        if (row.status != JobStatus::Done) continue;
-        ++done.count;
-        const double src = sizeOf(sourceOf(row));
-        done.kb += src / 1024.0;
-        if (src > 0) {
-            ratioSum += sizeOf(row.outputPath) / src * 100.0;
-            ++ratioCount;
-        }
+// A done job's part of the figures, from the sizes read at preparation and at its end. A
+// file changed after that is not read again.
+void BatchRunner::countDoneJob(const ConversionJob& job) {
+    ++doneCount_;
+    doneKb_ += job.sourceBytes / 1024.0;
+    if (job.sourceBytes > 0) {
+        ratioSum_ += job.outputBytes / job.sourceBytes * 100.0;
+        ++ratioCount_;
     }
-    const double meanRatio = ratioCount > 0 ? ratioSum / ratioCount : 0;
+}
+
+// The done jobs and the KiB of source done so far. Only the running jobs, at most one per
+// slot, are looked up now: a running job's partial output stands for part of its source.
+BatchRunner::DoneFigures BatchRunner::countDone() const {
+    DoneFigures done{doneCount_, doneKb_};
+    const double meanRatio = ratioCount_ > 0 ? ratioSum_ / ratioCount_ : 0;
     if (meanRatio <= 0) return done;
-    // A running job's partial output stands for this much of its source.
-    for (const ConversionJob& row : model_.jobs()) {
-        if (row.status == JobStatus::InProgress) {
+    for (int s = 1; s <= slotsInUse_; ++s) {
+        const ConversionSlot& slot = slots_[s - 1];
+        if (slot.job == 0) continue;
+        const ConversionJob& row = model_.job(slot.job - 1);
+        if (row.status == JobStatus::InProgress)
             done.kb += (sizeOf(row.outputPath) / meanRatio * 100.0) / 1024.0;
-        }
     }
     return done;
 }
 
+bool BatchRunner::anyJobRunning() const {
+    for (int s = 1; s <= slotsInUse_; ++s) {
+        const int job = slots_[s - 1].job;
+        if (job > 0 && model_.job(job - 1).status == JobStatus::InProgress) return true;
+    }
+    return false;
+}
+
+// Rows never return to Pending, so the first pending row only moves down the list.
+int BatchRunner::nextPendingRow() {
+    const int rows = model_.jobCount();
+    while (nextPending_ < rows && model_.job(nextPending_).status != JobStatus::Pending)
+        ++nextPending_;
+    return nextPending_ < rows ? nextPending_ : -1;
+}
+
 void BatchRunner::updateEstimate(int doneCount, double doneKb) {
     if (slotsInUse_ < model_.jobCount() && doneCount == 1 && !batchTotalComputed_) {
-        batchTotalKb_ = 0;
-        for (const ConversionJob& row : model_.jobs())
-            batchTotalKb_ += sizeOf(sourceOf(row)) / 1024.0;
+        batchTotalKb_ = totalSourceKb_;
         batchTotalComputed_ = true;
         display_.lblEncodeTime1Visible = true;
         display_.pbVisible = true;
@@ -270,14 +377,6 @@ void BatchRunner::updateEstimate(int doneCount, double doneKb) {
             static_cast<float>(batchTotalKb_ / doneKb * static_cast<double>(elapsed));
         if (total > 0) display_.pbMaximum = total;
     }
-}
-
-int BatchRunner::firstRowWith(JobStatus status) const {
-    const auto& jobs = model_.jobs();
-    const auto found = std::find_if(jobs.begin(), jobs.end(), [status](const ConversionJob& job) {
-        return job.status == status;
-    });
-    return found == jobs.end() ? -1 : static_cast<int>(found - jobs.begin());
 }
 
 // A lossless decode takes each file's own decoder; everything else keeps the setup.
@@ -294,9 +393,9 @@ CommandForm BatchRunner::chooseCoder(const QString& fileName) {
 }
 
 void BatchRunner::startNextJob(int s) {
-    const int p = firstRowWith(JobStatus::Pending);
+    const int p = nextPendingRow();
     if (p < 0) {
-        host_.UpdateFreeSpacePanel(listedFolder_);
+        freeSpaceDirty_ = true;
         return;
     }
     ConversionSlot& slot = slots_[s - 1];
@@ -306,13 +405,19 @@ void BatchRunner::startNextJob(int s) {
         JobPathsFor(flavour_, listedFolder_, job.fileName, setup_.SourceExt, setup_.TargetExt);
     job.outputPath = paths.output;
     const TextEntries& texts = host_.texts();
-    // An old output that cannot go is marked, and the coder still runs.
-    if (platform_.fileExists(paths.output) &&
-        platform_.deleteFile(paths.output) != DeleteResult::Deleted) {
+    // An old output goes to the trash before the coder may overwrite it; one that cannot go
+    // there stays untouched, and then the coder is not started.
+    if (platform_.fileExists(paths.output) && !platform_.moveToTrash(paths.output)) {
         job.status = JobStatus::ReadOnly;
         job.statusText = texts.TxtJobReadOnly;
         job.red = true;
         job.bold = true;
+        job.errorText = texts.TxtJobNotTrashed;
+        model_.setJob(p, job);
+        slot.job = p + 1;
+        slot.startTime = platform_.timeOfDay();
+        freeSpaceDirty_ = true;
+        return;
     }
     const ProcessRequest request =
         BuildCommandLine(flavour_, toolFolder_ + setup_.ToolName, setup_.Options, form, paths);
@@ -330,8 +435,8 @@ void BatchRunner::startNextJob(int s) {
     model_.setJob(p, job);
     slot.job = p + 1;
     slot.startTime = platform_.timeOfDay();
-    emit displayChanged();
-    host_.UpdateFreeSpacePanel(listedFolder_);
+    displayDirty_ = true;
+    freeSpaceDirty_ = true;
 }
 
 // ---- the end ---------------------------------------------------------------------------
@@ -340,7 +445,7 @@ void BatchRunner::startNextJob(int s) {
 // once nothing is pending or running, it ends as a finished batch does.
 void BatchRunner::endIfNothingLeft() {
     if (!running_) return;
-    if (firstRowWith(JobStatus::Pending) >= 0 || firstRowWith(JobStatus::InProgress) >= 0) return;
+    if (nextPendingRow() >= 0 || anyJobRunning()) return;
     endBatch();
 }
 

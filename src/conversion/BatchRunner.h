@@ -72,8 +72,11 @@ signals:
 
 private:
     bool fillConversionList(const BatchSource& source);
+    QString noteText() const;
     void updateDisplay();
     void serviceFreeSlots();
+    void serviceSlot(int s);
+    void flushDisplay();
     void onProcessExited(ProcessHandle handle);
     void queueSlotPass();
     struct DoneFigures {
@@ -83,13 +86,15 @@ private:
     void completeJob(int s);
     void judgeJob(int s);
     DoneFigures countDone() const;
+    void countDoneJob(const ConversionJob& job);
+    bool anyJobRunning() const;
+    int nextPendingRow();
     void updateEstimate(int doneCount, double doneKb);
     CommandForm chooseCoder(const QString& fileName);
     void startNextJob(int s);
     void endBatch();
     void endIfNothingLeft();
     void clearSlots();
-    int firstRowWith(JobStatus status) const;
     double sizeOf(const QString& path) const;
     QString sourceOf(const ConversionJob& job) const { return listedFolder_ + job.fileName; }
 
@@ -114,6 +119,17 @@ private:
     double batchTotalKb_ = 0;
     bool batchTotalComputed_ = false;
     bool running_ = false;
+    // Running figures of the batch, so a completion costs the same in any batch size.
+    int doneCount_ = 0;
+    double doneKb_ = 0;
+    double ratioSum_ = 0;  // output / source × 100 of the done jobs with a source
+    int ratioCount_ = 0;
+    double totalSourceKb_ = 0;
+    int nextPending_ = 0;  // no row above it is pending
+    bool displayDirty_ = false;
+    bool freeSpaceDirty_ = false;
+    int leftOutMpc_ = 0;  // chosen files left out: Musepack needs 44100 Hz
+    int leftOutCbr_ = 0;  // chosen files left out: CBR above 160 kbps needs 32 kHz
 };
 
 }  // namespace kw

@@ -14,6 +14,50 @@ JobPaths JobPathsFor(PathFlavour flavour, const QString& listedFolder, const QSt
     return paths;
 }
 
+QStringList SplitOptions(const QString& options) {
+    QStringList arguments;
+    QString current;
+    bool inArgument = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const QChar c = options.at(i);
+        if (c == QLatin1Char('\\')) {
+            qsizetype run = 0;
+            while (i + run < options.size() && options.at(i + run) == QLatin1Char('\\')) ++run;
+            const bool beforeQuote =
+                i + run < options.size() && options.at(i + run) == QLatin1Char('"');
+            current += QString(beforeQuote ? run / 2 : run, QLatin1Char('\\'));
+            i += run - 1;
+            inArgument = true;
+            if (beforeQuote && run % 2 == 1) {
+                current += QLatin1Char('"');
+                ++i;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            if (quoted && i + 1 < options.size() && options.at(i + 1) == QLatin1Char('"')) {
+                current += QLatin1Char('"');
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+            inArgument = true;
+            continue;
+        }
+        if (!quoted && (c == QLatin1Char(' ') || c == QLatin1Char('\t'))) {
+            if (inArgument) arguments << current;
+            current.clear();
+            inArgument = false;
+            continue;
+        }
+        current += c;
+        inArgument = true;
+    }
+    if (inArgument) arguments << current;
+    return arguments;
+}
+
 namespace {
 
 QStringList posixArguments(const QStringList& options, CommandForm form, const JobPaths& paths) {
@@ -64,8 +108,7 @@ ProcessRequest BuildCommandLine(PathFlavour flavour, const QString& toolPath,
     if (flavour == PathFlavour::Windows) {
         request.commandLine = windowsCommandLine(toolPath, options, form, paths);
     } else {
-        request.arguments = posixArguments(
-            options.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts), form, paths);
+        request.arguments = posixArguments(SplitOptions(options), form, paths);
     }
     return request;
 }

@@ -21,9 +21,17 @@ struct JobPaths {
 JobPaths JobPathsFor(PathFlavour flavour, const QString& listedFolder, const QString& fileName,
                      const QString& sourceExt, const QString& targetExt);
 
+// Splits an option text the way a coder reads its own command line on Windows: blanks and
+// tabs separate arguments outside double quotes; double quotes group and are dropped; a
+// backslash escapes a following quote (2n backslashes before a quote stand for n and the
+// quote groups, 2n + 1 for n and a literal quote); "" inside quotes is a literal quote; any
+// other backslash is literal. No character has any other meaning: ";", "$()", backticks,
+// "'" and "*" stay as they are, since no shell ever sees the text.
+QStringList SplitOptions(const QString& options);
+
 // The process request for one coder run in a command-line form:
 //   A: T O S D    B: T O S    C: T O -o D S    D: T S D O    P: T O S (O = "-Q", "-p", ...)
-// On POSIX an argument vector: the options split on blanks, every path exactly one
+// On POSIX an argument vector: the options split by SplitOptions, every path exactly one
 // argument, started directly and never through a shell. On Windows the exact command line
 // with T, S and D in double quotes, parts separated by one blank.
 ProcessRequest BuildCommandLine(PathFlavour flavour, const QString& toolPath,

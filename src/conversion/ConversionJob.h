@@ -18,8 +18,16 @@ struct ConversionJob {
     QString time;        // column 6, empty until the job has ended
     bool red = false;
     bool bold = false;
-    // The last lines the coder wrote to its error stream, kept for an Error row's tooltip.
+    // Why the job failed (the last lines of the coder's error stream, its exit code or the
+    // signal), or why it could not start; the row's tooltip.
     QString errorText;
+    // An existing file has the output's name; it goes to the trash when the job starts.
+    bool replacesFile = false;
+    QString replacesText;  // the tooltip that says so
+    // The source's size read at preparation and the output's read when the job ended; the
+    // batch's figures use these, so a file changed later is not read again.
+    double sourceBytes = 0;
+    double outputBytes = 0;
     // Where the job's coder writes; set when the job starts.
     QString outputPath;
 };

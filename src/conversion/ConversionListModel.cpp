@@ -46,8 +46,11 @@ QVariant ConversionListModel::data(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole:
             return alignment(index.column());
         case Qt::ToolTipRole:
-            if (job.status == JobStatus::Error && !job.errorText.isEmpty()) return job.errorText;
+            if (!job.errorText.isEmpty()) return job.errorText;
+            if (job.replacesFile) return job.replacesText;
             return {};
+        case ReplacesRole:
+            return job.replacesFile;
         case RedRole:
             return job.red;
         case BoldRole:

@@ -17,6 +17,8 @@ public:
     enum Column { FileName, Status, FileSize, Size, Ratio, Time, ColumnCount };
     static constexpr int RedRole = Qt::UserRole + 1;
     static constexpr int BoldRole = Qt::UserRole + 2;
+    // True for a row whose output replaces an existing file (the view marks it).
+    static constexpr int ReplacesRole = Qt::UserRole + 3;
 
     using QAbstractTableModel::QAbstractTableModel;
 

@@ -23,6 +23,8 @@ struct ProgressDisplayState {
                                       SlotPicture::Grey, SlotPicture::Grey};
     std::array<bool, 2> cmbEncodeEnabled{true, false};  // (0) Stop, (1) Close
     bool frEncode0Visible = false;
+    // One line above the conversion list: files left out, files going to the trash.
+    QString lblNote;
 
     bool operator==(const ProgressDisplayState&) const = default;
 };

@@ -1,15 +1,29 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QProcessEnvironment>
 #include <QSet>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
 
+#include "NativeName.h"
 #include "QtPlatform.h"
 #include "ReadOnlyFile.h"
 
@@ -25,10 +39,11 @@ QString instanceLockPath() {
 
 bool isRealFileSystem(const QString& type) {
     static const QSet<QString> virtualTypes = {
-        "proc", "sysfs", "cgroup", "cgroup2", "devtmpfs", "devpts", "tmpfs", "securityfs",
-        "pstore", "debugfs", "tracefs", "configfs", "fusectl", "mqueue", "hugetlbfs",
-        "bpf", "autofs", "binfmt_misc", "rpc_pipefs", "nsfs", "overlay_internal", "efivarfs",
-        "ramfs", "squashfs", "fuse.portal", "fuse.gvfsd-fuse"};
+        "proc",        "sysfs",          "cgroup",           "cgroup2",  "devtmpfs", "devpts",
+        "tmpfs",       "securityfs",     "pstore",           "debugfs",  "tracefs",  "configfs",
+        "fusectl",     "mqueue",         "hugetlbfs",        "bpf",      "autofs",   "binfmt_misc",
+        "rpc_pipefs",  "nsfs",           "overlay_internal", "efivarfs", "ramfs",    "squashfs",
+        "fuse.portal", "fuse.gvfsd-fuse"};
     return !type.isEmpty() && !virtualTypes.contains(type);
 }
 
@@ -46,7 +61,8 @@ QString blockDeviceName(const QString& device) {
 
 DriveType driveTypeOf(const QString& drive, const QString& type, const QString& device) {
     if (type == QStringLiteral("iso9660") || type == QStringLiteral("udf")) return DriveType::CdRom;
-    if (drive.startsWith(QStringLiteral("/media/")) || drive.startsWith(QStringLiteral("/run/media/"))) {
+    if (drive.startsWith(QStringLiteral("/media/")) ||
+        drive.startsWith(QStringLiteral("/run/media/"))) {
         return DriveType::Removable;
     }
     const QString block = blockDeviceName(device);
@@ -57,11 +73,9 @@ DriveType driveTypeOf(const QString& drive, const QString& type, const QString& 
     return DriveType::Fixed;
 }
 
-QStringList fileNamesOf(const QString& folder) {
-    QStringList names;
-    const QByteArray encoded = QFile::encodeName(folder);
-    DIR* dir = ::opendir(encoded.constData());
-    if (!dir) return names;
+bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit) {
+    DIR* dir = ::opendir(EncodeNativeName(folder).constData());
+    if (!dir) return false;
     const int dirFd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
         if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
@@ -70,16 +84,279 @@ QStringList fileNamesOf(const QString& folder) {
             struct stat info {};
             regular = ::fstatat(dirFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
         }
-        // Qt takes file names on Unix as UTF-8; decoding them directly skips its detour.
-        if (regular) names.append(QString::fromUtf8(entry->d_name));
+        if (regular && !visit(DecodeNativeName(entry->d_name, std::strlen(entry->d_name)))) break;
     }
     ::closedir(dir);
-    return names;
+    return true;
+}
+
+// A folder's link count is 2 plus its subfolders on the file systems that keep it so; a count
+// of 2 there means no subfolder, and the folder need not be read (it may hold 100 000 files).
+bool countsSubfolderLinks(int dirFd) {
+#ifdef __linux__
+    struct stat info {};
+    if (::fstat(dirFd, &info) != 0 || info.st_nlink != 2) return false;
+    struct statfs fileSystem {};
+    if (::fstatfs(dirFd, &fileSystem) != 0) return false;
+    constexpr long kExt = 0xEF53, kXfs = 0x58465342, kTmpfs = 0x01021994;
+    const long type = static_cast<long>(fileSystem.f_type);
+    return type == kExt || type == kXfs || type == kTmpfs;
+#else
+    (void)dirFd;
+    return false;
+#endif
+}
+
+FolderState subfolderNamesOf(const QString& folder, QStringList& names) {
+    const QByteArray encoded = EncodeNativeName(folder);
+    DIR* dir = ::opendir(encoded.constData());
+    if (!dir) {
+        struct stat info {};
+        const bool isFolder = ::stat(encoded.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+        return isFolder ? FolderState::Unreadable : FolderState::Missing;
+    }
+    const int dirFd = ::dirfd(dir);
+    if (countsSubfolderLinks(dirFd)) {
+        ::closedir(dir);
+        return FolderState::Readable;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        bool folderEntry = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            folderEntry = ::fstatat(dirFd, name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (folderEntry) names.append(DecodeNativeName(name, std::strlen(name)));
+    }
+    ::closedir(dir);
+    return FolderState::Readable;
+}
+
+std::optional<quint64> fileSizeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(EncodeNativeName(path).constData(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        return std::nullopt;
+    }
+    return static_cast<quint64>(info.st_size);
+}
+
+namespace {
+// The bytes of a command line and environment, made before the fork: the child may only
+// call exec.
+struct NativeCommand {
+    std::vector<QByteArray> storage;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+};
+
+std::shared_ptr<NativeCommand> nativeCommand(const ProcessRequest& request,
+                                             const QProcessEnvironment& environment) {
+    auto command = std::make_shared<NativeCommand>();
+    command->storage.push_back(EncodeNativeName(request.program));
+    for (const QString& argument : request.arguments)
+        command->storage.push_back(EncodeNativeName(argument));
+    const auto argumentCount = command->storage.size();
+    for (const QString& variable : environment.toStringList())
+        command->storage.push_back(EncodeNativeName(variable));
+    for (std::size_t i = 0; i < command->storage.size(); ++i) {
+        (i < argumentCount ? command->argv : command->envp).push_back(command->storage[i].data());
+    }
+    command->argv.push_back(nullptr);
+    command->envp.push_back(nullptr);
+    return command;
+}
+}  // namespace
+
+QString crashName(int code) {
+    const char* abbreviation = ::sigabbrev_np(code);
+    return abbreviation ? QStringLiteral("SIG") + QString::fromLatin1(abbreviation) : QString();
+}
+
+namespace {
+
+// The bytes the system takes for a path or an argument: the exact bytes of the name, also
+// where they are not UTF-8. Every argument and path of a child goes through here.
+QByteArray nativeArgument(const QString& text) { return EncodeNativeName(text); }
+
+// A child started with posix_spawn: the system's vfork-like start costs a fraction of a
+// fork of this large program. Its end is seen through a pidfd where the kernel has them
+// (Linux 5.3 on), otherwise by the zero-time poll alone.
+class SpawnedChild : public ChildProcess {
+public:
+    explicit SpawnedChild(ExitNotice onExit) : onExit_(std::move(onExit)) {}
+    ~SpawnedChild() override {
+        // A running child is left running (coders outlive the program); only our ends go.
+        errorNotifier_.reset();
+        exitNotifier_.reset();
+        if (errorFd_ >= 0) ::close(errorFd_);
+        if (pidFd_ >= 0) ::close(pidFd_);
+    }
+
+    bool start(const ProcessRequest& request);
+
+    bool running() override {
+        if (exit_) return false;
+        drain();
+        int status = 0;
+        pid_t got = 0;
+        do {
+            got = ::waitpid(pid_, &status, WNOHANG);
+        } while (got < 0 && errno == EINTR);
+        if (got == 0) return true;
+        ended(got == pid_ ? status : 0, got == pid_);
+        return false;
+    }
+
+    void kill() override {
+        if (exit_) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        pid_t got = 0;
+        do {
+            got = ::waitpid(pid_, &status, 0);
+        } while (got < 0 && errno == EINTR);
+        ended(status, got == pid_);
+    }
+
+    std::optional<ProcessExit> exit() const override { return exit_; }
+    QByteArray errorTail() const override { return tail_; }
+
+private:
+    void drain() {
+        if (errorFd_ < 0) return;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(errorFd_, buffer, sizeof buffer);
+            if (n > 0) {
+                appendBounded(tail_, QByteArray(buffer, n), QtPlatform::kErrorTailBytes);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) closeErrorStream();  // every writer has gone
+            return;
+        }
+    }
+    void closeErrorStream() {
+        retire(errorNotifier_);
+        ::close(errorFd_);
+        errorFd_ = -1;
+    }
+    // A notifier may be the one whose signal is running: it goes once the event loop is back.
+    static void retire(std::unique_ptr<QSocketNotifier>& notifier) {
+        if (!notifier) return;
+        notifier->setEnabled(false);
+        notifier.release()->deleteLater();
+    }
+    void ended(int status, bool known) {
+        drain();
+        if (errorFd_ >= 0) closeErrorStream();
+        retire(exitNotifier_);
+        ProcessExit exit;
+        if (known && WIFSIGNALED(status)) {
+            exit.crashed = true;
+            exit.code = WTERMSIG(status);
+            exit.crashName = crashName(exit.code);
+        } else {
+            exit.code = known ? WEXITSTATUS(status) : 0;
+        }
+        exit_ = exit;
+    }
+
+    pid_t pid_ = -1;
+    int errorFd_ = -1;
+    int pidFd_ = -1;
+    std::unique_ptr<QSocketNotifier> errorNotifier_;
+    std::unique_ptr<QSocketNotifier> exitNotifier_;
+    std::optional<ProcessExit> exit_;
+    QByteArray tail_;
+    ExitNotice onExit_;
+};
+
+bool SpawnedChild::start(const ProcessRequest& request) {
+    int errorPipe[2];
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0) return false;
+    const QByteArray program = nativeArgument(request.program);
+    QList<QByteArray> words{program};
+    for (const QString& argument : request.arguments) words << nativeArgument(argument);
+    std::vector<char*> argv;
+    for (QByteArray& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    // Coders get no variable at all; players get the few a sound client needs.
+    QList<QByteArray> variables;
+    for (const QString& variable : childEnvironment(request.environment).toStringList())
+        variables << nativeArgument(variable);
+    std::vector<char*> envp;
+    for (QByteArray& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // Signals blocked or ignored here (SIGPIPE, for one) are the child's own business.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int failed =
+        ::posix_spawn(&pid_, program.constData(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(errorPipe[1]);
+    if (failed != 0) {
+        ::close(errorPipe[0]);
+        return false;
+    }
+    errorFd_ = errorPipe[0];
+    ::fcntl(errorFd_, F_SETFL, ::fcntl(errorFd_, F_GETFL) | O_NONBLOCK);
+    errorNotifier_ = std::make_unique<QSocketNotifier>(errorFd_, QSocketNotifier::Read);
+    QObject::connect(errorNotifier_.get(), &QSocketNotifier::activated, errorNotifier_.get(),
+                     [this] { drain(); });
+#ifdef SYS_pidfd_open
+    pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+#endif
+    if (pidFd_ >= 0) {
+        ::fcntl(pidFd_, F_SETFD, FD_CLOEXEC);
+        exitNotifier_ = std::make_unique<QSocketNotifier>(pidFd_, QSocketNotifier::Read);
+        QObject::connect(exitNotifier_.get(), &QSocketNotifier::activated, exitNotifier_.get(),
+                         [this] {
+                             if (!running()) onExit_();
+                         });
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ChildProcess> startChild(const ProcessRequest& request, ExitNotice onExit) {
+    auto child = std::make_unique<SpawnedChild>(std::move(onExit));
+    if (!child->start(request)) return nullptr;
+    return child;
 }
 
 void prepareProcess(QProcess& process, const ProcessRequest& request) {
     process.setProgram(request.program);
     process.setArguments(request.arguments);
+    // QProcess passes names through the locale's codec, which loses bytes that are not
+    // UTF-8; such a command line is run by the child itself with the exact bytes. Should
+    // that exec fail, QProcess's own one fails the same way and reports it.
+    const bool escaped = HasEscapedBytes(request.program) ||
+                         std::any_of(request.arguments.cbegin(), request.arguments.cend(),
+                                     [](const QString& a) { return HasEscapedBytes(a); });
+    if (!escaped || !request.program.contains(QLatin1Char('/'))) return;
+    const QProcessEnvironment environment = process.processEnvironment();
+    const bool inherit = environment.inheritsFromParent();
+    const auto command = nativeCommand(request, environment);
+    process.setChildProcessModifier([command, inherit] {
+        ::execve(command->argv[0], command->argv.data(), inherit ? environ : command->envp.data());
+    });
 }
 
 }  // namespace kw::native
@@ -95,7 +372,7 @@ namespace kw {
 bool ReadOnlyFile::open(const QString& path) {
     close();
     const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        ::open(EncodeNativeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -118,8 +395,9 @@ qint64 ReadOnlyFile::read(char* into, qint64 size) {
     if (!isOpen()) return -1;
     qint64 done = 0;
     while (done < size) {
-        const ssize_t got = ::pread(static_cast<int>(handle_), into + done, static_cast<size_t>(size - done),
-                                    static_cast<off_t>(position_ + done));
+        const ssize_t got =
+            ::pread(static_cast<int>(handle_), into + done, static_cast<size_t>(size - done),
+                    static_cast<off_t>(position_ + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return done > 0 ? done : -1;
         if (got == 0) break;

@@ -36,24 +36,49 @@ DriveType driveTypeOf(const QString& drive, const QString&, const QString&) {
     }
 }
 
-QStringList fileNamesOf(const QString& folder) {
-    QStringList names;
+bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit) {
     QString pattern = folder;
     if (!pattern.endsWith(QLatin1Char('\\'))) pattern += QLatin1Char('\\');
     pattern += QLatin1Char('*');
     WIN32_FIND_DATAW data;
-    const HANDLE find =
-        FindFirstFileExW(reinterpret_cast<LPCWSTR>(pattern.utf16()), FindExInfoBasic, &data,
-                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    constexpr DWORD skipped =
-        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    const HANDLE find = FindFirstFileExW(reinterpret_cast<LPCWSTR>(pattern.utf16()), FindExInfoBasic, &data,
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) {
+        // An empty folder still lists "." and ".."; only a folder that cannot be opened fails.
+        return false;
+    }
+    constexpr DWORD skipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     do {
         if (data.dwFileAttributes & skipped) continue;
-        names.append(QString::fromWCharArray(data.cFileName));
+        if (!visit(QString::fromWCharArray(data.cFileName))) break;
     } while (FindNextFileW(find, &data));
     FindClose(find);
-    return names;
+    return true;
+}
+
+FolderState subfolderNamesOf(const QString& folder, QStringList& names) {
+    const QFileInfo info(folder);
+    if (!info.exists() || !info.isDir()) return FolderState::Missing;
+    QDir dir(folder);
+    if (!dir.isReadable()) return FolderState::Unreadable;
+    names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return FolderState::Readable;
+}
+
+std::optional<quint64> fileSizeOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) return std::nullopt;
+    return static_cast<quint64>(info.size());
+}
+
+std::unique_ptr<ChildProcess> startChild(const ProcessRequest& request, ExitNotice onExit) {
+    return startQProcessChild(request, std::move(onExit));
+}
+
+QString crashName(int code) {
+    return QStringLiteral("0x") + QString::number(static_cast<quint32>(code), 16)
+                                      .toUpper()
+                                      .rightJustified(8, QLatin1Char('0'));
 }
 
 void prepareProcess(QProcess& process, const ProcessRequest& request) {

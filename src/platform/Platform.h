@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "PathStyle.h"
+#include "ProgramLayout.h"
 
 namespace kw {
 
@@ -38,8 +39,22 @@ enum class MessageIcon { None, Information, Error };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
 
+// How an ended process ended: its exit status, or the signal (POSIX) or unhandled exception
+// (Windows) that ended it.
+struct ProcessExit {
+    bool crashed = false;
+    int code = 0;       // the exit status; when crashed, the signal number or exception code
+    QString crashName;  // "SIGKILL" and the like; may be empty
+};
+
 // Opaque token of a started process; 0 stands for "no process".
 using ProcessHandle = quint64;
+
+// What a started process finds in its environment. Coders get no variable at all; a preview
+// player gets only what a sound client needs to reach the sound server (XDG_RUNTIME_DIR,
+// PULSE_SERVER, PULSE_COOKIE, PIPEWIRE_RUNTIME_DIR, HOME), from the program's own
+// environment where it has them.
+enum class ProcessEnvironment { Empty, SoundClient };
 
 // A process to start. On POSIX `program` runs directly with `arguments` (never through a
 // shell); on Windows `commandLine` is passed to CreateProcess unchanged.
@@ -47,6 +62,7 @@ struct ProcessRequest {
     QString program;
     QStringList arguments;
     QString commandLine;
+    ProcessEnvironment environment = ProcessEnvironment::Empty;
 };
 
 // The operating-system and window-system services the logic relies on. The program uses
@@ -59,6 +75,8 @@ public:
 
     // The folder of the program's own file, with or without a final separator.
     virtual QString programFolder() const = 0;
+    // Where the program, its coders, its help and its settings are (portable or installed).
+    virtual ProgramLayout programLayout() const { return PortableLayout(pathStyle(), programFolder()); }
     // Takes the per-user instance lock; false when another instance already holds it.
     virtual bool acquireSingleInstance() = 0;
 
@@ -66,6 +84,9 @@ public:
     virtual std::optional<quint32> fileSizeByName(const QString& path) const = 0;
     virtual bool fileExists(const QString& path) const = 0;
     virtual DeleteResult deleteFile(const QString& path) = 0;
+    // Moves a file to the desktop's trash (the freedesktop trash, the recycle bin), where the
+    // user can restore it; false when it cannot go there, and then it stays where it is.
+    virtual bool moveToTrash(const QString& path) = 0;
 
     virtual int processorCount() const = 0;
     // All figures 0 after a failure.
@@ -79,15 +100,27 @@ public:
     // Names (without folder) of the non-hidden files whose name ends with `extension`
     // (".wav") without regard to case, sorted by name without regard to case.
     virtual QStringList listFiles(const QString& folder, const QString& extension) const = 0;
+    // Calls `visit` with the name of each non-hidden regular file of a folder (links to
+    // files included), in the order the system lists them, until it returns false. False
+    // when the folder cannot be opened. Names keep bytes that are not UTF-8 (NativeName.h).
+    virtual bool visitFiles(const QString& folder,
+                            const std::function<bool(const QString& name)>& visit) const {
+        for (const QString& name : listFiles(folder, QString())) {
+            if (!visit(name)) break;
+        }
+        return true;
+    }
 
-    // Starts without waiting; 0 when the process could not be started. The child gets an
-    // empty environment and null standard input; its output never reaches the terminal.
+    // Starts without waiting; 0 when the process could not be started. The child gets the
+    // request's environment and null standard input; its output never reaches the terminal.
     virtual ProcessHandle startProcess(const ProcessRequest& request) = 0;
     // Zero-time check: false when the process has ended or the handle is 0 or unknown.
     virtual bool processRunning(ProcessHandle handle) = 0;
     virtual void terminateProcess(ProcessHandle handle) = 0;
     // The last lines the process wrote to its error stream (kept with a small bound).
     virtual QString processErrorTail(ProcessHandle handle) const = 0;
+    // How the process ended; nothing while it runs or for a handle that is 0 or unknown.
+    virtual std::optional<ProcessExit> processExit(ProcessHandle handle) const = 0;
     // Forgets a handle whose process has ended; a running process is left running.
     virtual void releaseProcess(ProcessHandle handle) = 0;
     // Asks to be told, from the event loop on the UI thread (never from inside a platform
@@ -104,6 +137,11 @@ public:
     virtual double timeOfDay() const = 0;
 
     virtual bool openDocument(const QString& path) = 0;
+    // Opens a document with the system's viewer; calls noViewer (later, from the event loop,
+    // where the answer comes late) when there is none or it fails.
+    virtual void openDocumentOr(const QString& path, std::function<void()> noViewer) {
+        if (!openDocument(path)) noViewer();
+    }
     virtual void beep() = 0;
 
     // Asynchronous WAV playback; true when the sound started.

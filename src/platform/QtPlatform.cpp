@@ -1,7 +1,5 @@
 #include "QtPlatform.h"
 
-#include "TextOrder.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -14,19 +12,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "TextOrder.h"
+
 namespace kw {
 
 QtPlatform::QtPlatform() = default;
 
-QtPlatform::~QtPlatform() {
-    // Coders outlive the program by design; only our bookkeeping goes.
-    for (auto& child : children_) {
-        if (child->process && child->process->state() != QProcess::NotRunning) {
-            child->process->setParent(nullptr);
-            (void)child->process.release();
-        }
-    }
-}
+// Coders outlive the program by design: a child still running is left running.
+QtPlatform::~QtPlatform() = default;
 
 PathStyle QtPlatform::pathStyle() const {
     QStringList mounts;
@@ -42,6 +35,14 @@ QString QtPlatform::programFolder() const {
         QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath());
 }
 
+ProgramLayout QtPlatform::programLayout() const {
+    LayoutEnvironment environment;
+    environment.folderExists = [](const QString& folder) { return QFileInfo(folder).isDir(); };
+    environment.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    environment.home = QDir::homePath();
+    return DecideProgramLayout(pathStyle(), programFolder(), environment);
+}
+
 bool QtPlatform::acquireSingleInstance() {
 #ifdef Q_OS_WIN
     // A lock file names its holder by process id, which Windows reuses: after a crash a new
@@ -55,14 +56,13 @@ bool QtPlatform::acquireSingleInstance() {
 }
 
 std::optional<quint32> QtPlatform::fileSizeByName(const QString& path) const {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir()) return std::nullopt;
-    return static_cast<quint32>(static_cast<quint64>(info.size()) & 0xFFFFFFFFu);
+    const std::optional<quint64> size = native::fileSizeOf(path);
+    if (!size) return std::nullopt;
+    return static_cast<quint32>(*size & 0xFFFFFFFFu);
 }
 
 bool QtPlatform::fileExists(const QString& path) const {
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    return native::fileSizeOf(path).has_value();
 }
 
 DeleteResult QtPlatform::deleteFile(const QString& path) {
@@ -74,6 +74,8 @@ DeleteResult QtPlatform::deleteFile(const QString& path) {
     }
     return DeleteResult::Failed;
 }
+
+bool QtPlatform::moveToTrash(const QString& path) { return QFile::moveToTrash(path); }
 
 int QtPlatform::processorCount() const { return QThread::idealThreadCount(); }
 
@@ -122,24 +124,29 @@ DriveType QtPlatform::driveType(const QString& drive) const {
 }
 
 SubfolderListing QtPlatform::listSubfolders(const QString& folder) const {
-    const QFileInfo info(folder);
-    if (!info.exists() || !info.isDir()) {
-        const QString root = pathStyle().rootOfPath(folder);
-        const bool rootMissing = !QFileInfo(root).isDir();
-        return {rootMissing ? FolderListStatus::DriveNotReady : FolderListStatus::FolderNotFound, {}};
+    QStringList names;
+    switch (native::subfolderNamesOf(folder, names)) {
+        case native::FolderState::Missing: {
+            const QString root = pathStyle().rootOfPath(folder);
+            const bool rootMissing = !QFileInfo(root).isDir();
+            return {
+                rootMissing ? FolderListStatus::DriveNotReady : FolderListStatus::FolderNotFound,
+                {}};
+        }
+        case native::FolderState::Unreadable: {
+            // An unreadable folder lists as empty, but a drive whose root cannot be read is
+            // not ready.
+            const PathStyle style = pathStyle();
+            const bool isRoot = style.withTrailingSeparator(folder) == style.rootOfPath(folder);
+            return {isRoot ? FolderListStatus::DriveNotReady : FolderListStatus::Ok, {}};
+        }
+        case native::FolderState::Readable:
+            break;
     }
-    QDir dir(folder);
-    // An unreadable folder lists as empty, but a drive whose root cannot be read is not ready.
-    if (!dir.isReadable()) {
-        const PathStyle style = pathStyle();
-        const bool isRoot = style.withTrailingSeparator(folder) == style.rootOfPath(folder);
-        return {isRoot ? FolderListStatus::DriveNotReady : FolderListStatus::Ok, {}};
-    }
+    SortInTextOrder(names);
     SubfolderListing listing;
     // Only the separator is needed here; pathStyle() would read the mount table each time.
     const QString base = PathStyle(native::pathFlavour()).withTrailingSeparator(folder);
-    const QStringList names =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     listing.fullPaths.reserve(names.size());
     for (const QString& name : names) listing.fullPaths.append(base + name);
     return listing;
@@ -155,34 +162,49 @@ bool isListedName(const QString& name, const QString& extension) {
 // A list fill enumerates folders of thousands of files: the system's own listing with the
 // entry types it already knows, and a plain suffix test, cost a fraction of QDirIterator.
 QStringList QtPlatform::listFiles(const QString& folder, const QString& extension) const {
-    QStringList names = native::fileNamesOf(folder);
-    names.removeIf([&extension](const QString& name) { return !isListedName(name, extension); });
+    QStringList names;
+    native::visitFileNames(folder, [&](const QString& name) {
+        if (isListedName(name, extension)) names.append(name);
+        return true;
+    });
     SortInTextOrder(names);
     return names;
 }
 
+bool QtPlatform::visitFiles(const QString& folder,
+                            const std::function<bool(const QString& name)>& visit) const {
+    return native::visitFileNames(folder, [&](const QString& name) {
+        return name.startsWith(QLatin1Char('.')) || visit(name);
+    });
+}
+
+namespace native {
+QProcessEnvironment childEnvironment(ProcessEnvironment kind) {
+    QProcessEnvironment environment;
+    if (kind != ProcessEnvironment::SoundClient) return environment;
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"XDG_RUNTIME_DIR", "PULSE_SERVER", "PULSE_COOKIE", "PIPEWIRE_RUNTIME_DIR", "HOME"}) {
+        const QString key = QString::fromLatin1(name);
+        if (own.contains(key)) environment.insert(key, own.value(key));
+    }
+    return environment;
+}
+}  // namespace native
 
 ProcessHandle QtPlatform::startProcess(const ProcessRequest& request) {
-    auto child = std::make_shared<Child>();
-    child->process = std::make_unique<QProcess>();
-    QProcess& process = *child->process;
-    process.setProcessEnvironment(QProcessEnvironment());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    native::prepareProcess(process, request);
-    Child* raw = child.get();
-    QObject::connect(&process, &QProcess::readyReadStandardError, &process,
-                     [this, raw] { drainErrorStream(*raw); });
-    process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1)) return 0;
-    const ProcessHandle handle = nextHandle_++;
+    const ProcessHandle handle = nextHandle_;
+    // Queued, so a handler may release the process whose notice this is; a notice still
+    // queued when the platform goes is dropped with its context.
+    QObject* context = noticeContext_.get();
+    auto onExit = [this, context, handle] {
+        QMetaObject::invokeMethod(
+            context, [this, handle] { notifyExit(handle); }, Qt::QueuedConnection);
+    };
+    std::unique_ptr<native::ChildProcess> child = native::startChild(request, onExit);
+    if (!child) return 0;
+    ++nextHandle_;
     children_.insert(handle, std::move(child));
-    QObject::connect(&process, &QProcess::finished, noticeContext_.get(), [this, handle] {
-        // Queued, so a handler may release the process whose signal this is.
-        QMetaObject::invokeMethod(noticeContext_.get(), [this, handle] { notifyExit(handle); },
-                                  Qt::QueuedConnection);
-    });
     return handle;
 }
 
@@ -200,52 +222,110 @@ void QtPlatform::notifyExit(ProcessHandle handle) {
     for (const auto& handler : handlers) handler(handle);
 }
 
-void QtPlatform::drainErrorStream(Child& child) {
-    child.errorTail += child.process->readAllStandardError();
-    if (child.errorTail.size() > kErrorTailBytes) {
-        child.errorTail = child.errorTail.right(kErrorTailBytes);
-    }
-}
-
 bool QtPlatform::processRunning(ProcessHandle handle) {
     const auto found = children_.constFind(handle);
-    if (found == children_.constEnd()) return false;
-    Child& child = **found;
-    if (child.process->state() == QProcess::NotRunning) return false;
-    // A zero-time wait lets QProcess notice an exit without an event-loop pass.
-    if (child.process->waitForFinished(0)) {
-        drainErrorStream(child);
-        return false;
-    }
-    drainErrorStream(child);
-    return child.process->state() != QProcess::NotRunning;
+    return found != children_.constEnd() && (*found)->running();
 }
 
 void QtPlatform::terminateProcess(ProcessHandle handle) {
     const auto found = children_.constFind(handle);
-    if (found == children_.constEnd()) return;
-    QProcess& process = *(*found)->process;
-    if (process.state() == QProcess::NotRunning) return;
-    process.kill();
-    process.waitForFinished(5000);
+    if (found != children_.constEnd() && (*found)->running()) (*found)->kill();
 }
 
 QString QtPlatform::processErrorTail(ProcessHandle handle) const {
     const auto found = children_.constFind(handle);
     if (found == children_.constEnd()) return {};
-    const QByteArray& tail = (*found)->errorTail;
+    const QByteArray tail = (*found)->errorTail();
     // Start at a line boundary so the tooltip never begins mid-line.
     const qsizetype firstBreak = tail.size() >= kErrorTailBytes ? tail.indexOf('\n') : -1;
     const QByteArray whole = firstBreak >= 0 ? tail.mid(firstBreak + 1) : tail;
     return QString::fromLocal8Bit(whole).trimmed();
 }
 
+std::optional<ProcessExit> QtPlatform::processExit(ProcessHandle handle) const {
+    const auto found = children_.constFind(handle);
+    if (found == children_.constEnd()) return std::nullopt;
+    return (*found)->exit();
+}
+
 void QtPlatform::releaseProcess(ProcessHandle handle) {
     const auto found = children_.find(handle);
-    if (found == children_.end()) return;
-    if ((*found)->process->state() != QProcess::NotRunning) return;
+    if (found == children_.end() || (*found)->running()) return;
     children_.erase(found);
 }
+
+// ---- children through QProcess -----------------------------------------------------------
+
+namespace native {
+
+void appendBounded(QByteArray& tail, const QByteArray& more, qsizetype limit) {
+    tail += more;
+    if (tail.size() > limit) tail = tail.right(limit);
+}
+
+namespace {
+class QProcessChild : public ChildProcess {
+public:
+    explicit QProcessChild(ExitNotice onExit) : onExit_(std::move(onExit)) {}
+    ~QProcessChild() override {
+        if (process_->state() != QProcess::NotRunning) {
+            // Left running: QProcess would kill it and wait.
+            process_->setParent(nullptr);
+            (void)process_.release();
+        }
+    }
+    bool start(const ProcessRequest& request) {
+        QProcess& process = *process_;
+        process.setProcessEnvironment(childEnvironment(request.environment));
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        prepareProcess(process, request);
+        QObject::connect(&process, &QProcess::readyReadStandardError, &process,
+                         [this] { drain(); });
+        process.start(QIODevice::ReadOnly);
+        if (!process.waitForStarted(-1)) return false;
+        QObject::connect(&process, &QProcess::finished, &process, [this] { onExit_(); });
+        return true;
+    }
+    bool running() override {
+        if (process_->state() == QProcess::NotRunning) return false;
+        // A zero-time wait lets QProcess notice an exit without an event-loop pass.
+        const bool ended = process_->waitForFinished(0);
+        drain();
+        return !ended && process_->state() != QProcess::NotRunning;
+    }
+    void kill() override {
+        process_->kill();
+        process_->waitForFinished(5000);
+    }
+    std::optional<ProcessExit> exit() const override {
+        if (process_->state() != QProcess::NotRunning) return std::nullopt;
+        ProcessExit exit;
+        exit.crashed = process_->exitStatus() == QProcess::CrashExit;
+        exit.code = process_->exitCode();
+        if (exit.crashed) exit.crashName = crashName(exit.code);
+        return exit;
+    }
+    QByteArray errorTail() const override { return tail_; }
+
+private:
+    void drain() {
+        appendBounded(tail_, process_->readAllStandardError(), QtPlatform::kErrorTailBytes);
+    }
+    std::unique_ptr<QProcess> process_ = std::make_unique<QProcess>();
+    QByteArray tail_;
+    ExitNotice onExit_;
+};
+}  // namespace
+
+std::unique_ptr<ChildProcess> startQProcessChild(const ProcessRequest& request, ExitNotice onExit) {
+    auto child = std::make_unique<QProcessChild>(std::move(onExit));
+    if (!child->start(request)) return nullptr;
+    return child;
+}
+
+}  // namespace native
 
 double QtPlatform::timeOfDay() const {
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;

@@ -6,11 +6,40 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <memory>
 
 #include "Platform.h"
 
 namespace kw {
+
+namespace native {
+// One started child process. The program keeps at most 2 KiB of its error stream (the last
+// lines) and lets the rest go, so a chatty child never blocks on a full pipe nor grows memory.
+class ChildProcess {
+public:
+    virtual ~ChildProcess() = default;
+    // Zero-time check whether it still runs; reads what it wrote to its error stream meanwhile.
+    virtual bool running() = 0;
+    // Ends it at once and waits for it to be gone.
+    virtual void kill() = 0;
+    // How it ended; nothing while it runs.
+    virtual std::optional<ProcessExit> exit() const = 0;
+    virtual QByteArray errorTail() const = 0;
+};
+using ExitNotice = std::function<void()>;
+// Starts a child without waiting: the environment of its kind, null standard input and output, the
+// error stream kept as above. `onExit` is called from the event loop soon after it ended
+// (where the system can tell). nullptr when it could not be started.
+std::unique_ptr<ChildProcess> startChild(const ProcessRequest& request, ExitNotice onExit);
+// The same through QProcess, for systems without a cheaper start.
+std::unique_ptr<ChildProcess> startQProcessChild(const ProcessRequest& request, ExitNotice onExit);
+// A child's environment: none for coders; for players, the sound-client variables that the
+// program itself has.
+QProcessEnvironment childEnvironment(ProcessEnvironment kind);
+// Keeps the last `limit` bytes of a stream in `tail`.
+void appendBounded(QByteArray& tail, const QByteArray& more, qsizetype limit);
+}  // namespace native
 
 // The real services, built on QtCore. Window-system services (message boxes, the busy
 // pointer, the beep, sound) are left to a subclass in the program; here they fall back to
@@ -22,11 +51,13 @@ public:
 
     PathStyle pathStyle() const override;
     QString programFolder() const override;
+    ProgramLayout programLayout() const override;
     bool acquireSingleInstance() override;
 
     std::optional<quint32> fileSizeByName(const QString& path) const override;
     bool fileExists(const QString& path) const override;
     DeleteResult deleteFile(const QString& path) override;
+    bool moveToTrash(const QString& path) override;
 
     int processorCount() const override;
     FreeSpace freeSpace(const QString& folder) const override;
@@ -35,11 +66,14 @@ public:
     DriveType driveType(const QString& drive) const override;
     SubfolderListing listSubfolders(const QString& folder) const override;
     QStringList listFiles(const QString& folder, const QString& extension) const override;
+    bool visitFiles(const QString& folder,
+                    const std::function<bool(const QString& name)>& visit) const override;
 
     ProcessHandle startProcess(const ProcessRequest& request) override;
     bool processRunning(ProcessHandle handle) override;
     void terminateProcess(ProcessHandle handle) override;
     QString processErrorTail(ProcessHandle handle) const override;
+    std::optional<ProcessExit> processExit(ProcessHandle handle) const override;
     void releaseProcess(ProcessHandle handle) override;
     int subscribeProcessExits(std::function<void(ProcessHandle)> handler) override;
     void unsubscribeProcessExits(int token) override;
@@ -58,11 +92,6 @@ public:
     static constexpr qsizetype kErrorTailBytes = 2048;
 
 private:
-    struct Child {
-        std::unique_ptr<QProcess> process;
-        QByteArray errorTail;
-    };
-    void drainErrorStream(Child& child);
     void notifyExit(ProcessHandle handle);
 
     std::unique_ptr<QLockFile> instanceLock_;
@@ -70,7 +99,7 @@ private:
     // The instance mutex; it goes with the process, so nothing is left after a crash.
     std::shared_ptr<void> instanceMutex_;
 #endif
-    QHash<ProcessHandle, std::shared_ptr<Child>> children_;
+    QHash<ProcessHandle, std::shared_ptr<native::ChildProcess>> children_;
     ProcessHandle nextHandle_ = 1;
     QHash<int, std::function<void(ProcessHandle)>> exitHandlers_;
     int nextExitToken_ = 1;
@@ -85,10 +114,18 @@ QString instanceLockPath();
 DriveType driveTypeOf(const QString& drive, const QString& fileSystemType, const QString& device);
 bool isRealFileSystem(const QString& fileSystemType);
 void prepareProcess(QProcess& process, const ProcessRequest& request);
-// The names of the regular files of a folder (links to files included), hidden and system
-// files left out, in the order the system lists them; empty when it cannot be listed.
-QStringList fileNamesOf(const QString& folder);
+// Calls `visit` with the names of the regular files of a folder (links to files included),
+// hidden and system files left out, in the order the system lists them, until it returns
+// false; false when the folder cannot be opened.
+bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit);
+// The names of a folder's subfolders (without "." and ".."), as the system lists them.
+enum class FolderState { Readable, Unreadable, Missing };
+FolderState subfolderNamesOf(const QString& folder, QStringList& names);
+// The size of a file that exists and is not a folder.
+std::optional<quint64> fileSizeOf(const QString& path);
 PathFlavour pathFlavour();
+// A readable name of the signal (POSIX) or exception code (Windows) that ended a process.
+QString crashName(int code);
 #ifdef Q_OS_WIN
 // The Win32 forms of the services whose Qt form differs from the system's own.
 FreeSpace diskFreeSpace(const QString& folder);

@@ -107,6 +107,22 @@ TextEntries TextEntries::of(UiLanguage language) {
     e.TxtDriveNotReady = t("Drive is not ready, change another drive", "Диск недоступен, выберите другой диск");
     e.TxtRestoreDefaults =
         t("Restore default codec settings?", "Восстановить настройки кодеков по умолчанию?");
+    e.TxtJobExitCode = t("The coder ended with exit code %1", "Кодер завершился с кодом %1");
+    e.TxtJobSignal = t("The coder was ended by signal %1", "Кодер остановлен сигналом %1");
+    e.TxtJobReplacesFile = t("Replaces an existing file, which goes to the trash",
+                             "Заменяет существующий файл, он будет перемещён в корзину");
+    e.TxtJobNotTrashed =
+        t("The existing file could not be moved to the trash, so it was left as it is",
+          "Существующий файл не удалось переместить в корзину, он оставлен как есть");
+    e.TxtNoteToTrashOne = t("%1 existing file goes to the trash",
+                            "Существующих файлов, перемещаемых в корзину: %1");
+    e.TxtNoteToTrashMany = t("%1 existing files go to the trash",
+                             "Существующих файлов, перемещаемых в корзину: %1");
+    e.TxtNoteLeftOutOne = t("%1 file left out: %2", "Пропущено файлов: %1 (%2)");
+    e.TxtNoteLeftOutMany = t("%1 files left out: %2", "Пропущено файлов: %1 (%2)");
+    e.TxtLeftOutMpcRate = t("Musepack needs 44100 Hz", "для Musepack нужно 44100 Гц");
+    e.TxtLeftOutCbrRate = t("a constant bitrate above 160 kbps needs 32000 Hz or more",
+                            "для постоянного потока выше 160 Кб/с нужно не меньше 32000 Гц");
     return e;
 }
 

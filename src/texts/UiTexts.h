@@ -54,6 +54,18 @@ struct TextEntries {
     QString TxtUnitKbps;
     QString TxtDriveNotReady;
     QString TxtRestoreDefaults;
+    // Conversion list: why a job failed, what a row will replace, and the conversion
+    // area's note. "%1" and "%2" stand for a number and a reason.
+    QString TxtJobExitCode;
+    QString TxtJobSignal;
+    QString TxtJobReplacesFile;
+    QString TxtJobNotTrashed;
+    QString TxtNoteToTrashOne;
+    QString TxtNoteToTrashMany;
+    QString TxtNoteLeftOutOne;
+    QString TxtNoteLeftOutMany;
+    QString TxtLeftOutMpcRate;
+    QString TxtLeftOutCbrRate;
 
     static TextEntries of(UiLanguage language);
 };

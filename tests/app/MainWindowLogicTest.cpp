@@ -115,8 +115,10 @@ TEST(WindowLogicStatistics, AllFilesAndCheckClicksRecomputeTheForecast) {
     FakePlatform platform(PathFlavour::Posix);
     platform.useRealFileSystem();
     platform.setProgramFolder(folder.path());
-    folder.writeSparseFile("a.wav", test::MakeWavHeader(2, 44100, 16, 4096 * 1024 - 8), 4096 * 1024);
-    folder.writeSparseFile("b.wav", test::MakeWavHeader(2, 44100, 16, 6144 * 1024 - 8), 6144 * 1024);
+    folder.writeSparseFile("a.wav", test::MakeWavHeader(2, 44100, 16, 4096 * 1024 - 8),
+                           4096 * 1024);
+    folder.writeSparseFile("b.wav", test::MakeWavHeader(2, 44100, 16, 6144 * 1024 - 8),
+                           6144 * 1024);
     MainWindowLogic logic(platform, ProgramPathsOf(platform));
     logic.Start();
     logic.fileList().setBrowseFolder(folder.path());
@@ -132,7 +134,8 @@ TEST(WindowLogicStatistics, AllFilesAndCheckClicksRecomputeTheForecast) {
     EXPECT_EQ(logic.selectionStats().lblInfo(9), "1.4 MB");
     logic.toolbar().setPressed(5, false);
     logic.tbMain_ButtonClick(5);
-    logic.fileList().model().setData(logic.fileList().model().index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    logic.fileList().model().setData(logic.fileList().model().index(0, 0), Qt::Checked,
+                                     Qt::CheckStateRole);
     EXPECT_EQ(logic.selectionStats().lblInfo(3), "1");
 }
 

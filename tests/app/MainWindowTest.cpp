@@ -9,7 +9,7 @@
 #include "app/MainWindowLogic.h"
 #include "app/WindowLayout.h"
 #include "app/widgets/MainWindow.h"
-#include "platform/Twips.h"
+#include "platform/FontTwipScale.h"
 
 namespace kw {
 namespace {
@@ -31,16 +31,20 @@ protected:
     // As a window system resizes the window: Qt's own minimum size is not in the way.
     static void resizeOuter(MainWindow& w, const QSize& outerTwips) {
         const QSize extent = w.frameGeometry().size() - w.size();
+        const TwipScale scale = ScaleOf(&w);
         w.windowHandle()->resize(
-            QSize(TwipsToPixels(outerTwips.width()), TwipsToPixels(outerTwips.height())) - extent);
+            QSize(scale.px(outerTwips.width()), scale.px(outerTwips.height())) - extent);
+        // The window sizes itself back from the event loop, after the resize is handled.
+        QApplication::processEvents();
+        QApplication::sendPostedEvents();
         QApplication::processEvents();
     }
     static QRect placed(const MainWindow& w, const char* name) {
         return w.findChild<QWidget*>(QString::fromLatin1(name))->geometry();
     }
     static QSize outerTwips(const MainWindow& w) {
-        return {PixelsToTwips(w.frameGeometry().width()),
-                PixelsToTwips(w.frameGeometry().height())};
+        const TwipScale scale = ScaleOf(&w);
+        return {scale.tw(w.frameGeometry().width()), scale.tw(w.frameGeometry().height())};
     }
 
     FakePlatform platform{PathFlavour::Windows};
@@ -51,13 +55,14 @@ protected:
 TEST_F(Window, AResizeBelowTheMinimumComesBackToIt) {
     MainWindow w(logic);
     showAt(w, {11000, 8000});
+    const TwipScale scale = ScaleOf(&w);
     EXPECT_EQ(w.frameGeometry().size(),
-              QSize(TwipsToPixels(kMinimumOuterWidth), TwipsToPixels(kMinimumOuterHeight)));
-    // The right column is the outer width less 3675.
-    EXPECT_EQ(placed(w, "lstMain").width(), TwipsToPixels(kMinimumOuterWidth - 3675));
-    EXPECT_EQ(placed(w, "drvMain").width(), TwipsToPixels(3285));
+              QSize(scale.px(kMinimumOuterWidth), scale.px(kMinimumOuterHeight)));
+    // The right column is the outer width less 3675 (pixel edges may round by one).
+    EXPECT_NEAR(placed(w, "lstMain").width(), scale.px(kMinimumOuterWidth - 3675), 1);
+    EXPECT_NEAR(placed(w, "drvMain").width(), scale.px(3285), 1);
     resizeOuter(w, {kMinimumOuterWidth, 8000});
-    EXPECT_EQ(outerTwips(w).height(), PixelsToTwips(TwipsToPixels(kMinimumOuterHeight)));
+    EXPECT_EQ(outerTwips(w).height(), scale.tw(scale.px(kMinimumOuterHeight)));
     EXPECT_EQ(ended, 0);
 }
 
@@ -66,15 +71,15 @@ TEST_F(Window, ATallerWindowMovesTheLowerPanelsDownAndStretchesTheLists) {
     showAt(w, {12000, 9000});
     const QRect options = placed(w, "frOptions"), info = placed(w, "frInfo");
     const QRect tree = placed(w, "tvMain"), list = placed(w, "lstMain");
+    const QRect drives = placed(w, "drvMain");
     resizeOuter(w, {12000, 10000});
-    const int taller = w.frameGeometry().height() - TwipsToPixels(9000);
+    const int taller = w.frameGeometry().height() - ScaleOf(&w).px(9000);
     ASSERT_GT(taller, 0);
     EXPECT_EQ(placed(w, "frOptions"), options.translated(0, taller));
     EXPECT_EQ(placed(w, "frInfo"), info.translated(0, taller));
     EXPECT_EQ(placed(w, "tvMain"), tree.adjusted(0, 0, 0, taller));
     EXPECT_EQ(placed(w, "lstMain"), list.adjusted(0, 0, 0, taller));
-    EXPECT_EQ(placed(w, "drvMain").width(), TwipsToPixels(3285))
-        << "the left column keeps its width";
+    EXPECT_EQ(placed(w, "drvMain").width(), drives.width()) << "the left column keeps its width";
 }
 
 TEST_F(Window, MinimisingAndRestoringKeepsTheLayout) {

@@ -32,6 +32,12 @@ TEST_F(StartupChecks, FoldersEndWithTheSeparatorAlsoInADriveRoot) {
     EXPECT_EQ(ProgramPathsOf(platform).ToolFolder, "E:\\codec\\");
 }
 
+TEST_F(StartupChecks, PortableProgramKeepsHelpAndSettingsInItsFolder) {
+    const ProgramPaths paths = ProgramPathsOf(platform);
+    EXPECT_EQ(paths.HelpFile, "C:\\Audio\\help\\rus\\index.htm");
+    EXPECT_EQ(paths.SettingsFolder, "C:\\Audio\\");
+}
+
 TEST_F(StartupChecks, AllToolsPresentPassesWithoutMessageEvenWithoutLosslessCoders) {
     EXPECT_TRUE(PassStartupChecks(platform, ProgramPathsOf(platform)));
     EXPECT_TRUE(platform.messages.isEmpty());

@@ -17,10 +17,10 @@ LayoutInput input(int width, int height, int toolbar = 1020) {
 TEST(WindowLayout, MatchesTheReferenceArrangementAt12000By9000) {
     const WindowLayout l = ComputeWindowLayout(input(12000, 9000));
     const std::pair<QRect, QRect> cases[] = {
-        {l.drvMain, {60, 1080, 3285, 315}},     {l.frPlayer, {3405, 960, 8325, 465}},
-        {l.tvMain, {60, 1455, 3285, 3945}},     {l.frOptions, {60, 5520, 3285, 2400}},
-        {l.lstMain, {3405, 1455, 8325, 5415}},  {l.frInfo, {3405, 6930, 8325, 990}},
-        {l.frEncode0, {0, -30, 12000, 7980}},   {l.pbMain, {120, 210, 8085, 660}},
+        {l.drvMain, {60, 1080, 3285, 315}},    {l.frPlayer, {3405, 960, 8325, 465}},
+        {l.tvMain, {60, 1455, 3285, 3945}},    {l.frOptions, {60, 5520, 3285, 2400}},
+        {l.lstMain, {3405, 1455, 8325, 5415}}, {l.frInfo, {3405, 6930, 8325, 990}},
+        {l.frEncode0, {0, -30, 12000, 7980}},  {l.pbMain, {120, 210, 8085, 660}},
     };
     for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
     EXPECT_EQ(l.lstMainColumn1, 8325 - (1100 + 900 + 1100 + 1125 + 1100) - 360);

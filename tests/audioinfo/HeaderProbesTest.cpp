@@ -109,12 +109,24 @@ TEST_F(ProbeTable, Ogg) {
                    oggPage(441000, 0, QByteArray(100, 'z')).left(60),
                0,
                {"open-last.ogg", "196", "0:00:05", "~128", "44100", "2"}},
-              // A bad checksum or another stream's page is no last page: the estimate stays.
+              // Short of the file's end a page must match its checksum, and a page of another
+              // stream never counts: the estimate stays.
               {"bad-crc.ogg",
                oggHeader(2, 44100, 128000) + QByteArray(200000, 'a') +
-                   oggPage(441000, 0, QByteArray(100, 'z'), false),
+                   oggPage(441000, 0, QByteArray(100, 'z'), false) + "trailing",
                0,
-               {"bad-crc.ogg", "195", "0:00:12", "~128", "44100", "2"}},
+               {"bad-crc.ogg", "196", "0:00:12", "~128", "44100", "2"}},
+              {"good-crc.ogg",
+               oggHeader(2, 44100, 128000) + QByteArray(200000, 'a') +
+                   oggPage(441000, 0, QByteArray(100, 'z')) + "trailing",
+               0,
+               {"good-crc.ogg", "196", "0:00:10", "~128", "44100", "2"}},
+              // A last page beyond the usual share of the end read is still found.
+              {"long-page.ogg",
+               oggHeader(2, 44100, 128000) + QByteArray(200000, 'a') +
+                   oggPage(441000, 0, QByteArray(255, 'z')) + QByteArray(9000, 'n'),
+               0,
+               {"long-page.ogg", "204", "0:00:10", "~128", "44100", "2"}},
               {"other-stream.ogg",
                oggHeader(2, 44100, 128000) + QByteArray(200000, 'a') +
                    oggPage(441000, 1, QByteArray(100, 'z')),

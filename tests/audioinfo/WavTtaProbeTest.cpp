@@ -118,6 +118,13 @@ TEST_F(ProbeTable, Wav) {
              MakeWavHeader(2, 44100, 16, 36 + 176400 * 10).left(44) + QByteArray(352800, '\0'),
              0,
              {"cut.wav", "345", "0:00:02", "1411", "44100", "Stereo"}},
+            // Block align 0 and counts no file has: the block size comes from channels times
+            // bits (past 32-bit integers here).
+            {"huge-format.wav",
+             riff(chunk("fmt ", le16(1) + le16(65281) + le32(1) + le32(0) + le16(0) + le16(65535)) +
+                  chunk("data", QByteArray(8, '\0'))),
+             0,
+             {"huge-format.wav", "0", "0:00:00", "4278190", "1", "Stereo"}},
             {"float.wav", MakeWav(2, 44100, 32, 100, 3), 0, {}},
             {"extensible-float.wav",
              riff(chunk("fmt ", fmtBody(0xFFFE, 2, 44100, 32, kFloatGuid)) +

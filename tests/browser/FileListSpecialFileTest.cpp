@@ -42,12 +42,13 @@ public:
         : FakePlatform(PathFlavour::Posix), swapped_(std::move(swapped)) {
         useRealFileSystem();
     }
-    QStringList listFiles(const QString& folder, const QString& extension) const override {
-        const QStringList names = FakePlatform::listFiles(folder, extension);
+    bool visitFiles(const QString& folder,
+                    const std::function<bool(const QString& name)>& visit) const override {
+        const bool listed = FakePlatform::visitFiles(folder, visit);
         const QByteArray path = QFile::encodeName(folder + swapped_);
         if (::unlink(path.constData()) != 0 || ::mkfifo(path.constData(), 0600) != 0)
             ADD_FAILURE() << "no FIFO";
-        return names;
+        return listed;
     }
 
 private:

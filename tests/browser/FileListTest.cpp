@@ -3,11 +3,16 @@
 #include <QDir>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
+#include <QThread>
+#include <mutex>
+#include <new>
 
 #include "FakePlatform.h"
 #include "TempFolder.h"
-#include "browser/FileList.h"
 #include "audioinfo/NumberText.h"
+#include "audioinfo/Probes.h"
+#include "browser/FileList.h"
 #include "browser/FileListTotals.h"
 
 namespace kw {
@@ -88,7 +93,11 @@ protected:
         TableProbe::reset();
         QLocale::setDefault(savedLocale);
     }
-    void useTableProbes() { list.setMaskTable(&TableProbe::masks); }
+    // The table probes record their calls, so they run one at a time.
+    void useTableProbes() {
+        list.setMaskTable(&TableProbe::masks);
+        list.setProbeThreads(1);
+    }
     void fill(const QString& folderPath) {
         list.setBrowseFolder(folderPath);
         list.FillFileList();
@@ -246,6 +255,7 @@ TEST(FileListWindowsStyle, ListedFolderGetsTheBackslash) {
     TableProbe::reset();
     TableProbe::answerAll = true;
     list.setMaskTable(&TableProbe::masks);
+    list.setProbeThreads(1);
     list.setBrowseFolder(QStringLiteral("C:\\Music"));
     list.FillFileList();
     EXPECT_EQ(list.ListedFolder(), QStringLiteral("C:\\Music\\"));
@@ -260,6 +270,7 @@ TEST_F(FileListTest, ProgressAdvancesPerFileAndReportsAFewHundredTimes) {
         memory.addFile(QStringLiteral("/m/%1.wav").arg(i, 4, 10, QLatin1Char('0')));
     FileList big(memory, host);
     big.setMaskTable(&TableProbe::masks);
+    big.setProbeThreads(1);
     TableProbe::answerAll = true;
     TableProbe::list = &big;
     QList<int> reported;
@@ -281,6 +292,165 @@ TEST_F(FileListTest, ProgressAdvancesPerFileAndReportsAFewHundredTimes) {
     EXPECT_EQ(big.model().count(), files);
 }
 
+// Everything a fill shows, recorded for comparing two fills.
+struct FillRecord {
+    QList<QStringList> rows;
+    QStringList log;
+    QStringList panels;
+    QStringList progress;  // every report of the bar: visible, value / maximum
+    QString listedFolder;
+    bool operator==(const FillRecord&) const = default;
+};
+
+// The WAV probe, except that a name holding "throw" fails as a failed allocation would;
+// records the threads it ran on.
+struct ThreadedProbe {
+    static inline std::mutex mutex;
+    static inline QSet<Qt::HANDLE> threads;
+    static std::optional<AudioFileInfo> probe(const QString& folder, const QString& name) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            threads.insert(QThread::currentThreadId());
+        }
+        if (name.contains(QLatin1String("throw"))) throw std::bad_alloc();
+        return ProbeWav(folder, name);
+    }
+    static QList<MaskProbe> masks(TypeFilter filter) {
+        QList<MaskProbe> table = MasksOf(filter);
+        for (MaskProbe& mask : table) {
+            if (mask.extension == QLatin1String(".wav") || filter == TypeFilter::Lossless)
+                mask.probe = &ThreadedProbe::probe;
+        }
+        return table;
+    }
+};
+
+FillRecord recordFill(const QString& folder, TypeFilter filter, int threads,
+                      const FileList::MaskTable& table = {}) {
+    test::FakePlatform platform(PathFlavour::Posix);
+    platform.useRealFileSystem();
+    RecordingHost host;
+    FileList list(platform, host);
+    if (table) list.setMaskTable(table);
+    list.setProbeThreads(threads);
+    list.setAloneTime(std::chrono::microseconds(0));  // helpers from the first file on
+    list.setTypeFilter(filter);
+    FillRecord record;
+    QObject::connect(&list, &FileList::progressChanged, [&] {
+        const FillProgress& bar = list.progress();
+        record.progress
+            << QStringLiteral("%1 %2/%3").arg(bar.visible).arg(bar.value).arg(bar.maximum);
+    });
+    // A first fill of another folder, so that a failed fill shows what it leaves standing.
+    list.setBrowseFolder(QDir::tempPath());
+    list.FillFileList();
+    host.log.clear();
+    record.progress.clear();
+    list.setBrowseFolder(folder);
+    list.FillFileList();
+    for (int row = 0; row < list.model().count(); ++row) record.rows << list.model().cells(row);
+    record.log = host.log;
+    record.panels = host.panels;
+    record.listedFolder = list.ListedFolder();
+    return record;
+}
+
+TEST_F(FileListTest, ParallelFillShowsExactlyWhatTheSequentialFillShows) {
+    // 600 WAV files of many shapes, some that fail the signature, in shuffled name order.
+    const QString many = folder.makeFolder("many");
+    for (int i = 0; i < 600; ++i) {
+        const QString name = QStringLiteral("many/%1 Track.%2")
+                                 .arg((i * 7919) % 600, 3, 10, QLatin1Char('0'))
+                                 .arg(i % 3 == 0 ? "WAV" : "wav");
+        folder.writeFile(name, i % 17 == 5 ? QByteArray(60, 'x')
+                                           : MakeWav(1 + i % 2, 8000 + 100 * i, 16, 1000 * i));
+    }
+    // An incomplete row in the middle ends the totals.
+    folder.makeFolder("incomplete");
+    for (int i = 0; i < 50; ++i)
+        folder.writeFile(QStringLiteral("incomplete/%1.wav").arg(i), MakeWav(2, 44100, 16, 4 * i));
+    folder.writeFile("incomplete/25a.wav", MakeWav(2, 0, 16, 100));
+    // A probe that fails outright ends the fill at that file: the rows before it stay.
+    folder.makeFolder("failing");
+    for (int i = 0; i < 80; ++i)
+        folder.writeFile(QStringLiteral("failing/%1.wav").arg(i, 2, 10, QLatin1Char('0')),
+                         MakeWav(2, 44100, 16, 4 * i));
+    folder.writeFile("failing/40 throw.wav", MakeWav(2, 44100, 16, 4));
+    // Lossless: five masks, each probed completely before the next.
+    folder.makeFolder("lossless");
+    for (const char* name : {"b.flac", "a.flac", "c.tta", "d.wv", "e.ape", "f.tak", "g.wav"})
+        folder.writeFile(QStringLiteral("lossless/") + name, MakeWav(2, 44100, 16, 400));
+
+    struct Case {
+        const char* folder;
+        TypeFilter filter;
+        FileList::MaskTable table;
+        int expectedRows;
+    };
+    const FileList::MaskTable threaded = &ThreadedProbe::masks;
+    const Case cases[] = {
+        {"many", TypeFilter::Wav, {}, 600 - 35},         {"many", TypeFilter::Mp3, {}, 0},
+        {"incomplete", TypeFilter::Wav, {}, 51},         {"failing", TypeFilter::Wav, threaded, 40},
+        {"lossless", TypeFilter::Lossless, threaded, 6}, {"missing", TypeFilter::Wav, {}, 0},
+    };
+    for (const Case& c : cases) {
+        const QString path = folder.path() + c.folder;
+        const FillRecord sequential = recordFill(path, c.filter, 1, c.table);
+        ThreadedProbe::threads.clear();
+        const FillRecord parallel = recordFill(path, c.filter, 8, c.table);
+        EXPECT_EQ(sequential.rows.size(), c.expectedRows) << c.folder;
+        EXPECT_TRUE(parallel == sequential) << c.folder;
+        EXPECT_EQ(parallel.rows, sequential.rows) << c.folder;
+        EXPECT_EQ(parallel.log, sequential.log) << c.folder;
+        EXPECT_EQ(parallel.progress, sequential.progress) << c.folder;
+        EXPECT_LE(ThreadedProbe::threads.size(), 8) << "the pool is bounded";
+    }
+    // The failure rules behind those cases.
+    EXPECT_EQ(recordFill(folder.path() + "incomplete", TypeFilter::Wav, 8).log,
+              QStringList({"StopPreview"}));
+    const FillRecord failed = recordFill(folder.path() + "failing", TypeFilter::Wav, 8, threaded);
+    EXPECT_EQ(failed.log, QStringList({"StopPreview"}));
+    EXPECT_EQ(failed.rows.last().first(), "39.wav");
+    EXPECT_EQ(failed.progress.last(), "0 40/81");
+}
+
+TEST_F(FileListTest, FolderThatCannotBeOpenedKeepsWhatIsShown) {
+    folder.writeFile("a.wav", MakeWav(2, 44100, 16, 176400));
+    fill(folder.path());
+    const QStringList panels = host.panels;
+    QStringList unopenable = {folder.path() + "gone", folder.filePath("a.wav")};
+    const QString locked = folder.makeFolder("locked");
+    folder.writeFile("locked/b.wav", MakeWav(2, 44100, 16, 176400));
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    if (!QDir(locked).isReadable()) unopenable << locked;  // not when run by root
+    for (const QString& path : unopenable) {
+        host.log.clear();
+        fill(path);
+        EXPECT_EQ(column(0), QStringList({"a.wav"})) << path.toStdString();
+        EXPECT_EQ(list.ListedFolder(), folder.path());
+        EXPECT_EQ(host.panels, panels);
+        EXPECT_FALSE(list.progress().visible);
+        EXPECT_EQ(host.log, QStringList({"StopPreview"}));
+    }
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(FileListTest, FolderHoldsAudioStopsAtTheFirstAudioFile) {
+    test::FakePlatform memory(PathFlavour::Posix);
+    for (int i = 0; i < 1000; ++i) memory.addFile(QStringLiteral("/big/%1.wav").arg(i));
+    for (int i = 0; i < 10; ++i) memory.addFile(QStringLiteral("/other/%1.flac").arg(i));
+    memory.addFolder(QStringLiteral("/empty"));
+    EXPECT_TRUE(FolderHoldsAudio(memory, QStringLiteral("/big")));
+    EXPECT_EQ(memory.visitedNames, 1);
+    EXPECT_FALSE(FolderHoldsAudio(memory, QStringLiteral("/other")));
+    EXPECT_FALSE(FolderHoldsAudio(memory, QStringLiteral("/empty")));
+    EXPECT_FALSE(FolderHoldsAudio(memory, QStringLiteral("/missing")));
+    memory.visitedNames = 0;
+    EXPECT_EQ(FolderHasAudio(memory, QStringLiteral("/big")), 1);
+    EXPECT_EQ(memory.visitedNames, 1000);
+}
+
 TEST_F(FileListTest, FolderHasAudioCountsMasksWithoutLossless) {
     struct Case {
         const char* folder;
@@ -298,6 +468,7 @@ TEST_F(FileListTest, FolderHasAudioCountsMasksWithoutLossless) {
         const QString sub = folder.makeFolder(c.folder);
         for (const QString& name : c.files) folder.writeFile(QString(c.folder) + "/" + name, {});
         EXPECT_EQ(list.FolderHasAudio(sub), c.expected) << c.folder;
+        EXPECT_EQ(list.FolderHoldsAudio(sub), c.expected > 0) << c.folder;
     }
     EXPECT_EQ(list.FolderHasAudio(folder.path() + "missing/"), 0);
 }

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -11,7 +13,7 @@
 #include "browser/FileList.h"
 #include "browser/widgets/FileListView.h"
 #include "browser/widgets/FillProgressBar.h"
-#include "platform/Twips.h"
+#include "platform/FontTwipScale.h"
 
 namespace kw {
 namespace {
@@ -105,17 +107,38 @@ TEST_F(FileListViewTest, NamesAndInitialColumnWidths) {
     EXPECT_EQ(view->objectName(), QStringLiteral("lstMain"));
     EXPECT_EQ(bar->objectName(), QStringLiteral("pbMain"));
     EXPECT_TRUE(bar->isHidden());
+    const TwipScale scale = ScaleOf(view);
     const int twips[] = {1100, 900, 1100, 1125, 1100};
     for (int column = 1; column < 6; ++column) {
-        EXPECT_EQ(view->header()->sectionSize(column), TwipsToPixels(twips[column - 1])) << column;
+        EXPECT_EQ(view->header()->sectionSize(column), scale.px(twips[column - 1])) << column;
     }
     EXPECT_EQ(view->columnTwips2to6(), (std::array<int, 5>{1100, 900, 1100, 1125, 1100}));
-    view->header()->resizeSection(2, 100);  // as a user's drag does
-    EXPECT_EQ(view->columnTwips2to6(), (std::array<int, 5>{1100, 1500, 1100, 1125, 1100}));
+    view->header()->resizeSection(2, scale.px(1500));  // as a user's drag does
+    EXPECT_EQ(view->columnTwips2to6(),
+              (std::array<int, 5>{1100, scale.tw(scale.px(1500)), 1100, 1125, 1100}));
     view->setFirstColumnTwips(4500);
-    EXPECT_EQ(view->header()->sectionSize(0), 300);
+    EXPECT_EQ(view->header()->sectionSize(0), scale.px(4500));
     EXPECT_TRUE(list.model().headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt() &
                 Qt::AlignRight);
+}
+
+TEST_F(FileListViewTest, ALongFileNameEndsInAnEllipsisAndShowsWholeAsATip) {
+    const QString longName =
+        QStringLiteral("a very long name of a live recording, remastered and extended-128.mp3");
+    addFiles({"b-96.mp3", longName});
+    list.FillFileList();
+    ASSERT_EQ(names(), QStringList({longName, "b-96.mp3"}));
+    view->header()->resizeSection(0, 200);
+    QCoreApplication::processEvents();
+    const auto tipOver = [&](int row) {
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        QHelpEvent event(QEvent::ToolTip, cell.center(),
+                         view->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(view->viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipOver(1), QString()) << "a name that fits has no tip";
+    EXPECT_EQ(tipOver(0), longName);
 }
 
 TEST_F(FileListViewTest, HeaderClickSortsThroughTheList) {

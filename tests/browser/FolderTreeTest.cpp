@@ -279,6 +279,57 @@ TEST_F(WindowsTree, AFolderRemovedWhileShownRebuildsTheTree) {
     EXPECT_TRUE(platform.messages.isEmpty());
 }
 
+TEST_F(WindowsTree, ASubfolderVanishingDuringTheExpansionRebuildsTheTree) {
+    platform.addFolder(R"(C:\Music\Rock\Live)");
+    platform.addFolder(R"(C:\Music\Jazz)");
+    platform.addFolder(R"(C:\Other)");
+    start();
+    tree->GoToFolder(R"(C:\Music)");
+    // Rock goes between the listing of Music and the listing of Rock's own subfolders.
+    platform.beforeListing = [this](const QString& folder) {
+        if (folder == R"(C:\Music\Rock)") platform.removeFolder(R"(C:\Music\Rock)");
+    };
+    tree->tvMain_Expand(folder({"Music"}));
+    platform.beforeListing = nullptr;
+    EXPECT_EQ(model().Selected(), model().Root());
+    EXPECT_FALSE(model().IsExpanded(folder({"Music"})));
+    EXPECT_EQ(texts(model().Root()), QStringList({"Music", "Other"}));
+    tree->tvMain_Expand(folder({"Music"}));
+    EXPECT_EQ(texts(folder({"Music"})), QStringList{"Jazz"});
+    EXPECT_EQ(platform.busyDepth, 0);
+}
+
+TEST_F(WindowsTree, AStoredFolderOpensThoughAFolderBesideItsPathVanishes) {
+    platform.addFolder(R"(C:\Music\Rock\Live)");
+    platform.addFolder(R"(C:\Music\Temp)");
+    make();
+    // Temp goes between the listing of Music and its own listing, during the walk.
+    platform.beforeListing = [this](const QString& folder) {
+        if (folder == R"(C:\Music\Temp)") platform.removeFolder(folder);
+    };
+    tree->OpenStartFolder(R"(C:\Music\Rock)");
+    platform.beforeListing = nullptr;
+    EXPECT_EQ(model().FullPath(model().Selected()), R"(C:\Music\Rock)");
+    EXPECT_EQ(host.fills, QStringList{R"(C:\Music\Rock\)"});
+    EXPECT_EQ(texts(folder({"Music"})), QStringList{"Rock"}) << "the tree was rebuilt";
+    EXPECT_GE(platform.listedFolders.count(R"(C:\)"), 2);
+}
+
+TEST_F(WindowsTree, AFolderThatAlwaysListsAsMissingRebuildsOnlyOnce) {
+    // Odd is in the listing of C:\ but never found itself.
+    platform.beforeListing = [this](const QString& folder) {
+        if (folder == R"(C:\Odd)")
+            platform.removeFolder(folder);
+        else
+            platform.addFolder(R"(C:\Odd)");
+    };
+    start();
+    platform.beforeListing = nullptr;
+    EXPECT_EQ(platform.listedFolders.count(R"(C:\)"), 2);
+    EXPECT_EQ(texts(model().Root()), QStringList{"Odd"});
+    EXPECT_EQ(model().rowCount(folder({"Odd"})), 0);
+}
+
 TEST_F(WindowsTree, AVanishedFolderOnAnUnpluggedDriveFallsBackToTheProgramDrive) {
     platform.addFolder(R"(E:\Photos)");
     platform.addDrive("E:", DriveType::Removable);
@@ -350,7 +401,7 @@ TEST(FolderTreeRealFolders, AnUnreadableFolderListsAsEmpty) {
 
 // One insertion for a wide folder, each child read once; on the real file system.
 TEST(FolderTreeWide, TenThousandSubfoldersExpandInOneInsertion) {
-    test::TempFolder temp;
+    test::TempFolder temp(test::QuietTestFolder("FolderTreeWide"));
     constexpr int kCount = 10000;
     QDir dir(temp.path());
     ASSERT_TRUE(dir.mkdir("Wide"));

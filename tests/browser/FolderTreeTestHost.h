@@ -24,9 +24,9 @@ public:
     QString ListedFolder() const override { return listed; }
     QString BrowseFolder() const override { return browse; }
     void SetBrowseFolder(const QString& folder) override { browse = folder; }
-    int FolderHasAudio(const QString& folder) override {
+    bool FolderHoldsAudio(const QString& folder) override {
         audioChecks.append(folder);
-        return kw::FolderHasAudio(platform_, folder);
+        return kw::FolderHoldsAudio(platform_, folder);
     }
     const TextEntries& texts() const override { return texts_; }
     void Fatal(const QString& message) override { fatal.append(message); }

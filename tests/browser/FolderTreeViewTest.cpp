@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include "FakePlatform.h"
 #include "FolderTreeTestHost.h"
@@ -130,6 +133,38 @@ TEST_F(FolderTreeViewTest, ChoosingADriveInTheListRebuildsTheTree) {
     QTest::keyClick(drives.get(), Qt::Key_Down);
     EXPECT_EQ(platform.messages.size(), 1);
     EXPECT_EQ(drives->currentText(), "C:") << "the box follows the switch to the program drive";
+}
+
+TEST_F(FolderTreeViewTest, AnExpandedNodeLowInTheViewScrollsItsFirstChildrenIntoView) {
+    for (int i = 0; i < 40; ++i)
+        platform.addFolder(QStringLiteral(R"(C:\Z%1)").arg(i, 2, 10, QChar('0')));
+    for (int i = 0; i < 6; ++i) platform.addFolder(QStringLiteral(R"(C:\Z39\Part %1)").arg(i));
+    tree->OpenStartFolder(R"(C:\)");
+    const QModelIndex last = child(model().Root(), "Z39");
+    view->scrollTo(last, QAbstractItemView::PositionAtBottom);
+    clickExpander(last);
+    ASSERT_EQ(model().rowCount(last), 6);
+    const QRect shown = view->viewport()->rect();
+    EXPECT_TRUE(shown.contains(view->visualRect(last)));
+    for (int row = 0; row < 6; ++row)
+        EXPECT_TRUE(shown.contains(view->visualRect(model().index(row, 0, last)))) << row;
+}
+
+TEST_F(FolderTreeViewTest, ANameCutByTheTreeWidthShowsWholeAsATip) {
+    const QString name = QStringLiteral("A folder whose name is far longer than the tree is wide");
+    platform.addFolder(R"(C:\)" + name);
+    tree->OpenStartFolder(R"(C:\)");
+    view->resize(160, 400);
+    QApplication::processEvents();
+    const auto tipOver = [&](const QModelIndex& node) {
+        const QRect rect = view->visualRect(node);
+        QHelpEvent event(QEvent::ToolTip, rect.center(),
+                         view->viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(view->viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipOver(child(model().Root(), "Music")), QString()) << "a name that fits has no tip";
+    EXPECT_EQ(tipOver(child(model().Root(), name)), name);
 }
 
 TEST(FolderTreePictures, SevenDistinctPictures) {

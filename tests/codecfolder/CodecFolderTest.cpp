@@ -60,6 +60,9 @@ struct ToolRun {
     bool started = false;
     bool ended = false;
     QString errorTail;
+    std::optional<ProcessExit> exit;
+    bool exitedWith(int code) const { return exit && !exit->crashed && exit->code == code; }
+    bool failed() const { return exit && (exit->crashed || exit->code != 0); }
 };
 
 // Starts a tool as the program does and waits until it ends (or the generous deadline passes).
@@ -75,6 +78,7 @@ ToolRun RunTool(const QString& program, const QStringList& arguments) {
     run.ended = !platform.processRunning(handle);
     if (!run.ended) platform.terminateProcess(handle);
     run.errorTail = platform.processErrorTail(handle);
+    run.exit = platform.processExit(handle);
     platform.releaseProcess(handle);
     return run;
 }
@@ -230,6 +234,7 @@ TEST_P(CodecRoundTrip, EncodesAndDecodesBack) {
     const ToolRun encodeRun = RunTool(
         tool(trip.encoder), Arguments(trip.encoderForm, trip.encoderOptions, source, encoded));
     ASSERT_TRUE(encodeRun.started && encodeRun.ended);
+    EXPECT_TRUE(encodeRun.exitedWith(0)) << encodeRun.errorTail.toStdString();
     const qint64 encodedSize = QFileInfo(encoded).size();
     EXPECT_GT(encodedSize, 4096) << encodeRun.errorTail.toStdString();
     EXPECT_LT(encodedSize, wav.size());
@@ -243,6 +248,7 @@ TEST_P(CodecRoundTrip, EncodesAndDecodesBack) {
     const ToolRun decodeRun = RunTool(
         tool(trip.decoder), Arguments(trip.decoderForm, trip.decoderOptions, input, decoded));
     ASSERT_TRUE(decodeRun.started && decodeRun.ended);
+    EXPECT_TRUE(decodeRun.exitedWith(0)) << decodeRun.errorTail.toStdString();
     EXPECT_EQ(Entries(decodeFolder.path()),
               Sorted({kCyrillicBase + trip.extension, kCyrillicBase + ".wav"}));
 
@@ -385,6 +391,7 @@ TEST_F(CodecFolder, ApeAndTakEncodingEndWithAReasonAndNoOutput) {
             Arguments(c.form, c.options, source, folder.filePath(kTrickyBase + c.extension)));
         ASSERT_TRUE(run.started && run.ended);
         EXPECT_TRUE(run.errorTail.contains(c.reason)) << run.errorTail.toStdString();
+        EXPECT_TRUE(run.failed());
         EXPECT_EQ(Entries(folder.path()), QStringList({kTrickyBase + ".wav"}));
     }
 }
@@ -410,11 +417,55 @@ TEST_F(CodecFolder, ApeAndTakDecodersLeaveNoOutputForAFileOfAnotherFormat) {
         const ToolRun run = RunTool(tool(c.tool), Arguments(c.form, c.options, input, target));
         ASSERT_TRUE(run.started && run.ended);
         EXPECT_FALSE(run.errorTail.isEmpty());
+        EXPECT_TRUE(run.failed());
         EXPECT_LE(QFileInfo(target).size(), 512);
         for (const QString& name : Entries(folder.path())) {
             EXPECT_TRUE(name == kTrickyBase + c.extension || name == kTrickyBase + ".wav")
                 << name.toStdString();
         }
+    }
+}
+
+// The runner takes a coder's exit status as its verdict: each tool (wrapper or link) ends with
+// a failure status for a source it cannot use, here a missing one and one of another format.
+TEST_F(CodecFolder, EveryCoderEndsWithAFailureStatusForASourceItCannotUse) {
+    struct Case {
+        QString systemTool;
+        QString tool;
+        QString options;
+        CommandForm form;
+        QString extension;          // of the source
+        bool detectsForeignFormat;  // lame takes any file it cannot parse for raw samples
+    };
+    const QList<Case> cases = {
+        {"lame", "lame", "--preset standard --silent --priority", F::A, ".wav", false},
+        {"lame", "lame", "--decode", F::A, ".mp3", false},
+        {"oggenc", "oggenc2", "--quiet --quality 5", F::A, ".wav", true},
+        {"oggdec", "oggdec", "", F::A, ".ogg", true},
+        {"mpcenc", "mppenc", "--overwrite --silent --standard", F::A, ".wav", true},
+        {"mpcdec", "mppdec", "", F::A, ".mpc", true},
+        {"flac", "flac", "-f -5", F::B, ".wav", true},
+        {"flac", "flac", "-d -f", F::B, ".flac", true},
+        {"wavpack", "wavpack", "-h -l -q -y", F::A, ".wav", true},
+        {"wvunpack", "wvunpack", "-l -q -y", F::A, ".wv", true},
+        {"ffmpeg", "ttaenc", "-e", F::C, ".wav", true},
+        {"ffmpeg", "ttaenc", "-d", F::C, ".tta", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.tool + " " + c.options).toStdString());
+        if (!SystemHas(c.systemTool)) continue;
+        const test::TempFolder folder;
+        const QString target = folder.filePath(c.extension == ".wav" ? "out.bin" : "out.wav");
+        const QString missing = folder.filePath("missing" + c.extension);
+        const ToolRun gone = RunTool(tool(c.tool), Arguments(c.form, c.options, missing, target));
+        ASSERT_TRUE(gone.started && gone.ended);
+        EXPECT_TRUE(gone.failed()) << gone.errorTail.toStdString();
+        if (!c.detectsForeignFormat) continue;
+        const QString foreign =
+            folder.writeFile("foreign" + c.extension, QByteArray(20000, 'x') + "not audio");
+        const ToolRun wrong = RunTool(tool(c.tool), Arguments(c.form, c.options, foreign, target));
+        ASSERT_TRUE(wrong.started && wrong.ended);
+        EXPECT_TRUE(wrong.failed()) << wrong.errorTail.toStdString();
     }
 }
 
@@ -428,9 +479,9 @@ protected:
             ASSERT_FALSE(real.isEmpty()) << name;
             ASSERT_TRUE(QFile::link(real, bin.filePath(name)));
         }
-        for (const char* name : {"lame", "mpcdec", "oggenc", "oggdec", "ogg123", "wavpack",
-                                 "wvunpack", "ffmpeg", "ffplay"}) {
-            addStandIn(name, {});
+        for (const char* name : {"lame", "madplay", "mpcdec", "oggenc", "oggdec", "ogg123",
+                                 "wavpack", "wvunpack", "ffmpeg", "ffplay"}) {
+            addStandIn(name, "exit " + QByteArray::number(kStandInStatus) + "\n");
         }
         // The ffprobe stand-in reports a 24-bit source.
         addStandIn("ffprobe", "printf 'sample_fmt=s32\\nbits_per_raw_sample=24\\n'\n");
@@ -451,6 +502,8 @@ protected:
         return text.isEmpty() ? QStringList() : text.split('\n');
     }
 
+    // What every stand-in but ffprobe exits with; a wrapper must end with the same.
+    static constexpr int kStandInStatus = 7;
     test::TempFolder bin;
     test::TempFolder record;
     test::TempFolder codec;
@@ -495,6 +548,15 @@ TEST_F(RecordedTools, WrappersPassEveryPathAsOneArgument) {
          {"--quiet", "--bitrate", "128", "-o", d, s}},
         {"oggdec", {s, d}, "oggdec", {"-o", d, s}},
         {"oggdec", {"-p", s}, "ogg123", {"-q", s}},
+        {"madplay",
+         {"-b", "16", s, "-o", "wave:" + d},
+         "madplay",
+         {"-b", "16", s, "-o", "wave:" + d}},
+        {"madplay",
+         {"-Q", s},
+         "ffplay",
+         {"-nodisp", "-autoexit", "-loglevel", "error", "-protocol_whitelist", "file", "-f", "mp3",
+          "-i", "file:" + s}},
         {"mppdec", {s, d}, "mpcdec", {s, d}},
         {"mppdec",
          {"--silent", s},
@@ -528,16 +590,18 @@ TEST_F(RecordedTools, WrappersPassEveryPathAsOneArgument) {
         const ToolRun run = RunTool(codec.filePath(c.tool), c.arguments);
         ASSERT_TRUE(run.started && run.ended);
         EXPECT_EQ(recorded(c.standIn), c.expected) << run.errorTail.toStdString();
+        EXPECT_TRUE(run.exitedWith(kStandInStatus));
     }
     EXPECT_TRUE(Entries(music.path()).isEmpty());
 }
 
 TEST_F(RecordedTools, FolderHoldsWhatTheSystemHasAndRefillReplacesOnlyItsOwn) {
-    const QStringList wrapped = {"lame",    "mac",  "mac.decode-only",  "mppdec", "oggdec",
-                                 "oggenc2", "takc", "takc.decode-only", "ttaenc", "wavpack",
-                                 "wvunpack"};
-    // madplay, mpcenc and flac have no stand-in, so their entries are left out. The APE and
-    // TAK wrappers only decode, and a note beside each says so.
+    const QStringList wrapped = {
+        "ffplay",  "lame",    "mac",  "mac.decode-only",  "madplay", "mppdec",
+        "oggdec",  "oggenc2", "takc", "takc.decode-only", "ttaenc",  "wavpack",
+        "wvunpack"};
+    // mpcenc and flac have no stand-in, so their entries are left out; ffplay is a link. The
+    // APE and TAK wrappers only decode, and a note beside each says so.
     EXPECT_EQ(Entries(codec.path()), wrapped);
 
     // A tool that has gone since the last fill loses its entry; a file the script did not
@@ -548,7 +612,8 @@ TEST_F(RecordedTools, FolderHoldsWhatTheSystemHasAndRefillReplacesOnlyItsOwn) {
     ASSERT_TRUE(Fill(codec.path(), bin.path()));
     QStringList expected = wrapped;
     expected.removeOne("lame");
-    expected.prepend("flac");
+    expected.append("flac");
+    expected.sort();
     EXPECT_EQ(Entries(codec.path()), expected);
     EXPECT_EQ(ReadAll(codec.filePath("flac")), own);
     EXPECT_TRUE(ReadAll(codec.filePath("oggenc2")).startsWith("#!/bin/sh\n"));

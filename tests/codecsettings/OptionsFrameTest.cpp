@@ -11,7 +11,7 @@
 
 #include "PanelsFixture.h"
 #include "codecsettings/widgets/OptionsFrame.h"
-#include "platform/Twips.h"
+#include "platform/FontTwipScale.h"
 
 namespace kw {
 namespace {
@@ -39,11 +39,12 @@ TEST(OptionsFrame, ControlsCarryTheirNamesAndSitAtTheirPlaces) {
     EXPECT_EQ(f.frame.objectName(), "frOptions");
     EXPECT_EQ(f.frame.title(), "Encode Options");
     EXPECT_EQ(f.find<QPushButton>("cmdDefault")->text(), "Default");
-    EXPECT_EQ(f.find<QPushButton>("cmdDefault")->geometry(), QRect(144, 134, 65, 17));
-    EXPECT_EQ(f.find<QTabBar>("TabOpt")->pos(), QPoint(TwipsToPixels(120), TwipsToPixels(300)));
+    const TwipScale scale = ScaleOf(&f.frame);
+    EXPECT_EQ(f.find<QPushButton>("cmdDefault")->geometry(), scale.px(2160, 2010, 975, 255));
+    EXPECT_EQ(f.find<QTabBar>("TabOpt")->pos(), scale.px(120, 300, 0, 0).topLeft());
     for (const char* panel :
          {"frMp3Opt_0", "frMp3Opt_1", "frMp3Opt_2", "frFlacOpt_0", "frFlacOpt_4"}) {
-        EXPECT_EQ(f.find<QWidget>(panel)->geometry(), QRect(16, 48, 185, 73)) << panel;
+        EXPECT_EQ(f.find<QWidget>(panel)->geometry(), scale.px(240, 720, 2775, 1095)) << panel;
     }
     for (const char* name :
          {"cmbMode", "cmbPreset", "cmbCbr", "cmbModeOgg", "cmbPresetMpc", "cmbWv", "cmbApe"}) {

@@ -87,6 +87,45 @@ TEST_F(Runner, OutputsOfHalfAKibOrLessAreErrors) {
     }
 }
 
+// A coder's failure status wins over whatever it wrote, and the failed job leaves nothing.
+TEST_F(Runner, ACoderThatFailsOrIsKilledIsAnErrorAndItsOutputGoes) {
+    const struct {
+        ProcessExit exit;
+        quint64 bytes;
+        const char* errorTail;
+        S status;
+        const char* tooltip;
+    } cases[] = {
+        {{false, 0, {}}, 40000, "", S::Done, ""},
+        {{false, 1, {}}, 40000, "Error writing mp3 output", S::Error, "Error writing mp3 output"},
+        {{false, 3, {}}, 40000, "", S::Error, "The coder ended with exit code 3"},
+        {{true, 9, "SIGKILL"}, 40000, "", S::Error, "The coder was ended by signal SIGKILL"},
+        {{true, 11, "SIGSEGV"},
+         0,
+         "frame 12",
+         S::Error,
+         "The coder was ended by signal SIGSEGV\nframe 12"},
+        {{false, 0, {}}, 300, "", S::Error, ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(startBatch({"a.wav", "b.wav"}, flacSetup(), 1));
+        tick();
+        FakePlatform::FakeProcess* coder = platform.process(runner.slot(1).handle);
+        coder->exit = c.exit;
+        coder->errorTail = c.errorTail;
+        finishSlot(1, c.bytes, c.bytes > 0);
+        tick();
+        EXPECT_EQ(job(1).status, c.status) << c.exit.code;
+        EXPECT_EQ(job(1).errorText, QString(c.tooltip)) << c.exit.code;
+        EXPECT_EQ(platform.hasFile(job(1).outputPath), c.status == S::Done) << c.exit.code;
+        EXPECT_EQ(runner.display().lblEncodeTime[2],
+                  c.status == S::Done ? "Finished 1 of 2" : "Finished 0 of 2");
+        finishSlot(1, 4096);
+        tick();
+        EXPECT_FALSE(runner.isRunning());
+    }
+}
+
 TEST_F(Runner, AnErrorRowShowsWhatTheCoderWroteToItsErrorStream) {
     ASSERT_TRUE(startBatch({"a.wav"}, flacSetup()));
     tick();
@@ -152,21 +191,31 @@ TEST_F(Runner, LosslessDecodingPicksEachFilesDecoderOneJobAtATime) {
     EXPECT_FALSE(runner.isRunning());
 }
 
-TEST_F(Runner, AReadOnlyOldOutputMarksTheRowAndTheCoderStillRuns) {
+// An old output goes to the trash as its job starts; one that cannot go there is left
+// untouched and its coder, which would overwrite it, does not start.
+TEST_F(Runner, OldOutputsGoToTheTrashAndOneThatCannotIsLeftAlone) {
     platform.addFile(kFolder + "song.mp3", 5000);
-    platform.setReadOnly(kFolder + "song.mp3");
-    ASSERT_TRUE(startBatch({"song.wav", "other.wav"}, mp3Setup()));
-    platform.addFile(kFolder + "other.mp3", 5000);  // writable: simply replaced
+    platform.untrashable.insert(kFolder + "song.mp3");
+    platform.addFile(kFolder + "other.mp3", 5000);
+    ASSERT_TRUE(startBatch({"song.wav", "other.wav", "third.wav"}, mp3Setup()));
+    EXPECT_EQ(runner.display().lblNote, "2 existing files go to the trash");
     tick();
-    EXPECT_EQ(job(1).status, S::InProgress);
+    EXPECT_EQ(job(1).status, S::ReadOnly);
     EXPECT_TRUE(job(1).red);
     EXPECT_TRUE(job(1).bold);
+    EXPECT_EQ(job(1).errorText,
+              "The existing file could not be moved to the trash, so it was left as it is");
+    EXPECT_EQ(platform.fileSize(kFolder + "song.mp3"), 5000u);
+    EXPECT_EQ(job(2).status, S::InProgress);
     EXPECT_FALSE(job(2).red);
-    EXPECT_FALSE(platform.hasFile(kFolder + "other.mp3"));
-    EXPECT_EQ(platform.processes().size(), 2);
-    finishSlot(1, 80000);
+    EXPECT_EQ(platform.trashed, QStringList{kFolder + "other.mp3"});
+    ASSERT_EQ(platform.processes().size(), 2);  // other.wav and third.wav
+    EXPECT_TRUE(platform.processes()[0].request.commandLine.contains("other.wav"));
+    finishSlot(2, 80000);
+    finishSlot(3, 80000);
     tick();
-    EXPECT_EQ(job(1).status, S::Done);
+    EXPECT_EQ(statuses(), (QList<S>{S::ReadOnly, S::Done, S::Done}));
+    EXPECT_FALSE(runner.isRunning());
 }
 
 TEST_F(Runner, ACoderThatCannotStartIsReadOnlyAndTheBatchStillEnds) {
@@ -303,6 +352,25 @@ TEST_F(Runner, ABatchThatEndsBeforeAnyTickStillShowsItsElapsedTime) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(runner.isRunning());
     EXPECT_EQ(runner.display().lblEncodeTime[0], "0:00:03");
+}
+
+// The figures come from sizes read once: a completion looks up only its own output and the
+// running jobs', so its cost does not grow with the batch (nor is a done job's file re-read).
+TEST_F(Runner, ACompletionLooksUpOnlyTheRunningJobsWhateverTheBatchSize) {
+    for (const int rows : {20, 2000}) {
+        ASSERT_TRUE(startBatch(names(rows), flacSetup(), 4, 1024000));
+        tick();
+        int most = 0;
+        for (int done = 0; done < 12; ++done) {
+            const int before = platform.fileLookups;
+            finishSlot(done % 4 + 1, 102400);
+            platform.advance(1.0);
+            runner.tick();
+            most = std::max(most, platform.fileLookups - before);
+        }
+        // Its output, the three other running outputs, the next job's output name.
+        EXPECT_LE(most, 6) << rows;
+    }
 }
 
 TEST(ProgressTitle, StartsAtTheBlankEndingTheFinishedText) {

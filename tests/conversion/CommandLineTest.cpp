@@ -62,6 +62,32 @@ TEST(BuildCommandLine, PosixFormsAreArgumentVectors) {
     }
 }
 
+// Free command-line text reaches the coder as the coder itself would read it, never a shell.
+TEST(SplitOptions, QuotesGroupBackslashesEscapeQuotesAndNothingElseIsSpecial) {
+    using L = QStringList;
+    const struct {
+        const char* text;
+        QStringList expected;
+    } cases[] = {
+        {R"(--tt "A B" --ta Artist)", L{"--tt", "A B", "--ta", "Artist"}},
+        {R"(--tt "say \"hi\"")", L{"--tt", R"(say "hi")"}},
+        {R"(--tt "a ""quoted"" word")", L{"--tt", R"(a "quoted" word)"}},
+        {R"(--tt AC\DC "C:\dir\\" x)", L{"--tt", R"(AC\DC)", R"(C:\dir\)", "x"}},
+        {R"(--tt \\\"x)", L{"--tt", R"(\"x)"}},
+        {R"(--tt "" -V 2)", L{"--tt", "", "-V", "2"}},
+        {"--tt a;rm -rf ~ $(reboot) `id` 'x y' *",
+         L{"--tt", "a;rm", "-rf", "~", "$(reboot)", "`id`", "'x", "y'", "*"}},
+        {R"(--tt "one; $(two) `three`")", L{"--tt", "one; $(two) `three`"}},
+        {"  -V\t2  ", L{"-V", "2"}},
+        {R"(--tt "open end)", L{"--tt", "open end"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitOptions(c.text), c.expected) << c.text;
+    const ProcessRequest r =
+        BuildCommandLine(PathFlavour::Posix, "/k/codec/lame", R"(--tt "A B" --silent)",
+                         CommandForm::A, {"/m/a.wav", "/m/a.mp3"});
+    EXPECT_EQ(r.arguments, (L{"--tt", "A B", "--silent", "/m/a.wav", "/m/a.mp3"}));
+}
+
 TEST(BuildCommandLine, AHostileFileNameIsOneArgument) {
     const QString name = R"(a "b" $(x) ;c.wav)";
     const JobPaths p = JobPathsFor(PathFlavour::Posix, "/m/", name, ".wav", ".flac");

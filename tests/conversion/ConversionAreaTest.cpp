@@ -1,23 +1,39 @@
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
+#include <cstdlib>
 
 #include "RunnerFixture.h"
 #include "conversion/ConversionLayout.h"
 #include "conversion/widgets/ConversionArea.h"
+#include "platform/FontTwipScale.h"
 
 namespace kw::test {
 namespace {
 
+// Pixels from twips and back may differ by one.
+::testing::AssertionResult Near(const QRect& got, const QRect& want) {
+    const bool near =
+        std::abs(got.left() - want.left()) <= 1 && std::abs(got.top() - want.top()) <= 1 &&
+        std::abs(got.right() - want.right()) <= 1 && std::abs(got.bottom() - want.bottom()) <= 1;
+    if (near) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "got " << got.x() << "," << got.y() << " " << got.width() << "x" << got.height()
+           << ", want " << want.x() << "," << want.y() << " " << want.width() << "x"
+           << want.height();
+}
+
 class Area : public RunnerFixture {
 protected:
     Area() {
-        window.resize(800, 580);
-        area.resize(800, 532);  // 12000 x 7980 twips, the window at its minimum size
+        window.resize(scale.px(12000), scale.px(8700));
+        area.resize(scale.px(12000), scale.px(7980));  // the window at its minimum size
         window.show();
     }
     QVariant cell(int row, int column, int role) const {
@@ -26,6 +42,7 @@ protected:
     }
     QWidget window;
     ConversionArea area{runner, &window};
+    const TwipScale scale = ScaleOf(&area);
 };
 
 TEST_F(Area, ControlsCarryTheirNamesAndFixedPlaces) {
@@ -36,18 +53,21 @@ TEST_F(Area, ControlsCarryTheirNamesAndFixedPlaces) {
                              "lblEncodeTime_1", "lblEncodeTime_2"}) {
         EXPECT_NE(area.findChild<QWidget*>(name), nullptr) << name;
     }
-    EXPECT_EQ(area.cmbEncode(0)->geometry(), QRect(94, 14, 108, 20));
-    EXPECT_EQ(area.cmbEncode(1)->geometry(), QRect(94, 38, 108, 20));
-    EXPECT_EQ(area.imProc(5)->geometry(), QRect(24, 28, 9, 9));
-    EXPECT_EQ(area.frEncode(2)->geometry(), QRect(4, 464, 219, 66));
-    EXPECT_EQ(area.frEncode(3)->geometry(), QRect(227, 464, 555, 66));
-    EXPECT_EQ(area.frEncode(1)->geometry(), QRect(4, 0, 778, 466));
-    EXPECT_EQ(area.lstCode()->geometry(), QRect(8, 14, 761, 442));
+    const TwipScale& s = scale;
+    EXPECT_TRUE(Near(area.cmbEncode(0)->geometry(), s.px(1410, 210, 1620, 300)));
+    EXPECT_TRUE(Near(area.cmbEncode(1)->geometry(), s.px(1410, 570, 1620, 300)));
+    EXPECT_TRUE(Near(area.imProc(5)->geometry(), s.px(360, 420, 135, 135)));
+    EXPECT_TRUE(Near(area.frEncode(2)->geometry(), s.px(60, 6960, 3285, 990)));
+    EXPECT_TRUE(Near(area.frEncode(3)->geometry(), s.px(3405, 6960, 8325, 990)));
+    EXPECT_TRUE(Near(area.frEncode(1)->geometry(), s.px(60, 0, 11670, 6990)));
+    EXPECT_TRUE(Near(area.lstCode()->geometry(), s.px(120, 210, 11415, 6630)));
     QHeaderView* header = area.lstCode()->header();
-    EXPECT_EQ(header->sectionSize(1), 93);
-    EXPECT_EQ(header->sectionSize(4), 40);
-    EXPECT_EQ(header->sectionSize(0), 761 - (93 + 80 + 80 + 40 + 93) - 24);
-    EXPECT_EQ(area.pbEncode()->geometry(), QRect(8, 28, 539, 30));
+    EXPECT_EQ(header->sectionSize(1), s.px(1400));
+    EXPECT_EQ(header->sectionSize(4), s.px(600));
+    int columns = 0;
+    for (int c = 1; c < 6; ++c) columns += s.tw(header->sectionSize(c));
+    EXPECT_NEAR(header->sectionSize(0), s.px(11415 - columns - 360), 1);
+    EXPECT_TRUE(Near(area.pbEncode()->geometry(), s.px(120, 420, 8085, 450)));
 }
 
 // The area of a 12000 x 9000 window is 12000 x 7980; its boxes line up with the window's
@@ -78,7 +98,8 @@ TEST_F(Area, ItMirrorsTheBatchAndForwardsStopAndClose) {
 
     finishSlot(1, 0, false);
     tick();
-    EXPECT_EQ(cell(0, 1, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(cell(0, 1, Qt::ForegroundRole).value<QColor>(),
+              RedOnBase(QApplication::palette().color(QPalette::Base)));
     EXPECT_TRUE(cell(0, 1, Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(cell(1, 1, Qt::FontRole).isValid());
     EXPECT_EQ(area.lstCode()->currentIndex().row(), 0);
@@ -93,6 +114,24 @@ TEST_F(Area, ItMirrorsTheBatchAndForwardsStopAndClose) {
     EXPECT_TRUE(area.cmbEncode(1)->isEnabled());
     area.cmbEncode(1)->click();
     EXPECT_FALSE(area.isVisible());
+}
+
+// A batch that replaces files says so in a line above the list and marks those rows.
+TEST_F(Area, TheNoteTakesALineAboveTheListAndReplacingRowsCarryAnIcon) {
+    ASSERT_TRUE(startBatch(names(2), flacSetup()));
+    EXPECT_FALSE(area.lblNote()->isVisible());
+    const QRect fullList = area.lstCode()->geometry();
+
+    platform.addFile(kFolder + "track02.flac", 100);
+    ASSERT_TRUE(runner.PrepareBatch(flacSetup(), sourceOf(names(2))));
+    EXPECT_TRUE(area.lblNote()->isVisible());
+    EXPECT_EQ(area.lblNote()->text(), "1 existing file goes to the trash");
+    EXPECT_GE(area.lstCode()->y(), area.lblNote()->geometry().bottom());
+    EXPECT_EQ(area.lstCode()->geometry().bottom(), fullList.bottom());
+    EXPECT_FALSE(cell(0, 0, Qt::DecorationRole).isValid());
+    EXPECT_FALSE(cell(1, 0, Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(cell(1, 0, Qt::ToolTipRole).toString(),
+              "Replaces an existing file, which goes to the trash");
 }
 
 }  // namespace

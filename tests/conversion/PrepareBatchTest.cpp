@@ -24,29 +24,62 @@ protected:
     }
 };
 
-TEST_F(PrepareBatch, SkipsByTargetAndConstantBitrate) {
+// Files left out are said so in the note above the list, counting only chosen files.
+TEST_F(PrepareBatch, SkipsByTargetAndConstantBitrateAndSaysSo) {
     const struct {
         CoderSetup setup;
         const char* cbr;
         QStringList expected;
+        const char* note;
     } cases[] = {
         {{"mppenc.exe", "--overwrite --silent --standard", ".wav", ".mpc"},
          "192 kbps",
-         {"b44.wav"}},
-        {mp3Setup(), "192 kbps", {"a48.wav", "b44.wav"}},
+         {"b44.wav"},
+         "2 files left out: Musepack needs 44100 Hz"},
+        {mp3Setup(),
+         "192 kbps",
+         {"a48.wav", "b44.wav"},
+         "1 file left out: a constant bitrate above 160 kbps needs 32000 Hz or more"},
         {{"lame.exe", "--preset cbr 160 --silent --priority", ".wav", ".mp3"},
          "160 kbps",
-         {"a48.wav", "b44.wav", "c22.wav"}},
+         {"a48.wav", "b44.wav", "c22.wav"},
+         ""},
         {{"lame.exe", "--preset extreme --silent --priority", ".wav", ".mp3"},
          "320 kbps",
-         {"a48.wav", "b44.wav", "c22.wav"}},
+         {"a48.wav", "b44.wav", "c22.wav"},
+         ""},
     };
     for (const auto& c : cases) {
         BatchSource source = mixedRates();
         source.cmbCbrText = c.cbr;
         EXPECT_TRUE(runner.PrepareBatch(c.setup, source));
         EXPECT_EQ(queued(), c.expected) << c.setup.Options.toStdString();
+        EXPECT_EQ(runner.display().lblNote, QString(c.note));
     }
+    BatchSource source = mixedRates();
+    source.rows[0].checked = false;  // not chosen: not left out either
+    host.entries = TextEntries::of(UiLanguage::Russian);
+    EXPECT_TRUE(runner.PrepareBatch(cases[0].setup, source));
+    EXPECT_EQ(runner.display().lblNote,
+              QString::fromUtf8("Пропущено файлов: 1 (для Musepack нужно 44100 Гц)"));
+}
+
+// Rows whose output name is taken are marked before anything starts, the note counts them,
+// and a lossless decode predicts each file's own output name.
+TEST_F(PrepareBatch, MarksTheRowsThatReplaceAnExistingFile) {
+    for (const char* name : {"a.flac", "a.wav", "b.wv", "c.ape", "c.wav"})
+        platform.addFile(kFolder + name, 5000);
+    ASSERT_TRUE(runner.PrepareBatch(*DecodeSetup(TypeFilter::Lossless, true),
+                                    sourceOf({"a.flac", "b.wv", "c.ape"})));
+    const ConversionListModel& model = runner.model();
+    QList<bool> marked;
+    for (int row = 0; row < 3; ++row)
+        marked << model.data(model.index(row, 0), ConversionListModel::ReplacesRole).toBool();
+    EXPECT_EQ(marked, (QList<bool>{true, false, true}));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::ToolTipRole).toString(),
+              "Replaces an existing file, which goes to the trash");
+    EXPECT_EQ(runner.display().lblNote, "2 existing files go to the trash");
+    EXPECT_TRUE(platform.trashed.isEmpty());  // nothing moves before its job starts
 }
 
 TEST_F(PrepareBatch, TakesCheckedRowsOrAllFiles) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include "ConversionE2E.h"
 
@@ -75,6 +78,129 @@ TEST_F(TestCoderBatch, AFailingCoderGivesAnErrorRowWithItsErrorStreamAsTooltip) 
     EXPECT_TRUE(runner.display().cmbEncodeEnabled[1]);
 }
 
+// A coder that writes part of its output and then fails, or is killed, leaves an Error row
+// and no output; a clean exit with the output written is Done.
+TEST_F(TestCoderBatch, TheCodersExitStatusDecidesAndAFailedJobLeavesNoOutput) {
+    ASSERT_TRUE(folder.addTestCoders({"lame"}));
+    const struct {
+        const char* config;
+        S status;
+        const char* tooltip;
+    } cases[] = {
+        {"bytes=6000\n", S::Done, ""},
+        {"bytes=6000\nexit=1\nstderr=Error writing mp3 output\n", S::Error,
+         "Error writing mp3 output"},
+        {"bytes=6000\nexit=4\n", S::Error, "The coder ended with exit code 4"},
+        {"bytes=6000\nsignal=9\n", S::Error, "The coder was ended by signal SIGKILL"},
+        {"bytes=6000\nsignal=11\n", S::Error, "The coder was ended by signal SIGSEGV"},
+    };
+    folder.writeNoiseWav("a.wav", 0.05);
+    const QString output = folder.musicFolder() + "a.mp3";
+    for (const auto& c : cases) {
+        folder.writeCoderConfig(QString("delay_ms=10\n") + c.config);
+        ASSERT_TRUE(runner.PrepareBatch({"lame", "--preset standard --silent", ".wav", ".mp3"},
+                                        SourceFor(folder, {"a.wav"}, 2)));
+        ASSERT_TRUE(RunUntilEnded(runner));
+        EXPECT_EQ(statuses(), QList<S>{c.status}) << c.config;
+        EXPECT_EQ(runner.model().job(0).errorText, QString(c.tooltip)) << c.config;
+        EXPECT_EQ(QFileInfo::exists(output), c.status == S::Done) << c.config;
+        QFile::remove(output);
+    }
+}
+
+// The desktop trash in a folder of the test's own (XDG_DATA_HOME), cleared afterwards.
+class PrivateTrash {
+public:
+    PrivateTrash()
+        : saved_(qgetenv("XDG_DATA_HOME")), hadValue_(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data_.path()));
+    }
+    ~PrivateTrash() {
+        if (hadValue_)
+            qputenv("XDG_DATA_HOME", saved_);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    // The trashed file of that name and the original path its record gives.
+    QByteArray contents(const QString& name) const {
+        QFile file(data_.path() + "Trash/files/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The names in the trash, the oldest first.
+    QStringList names() const {
+        return QDir(data_.path() + "Trash/files")
+            .entryList(QDir::Files, QDir::Time | QDir::Reversed);
+    }
+    QString originalPath(const QString& name) const {
+        QFile info(data_.path() + "Trash/info/" + name + ".trashinfo");
+        if (!info.open(QIODevice::ReadOnly)) return {};
+        for (const QByteArray& line : info.readAll().split('\n')) {
+            if (line.startsWith("Path=")) return QUrl::fromPercentEncoding(line.mid(5));
+        }
+        return {};
+    }
+
+private:
+    TempFolder data_;
+    QByteArray saved_;
+    bool hadValue_;
+};
+
+// Decoding MP3s to WAV would replace the WAV masters of the same names: they go to the
+// trash, from where they come back byte for byte, and a failing coder leaves the old output
+// there and nothing half-written in the folder.
+TEST_F(TestCoderBatch, ReplacedFilesGoToTheTrashAndComeBackWhole) {
+    PrivateTrash trash;
+    ASSERT_TRUE(folder.addTestCoders({"lame"}));
+    const QString m = folder.musicFolder();
+    folder.writeNoiseWav("a.mp3", 0.05);  // the contents do not matter to testcoder
+    const QString master = folder.writeNoiseWav("a.wav", 0.2);
+    const QByteArray masterBytes = [&] {
+        QFile f(master);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    folder.writeCoderConfig("bytes=7000\ndelay_ms=10\n");
+    ASSERT_TRUE(
+        runner.PrepareBatch(*DecodeSetup(TypeFilter::Mp3, false), SourceFor(folder, {"a.mp3"}, 2)));
+    EXPECT_EQ(runner.display().lblNote, "1 existing file goes to the trash");
+    ASSERT_TRUE(RunUntilEnded(runner));
+    EXPECT_EQ(statuses(), QList<S>{S::Done});
+    EXPECT_EQ(QFileInfo(m + "a.wav").size(), 7000);
+    EXPECT_EQ(trash.contents("a.wav"), masterBytes);
+    EXPECT_EQ(trash.originalPath("a.wav"), m + "a.wav");
+
+    // Now the 7000-byte decode is the old output, and the coder fails half way.
+    folder.writeCoderConfig("bytes=3000\ndelay_ms=10\nexit=1\n");
+    ASSERT_TRUE(
+        runner.PrepareBatch(*DecodeSetup(TypeFilter::Mp3, false), SourceFor(folder, {"a.mp3"}, 2)));
+    ASSERT_TRUE(RunUntilEnded(runner));
+    EXPECT_EQ(statuses(), QList<S>{S::Error});
+    EXPECT_FALSE(QFileInfo::exists(m + "a.wav"));
+    EXPECT_EQ(QDir(m).entryList(QDir::Files), QStringList{"a.mp3"});
+    // Both replaced files wait in the trash, the second under a name of its own.
+    const QStringList trashed = trash.names();
+    ASSERT_EQ(trashed.size(), 2);
+    EXPECT_EQ(trash.contents(trashed[0]), masterBytes);
+    EXPECT_EQ(trash.contents(trashed[1]).size(), 7000);
+    EXPECT_EQ(trash.originalPath(trashed[1]), m + "a.wav");
+}
+
+// A coder that floods its error stream neither blocks on the pipe nor grows the program: the
+// tooltip keeps whole last lines within the 2 KiB bound.
+TEST_F(TestCoderBatch, AFloodedErrorStreamKeepsOnlyItsLastLines) {
+    ASSERT_TRUE(folder.addTestCoders({"lame"}));
+    folder.writeCoderConfig("stderr_lines=50000\nbytes=6000\ndelay_ms=10\nexit=2\n");
+    folder.writeNoiseWav("a.wav", 0.05);
+    ASSERT_TRUE(runner.PrepareBatch({"lame", "--preset standard --silent", ".wav", ".mp3"},
+                                    SourceFor(folder, {"a.wav"}, 2)));
+    ASSERT_TRUE(RunUntilEnded(runner));
+    EXPECT_EQ(statuses(), QList<S>{S::Error});
+    const QString tooltip = runner.model().job(0).errorText;
+    EXPECT_LE(tooltip.size(), 2048);
+    EXPECT_TRUE(tooltip.startsWith("error line ")) << tooltip.left(40).toStdString();
+    EXPECT_TRUE(tooltip.endsWith("error line 50000")) << tooltip.right(40).toStdString();
+}
+
 TEST_F(TestCoderBatch, AHostileFileNameReachesTheCoderAsExactlyOneArgument) {
     ASSERT_TRUE(folder.addTestCoders({"lame"}));
     folder.writeCoderConfig("record=1\nbytes=2048\ndelay_ms=10\n");
@@ -92,6 +218,28 @@ TEST_F(TestCoderBatch, AHostileFileNameReachesTheCoderAsExactlyOneArgument) {
     EXPECT_EQ(calls[0].arguments, (QStringList{"--preset", "cbr", "192", "--silent", "--priority",
                                                m + name, m + R"(a "b" $(x) ;c.mp3)"}));
     EXPECT_TRUE(QFileInfo::exists(m + R"(a "b" $(x) ;c.mp3)"));
+}
+
+// The free command-line text of the Mp3 panel reaches lame as lame would read it itself:
+// quotes group a title, and ";", "$()" and backticks stay literal characters.
+TEST_F(TestCoderBatch, AFreeCommandLineIsSplitLikeTheCodersOwnAndNeverByAShell) {
+    ASSERT_TRUE(folder.addTestCoders({"lame"}));
+    folder.writeCoderConfig("record=1\nbytes=2048\ndelay_ms=10\n");
+    folder.writeNoiseWav("a.wav", 0.05);
+    EncoderOptions options;
+    options.cmbMode = 4;
+    options.txtCmd = R"(  -V 2 --tt "Side A; $(rm -rf x) `id`" --ta \"Q\" )";
+    const auto setup = EncodeSetup("Mp3", options, false);
+    ASSERT_TRUE(setup);
+    ASSERT_TRUE(runner.PrepareBatch(*setup, SourceFor(folder, {"a.wav"}, 2)));
+    ASSERT_TRUE(RunUntilEnded(runner));
+    EXPECT_EQ(statuses(), QList<S>{S::Done});
+    const auto calls = folder.recordedCalls();
+    ASSERT_EQ(calls.size(), 1);
+    const QString m = folder.musicFolder();
+    EXPECT_EQ(calls[0].arguments,
+              (QStringList{"-V", "2", "--tt", "Side A; $(rm -rf x) `id`", "--ta", "\"Q\"",
+                           "--silent", "--priority", m + "a.wav", m + "a.mp3"}));
 }
 
 TEST_F(TestCoderBatch, AMissingCoderIsReadOnlyAndTheBatchEnds) {

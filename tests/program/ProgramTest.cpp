@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRect>
 #include <QTemporaryDir>
@@ -116,16 +117,17 @@ protected:
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("XDG_RUNTIME_DIR", folder.filePath("run"));
         env.insert("HOME", folder.path());
+        for (const QString& name : extraEnvironment.keys()) env.insert(name, extraEnvironment.value(name));
         return env;
     }
 
-    QProcess* startProgram() {
+    QProcess* startProgram(const QStringList& arguments = {}) {
         auto* p = new QProcess;
         p->setProcessEnvironment(environment());
         p->setWorkingDirectory(folder.path());
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->setStandardOutputFile(QProcess::nullDevice());
-        p->start(program, {});
+        p->start(program, arguments);
         p->waitForStarted(60000);
         programs.append(p);
         return p;
@@ -159,6 +161,7 @@ protected:
 
     QTemporaryDir folder;
     QString program;
+    QProcessEnvironment extraEnvironment;
     QProcess xvfb;
     QProcess windowManager;
     QString display;
@@ -289,6 +292,90 @@ TEST_F(ProgramRun, WithoutAWindowManagerASmallerSizeComesBack) {
         EXPECT_GE(back.width(), 800);
         EXPECT_GE(back.height(), 600);
     });
+}
+
+// The program as `cmake --install` lays it out: its coders in lib/kestrelwave/codec, its
+// settings in the user's configuration folder, since it cannot write beside itself.
+TEST_F(ProgramRun, InstalledProgramKeepsItsSettingsInTheUserConfigFolderAndStaysSingle) {
+    const QString prefix = folder.filePath("usr");
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start("cmake", {"--install", qEnvironmentVariable("KW_BUILD_DIR"), "--prefix", prefix});
+    ASSERT_TRUE(install.waitForFinished(300000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    program = prefix + "/bin/kestrelwave";
+    extraEnvironment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
+
+    QProcess* first = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    EXPECT_FALSE(titles().contains("Kestrelwave")) << "the installed coders are found";
+    QProcess* second = startProgram({folder.path()});
+    ASSERT_FALSE(waitFor("Kestrelwave").isEmpty()) << "a second start, also with a folder, is refused";
+    EXPECT_EQ(drive({"enter", "Kestrelwave"}).first, 0);
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    ASSERT_TRUE(first->waitForFinished(60000));
+
+    EXPECT_EQ(QFileInfo(folder.filePath("config/kestrelwave/kstrlwav.cfg")).size(), 10310);
+    EXPECT_FALSE(QFile::exists(prefix + "/bin/kstrlwav.cfg"));
+}
+
+// Help goes through xdg-open, as on a desktop without a session of its own: to $BROWSER when
+// that works, else to the program's own help window.
+TEST_F(ProgramRun, HelpGoesToTheSystemBrowserOrElseToTheProgramsOwnWindow) {
+    QDir(folder.path()).mkpath("help/rus");
+    const QString page = folder.filePath("help/rus/index.htm");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KW_SOURCE_DIR") + "/help/rus/index.htm", page));
+    const QString browser = folder.filePath("browser");
+    const QString opened = folder.filePath("opened");
+    {
+        QFile script(browser);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n").toUtf8());
+    }
+    QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID"}) {
+        extraEnvironment.insert(name, "");
+    }
+    extraEnvironment.insert("XDG_DATA_DIRS", folder.filePath("no-applications"));
+    extraEnvironment.insert("BROWSER", browser);
+
+    QProcess* p = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    EXPECT_EQ(drive({"key", kMainTitle, "F1"}).first, 0);
+    QFile record(opened);
+    for (int i = 0; i < 1200 && !record.exists(); ++i) QThread::msleep(50);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly)) << "the browser was not started";
+    EXPECT_EQ(QString::fromUtf8(record.readAll()), page);
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_FALSE(titles().contains("Kestrelwave Help"));
+
+    extraEnvironment.insert("BROWSER", "/bin/false");  // xdg-open finds no browser at all
+    p = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    EXPECT_EQ(drive({"key", kMainTitle, "F1"}).first, 0);
+    EXPECT_FALSE(waitFor("Kestrelwave Help").isEmpty())
+        << "no help window; windows: " << titles().join(", ").toStdString();
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    ASSERT_TRUE(p->waitForFinished(60000));
+}
+
+TEST_F(ProgramRun, AFolderOnTheCommandLineIsOpenedInsteadOfTheStoredOne) {
+    QDir(folder.path()).mkpath("Music/Rock");
+    QFile wav(folder.filePath("Music/Rock/a.wav"));
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    wav.close();
+    for (const QString& argument : {folder.filePath("Music/Rock"), folder.filePath("Music/Rock/a.wav")}) {
+        QFile::remove(folder.filePath("kstrlwav.cfg"));  // without an argument: the drive's root
+        QProcess* p = startProgram({argument});
+        ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+        EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(settings().mid(70, 1024).trimmed()), folder.filePath("Music/Rock/")) << argument.toStdString();
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
   xdriver.py resize TITLE W H       resize the window itself, as a client without a window
                                     manager can
   xdriver.py wm SECONDS             wait until a window manager runs on the display
+  xdriver.py key TITLE KEYSYM       press a key in the window (F1, Escape, ...)
 """
 import sys
 import time
@@ -114,10 +115,11 @@ def main():
         window.configure(width=int(sys.argv[3]), height=int(sys.argv[4]))
         d.sync()
         return 0
-    if command == "enter":
+    if command in ("enter", "key"):
         window.set_input_focus(X.RevertToParent, X.CurrentTime)
         d.sync()
-        code = d.keysym_to_keycode(XK.string_to_keysym("Return"))
+        keysym = "Return" if command == "enter" else sys.argv[3]
+        code = d.keysym_to_keycode(XK.string_to_keysym(keysym))
         xtest.fake_input(d, X.KeyPress, code)
         xtest.fake_input(d, X.KeyRelease, code)
         d.sync()

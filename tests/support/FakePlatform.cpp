@@ -81,6 +81,7 @@ void FakePlatform::setReadOnly(const QString& path, bool readOnly) {
 void FakePlatform::removeFile(const QString& path) { files_.remove(path); }
 
 std::optional<quint32> FakePlatform::fileSizeByName(const QString& path) const {
+    ++fileLookups;
     if (real_) return real_->fileSizeByName(path);
     const auto found = files_.constFind(path);
     if (found == files_.constEnd()) return std::nullopt;
@@ -88,8 +89,18 @@ std::optional<quint32> FakePlatform::fileSizeByName(const QString& path) const {
 }
 
 bool FakePlatform::fileExists(const QString& path) const {
+    ++fileLookups;
     if (real_) return real_->fileExists(path);
     return files_.contains(path);
+}
+
+bool FakePlatform::moveToTrash(const QString& path) {
+    if (real_) return real_->moveToTrash(path);
+    if (!files_.contains(path) || untrashable.contains(path)) return false;
+    files_.remove(path);
+    readOnly_.remove(path);
+    trashed.append(path);
+    return true;
 }
 
 DeleteResult FakePlatform::deleteFile(const QString& path) {
@@ -124,6 +135,7 @@ DriveType FakePlatform::driveType(const QString& drive) const {
 
 SubfolderListing FakePlatform::listSubfolders(const QString& folder) const {
     listedFolders.append(folder);
+    if (beforeListing) beforeListing(folder);
     if (real_) return real_->listSubfolders(folder);
     const PathStyle style = pathStyle();
     const QString drive = style.driveOf(folder);
@@ -156,6 +168,25 @@ QStringList FakePlatform::listFiles(const QString& folder, const QString& extens
     return names;
 }
 
+bool FakePlatform::visitFiles(const QString& folder,
+                              const std::function<bool(const QString& name)>& visit) const {
+    if (real_) {
+        return real_->visitFiles(folder, [&](const QString& name) {
+            ++visitedNames;
+            return visit(name);
+        });
+    }
+    const QString self = normalizedFolder(folder);
+    if (!folders_.contains(self)) return false;
+    for (auto it = files_.begin(); it != files_.end(); ++it) {
+        if (parentOf(it.key()) != self) continue;
+        const QString name = pathStyle().lastComponent(it.key());
+        if (name.startsWith(QLatin1Char('.'))) continue;
+        ++visitedNames;
+        if (!visit(name)) break;
+    }
+    return true;
+}
 
 ProcessHandle FakePlatform::startProcess(const ProcessRequest& request) {
     if (failEveryStart || failingPrograms.contains(request.program)) return 0;
@@ -205,7 +236,15 @@ void FakePlatform::terminateProcess(ProcessHandle handle) {
     if (FakeProcess* p = process(handle); p && p->running) {
         p->running = false;
         p->terminated = true;
+        p->exit = ProcessExit{true, 9, QStringLiteral("SIGKILL")};
     }
+}
+
+std::optional<ProcessExit> FakePlatform::processExit(ProcessHandle handle) const {
+    for (const FakeProcess& p : processes_) {
+        if (p.handle == handle && !p.running) return p.exit;
+    }
+    return std::nullopt;
 }
 
 QString FakePlatform::processErrorTail(ProcessHandle handle) const {
@@ -219,7 +258,7 @@ void FakePlatform::releaseProcess(ProcessHandle) {}
 
 bool FakePlatform::openDocument(const QString& path) {
     openedDocuments.append(path);
-    return true;
+    return openDocumentResult;
 }
 
 bool FakePlatform::playWav(const QString& path) {

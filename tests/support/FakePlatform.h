@@ -42,6 +42,11 @@ public:
     quint64 fileSize(const QString& path) const { return files_.value(path); }
     bool hasFile(const QString& path) const { return files_.contains(path); }
     void setPlayWavResult(bool result) { playWavResult_ = result; }
+    // In-memory files that cannot go to the trash, and the files that went, in order.
+    QSet<QString> untrashable;
+    // How many times a file was looked up by name (fileSizeByName and fileExists).
+    mutable int fileLookups = 0;
+    QStringList trashed;
 
     // --- clock ---------------------------------------------------------------------
     void setTimeOfDay(double seconds) { now_ = seconds; }
@@ -55,6 +60,7 @@ public:
         bool running = true;
         bool terminated = false;
         QString errorTail;
+        ProcessExit exit;  // how it ends; set before finishProcess
     };
     // Programs (full paths) whose start fails.
     QSet<QString> failingPrograms;
@@ -80,10 +86,14 @@ public:
     int busyCalls = 0;
     int beeps = 0;
     QStringList openedDocuments;
+    bool openDocumentResult = true;  // false: the system has no viewer
     QStringList playedWavs;
     int wavStops = 0;
     // Every folder given to listSubfolders, in call order.
     mutable QStringList listedFolders;
+    // Runs before each listSubfolders answer, with its folder: a test changes the folders
+    // between two listings here.
+    std::function<void(const QString& folder)> beforeListing;
 
     // --- Platform ----------------------------------------------------------------------
     PathStyle pathStyle() const override;
@@ -92,16 +102,22 @@ public:
     std::optional<quint32> fileSizeByName(const QString& path) const override;
     bool fileExists(const QString& path) const override;
     DeleteResult deleteFile(const QString& path) override;
+    bool moveToTrash(const QString& path) override;
     int processorCount() const override;
     FreeSpace freeSpace(const QString& folder) const override;
     QList<DriveInfo> drives() const override;
     DriveType driveType(const QString& drive) const override;
     SubfolderListing listSubfolders(const QString& folder) const override;
     QStringList listFiles(const QString& folder, const QString& extension) const override;
+    bool visitFiles(const QString& folder,
+                    const std::function<bool(const QString& name)>& visit) const override;
+    // How many names visitFiles handed out, over all calls.
+    mutable int visitedNames = 0;
     ProcessHandle startProcess(const ProcessRequest& request) override;
     bool processRunning(ProcessHandle handle) override;
     void terminateProcess(ProcessHandle handle) override;
     QString processErrorTail(ProcessHandle handle) const override;
+    std::optional<ProcessExit> processExit(ProcessHandle handle) const override;
     void releaseProcess(ProcessHandle handle) override;
     int subscribeProcessExits(std::function<void(ProcessHandle)> handler) override;
     void unsubscribeProcessExits(int token) override { exitHandlers_.remove(token); }

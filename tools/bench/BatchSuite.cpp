@@ -7,16 +7,24 @@
 // It ends with "ratio runner/xargs flac: R" and "ratio runner/xargs mp3: R", the ratios of
 // the median wall times.
 //
+//   kwbench batch-short [--runs=3] [benchmark options]
+//
+// Many short jobs: 400 and 4,000 two-second WAVs to Flac, the runner against xargs, and the
+// runner's own processor time per job ("ratio per-job-cost 4000/400" is flat when a job costs
+// the same in any batch size).
+//
 // The codec folder is filled by packaging/linux/fill-codec-folder when KW_SOURCE_DIR names
 // a source tree that has it; otherwise by a minimal stand-in (a link to flac and a lame
 // wrapper without the Windows-only --priority).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,6 +33,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,8 +49,25 @@ namespace {
 struct Settings {
     int files = 32;
     double seconds = 180;
-    int runs = 5;
+    int runs = 0;               // 0: the suite's own default
+    bool linkedCopies = false;  // every source a hard link of the first
+    // The many short jobs run in memory and on quiet noise, so that writing gigabytes to a
+    // shared disk does not drown the runner's own cost.
+    bool inMemory = false;
 };
+
+// The runner's own processor time (user and system, this process only) per job, by label.
+std::map<std::string, std::vector<double>>& cpuPerJob() {
+    static std::map<std::string, std::vector<double>> all;
+    return all;
+}
+
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 class NullHost : public ConversionHost {
 public:
@@ -61,8 +88,8 @@ QByteArray littleEndian(quint32 v, int bytes) {
 QByteArray le32(quint32 v) { return littleEndian(v, 4); }
 QByteArray le16(quint32 v) { return littleEndian(v, 2); }
 
-// A 16-bit stereo 44100 Hz WAV of noise at a quarter of full scale.
-bool writeNoiseWav(const QString& path, double seconds, quint64 seed) {
+// A 16-bit stereo 44100 Hz WAV of noise at 1/divisor of full scale.
+bool writeNoiseWav(const QString& path, double seconds, quint64 seed, int divisor = 4) {
     const quint32 frames = static_cast<quint32>(seconds * 44100);
     const quint32 dataBytes = frames * 4;
     QByteArray header = "RIFF" + le32(36 + dataBytes) + "WAVEfmt " + le32(16);
@@ -80,7 +107,7 @@ bool writeNoiseWav(const QString& path, double seconds, quint64 seed) {
             state ^= state << 13;
             state ^= state >> 7;
             state ^= state << 17;
-            block[i] = static_cast<qint16>(static_cast<qint16>(state >> 48) / 4);
+            block[i] = static_cast<qint16>(static_cast<qint16>(state >> 48) / divisor);
         }
         file.write(reinterpret_cast<const char*>(block.data()), count * 2);
         written += count;
@@ -123,21 +150,32 @@ bool fillCodecFolder(const QString& codec) {
 // The shared material of all cases: the files, the codec folder, the setups.
 struct Workload {
     QTemporaryDir temp;
+    static QString tempTemplate(const Settings& s) {
+        const bool shm = s.inMemory && QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+        return shm ? QStringLiteral("/dev/shm/kwbench-XXXXXX")
+                   : QDir::tempPath() + "/kwbench-XXXXXX";
+    }
     QString music;
     QString codec;
     QStringList names;
     int jobs = 1;
     bool ready = false;
 
-    explicit Workload(const Settings& s) {
+    explicit Workload(const Settings& s) : temp(tempTemplate(s)) {
         music = temp.path() + "/music/";
         codec = temp.path() + "/codec/";
         QDir().mkpath(music);
         jobs = std::clamp(QThread::idealThreadCount(), 1, BatchRunner::kMaxSlots);
         ready = fillCodecFolder(codec);
         for (int i = 0; ready && i < s.files; ++i) {
-            names << QString("noise%1.wav").arg(i + 1, 2, 10, QChar('0'));
-            ready = writeNoiseWav(music + names.last(), s.seconds, static_cast<quint64>(i + 1));
+            names << QString("noise%1.wav").arg(i + 1, s.files >= 1000 ? 4 : 2, 10, QChar('0'));
+            if (s.linkedCopies && i > 0) {
+                ready = ::link(QFile::encodeName(music + names.first()).constData(),
+                               QFile::encodeName(music + names.last()).constData()) == 0;
+            } else {
+                ready = writeNoiseWav(music + names.last(), s.seconds, static_cast<quint64>(i + 1),
+                                      s.inMemory ? 256 : 4);
+            }
         }
         std::printf("%d files of %.0f s, %d parallel jobs\n", s.files, s.seconds, jobs);
     }
@@ -154,8 +192,9 @@ CoderSetup setupFor(const char* caption) {
     return *EncodeSetup(caption, options, false);
 }
 
-// Wall seconds of one batch through the runner, or a negative value when a job failed.
-double runRunner(const Workload& w, const CoderSetup& setup) {
+// Wall seconds of one batch through the runner, or a negative value when a job failed. Its
+// processor time per job goes to cpuPerJob()[cpuLabel] when a label is given.
+double runRunner(const Workload& w, const CoderSetup& setup, const std::string& cpuLabel) {
     QtPlatform platform;
     NullHost host;
     BatchRunner runner(platform, host);
@@ -168,10 +207,13 @@ double runRunner(const Workload& w, const CoderSetup& setup) {
     QEventLoop loop;
     QObject::connect(&runner, &BatchRunner::batchEnded, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
+    const double cpuBefore = processCpuSeconds();
     clock.start();
     if (!runner.PrepareBatch(setup, source)) return -1;
     loop.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
+    if (!cpuLabel.empty())
+        cpuPerJob()[cpuLabel].push_back((processCpuSeconds() - cpuBefore) / w.names.size());
     for (const ConversionJob& job : runner.model().jobs()) {
         if (job.status != JobStatus::Done) return -1;
     }
@@ -180,7 +222,7 @@ double runRunner(const Workload& w, const CoderSetup& setup) {
 
 // The same command lines through `xargs -0 -P jobs env --`, started the way the runner
 // starts coders: an empty environment, no terminal output.
-double runXargs(const Workload& w, const CoderSetup& setup) {
+double runXargs(const Workload& w, const CoderSetup& setup, const std::string&) {
     QByteArray items;
     int perCommand = 0;
     for (const QString& name : w.names) {
@@ -211,14 +253,15 @@ double runXargs(const Workload& w, const CoderSetup& setup) {
     return clock.nsecsElapsed() / 1e9;
 }
 
-using RunFunction = double (*)(const Workload&, const CoderSetup&);
+using RunFunction = double (*)(const Workload&, const CoderSetup&, const std::string&);
 
-void registerCase(const std::string& name, Workload& w, const CoderSetup& setup, RunFunction run) {
+void registerCase(const std::string& name, Workload& w, const CoderSetup& setup, RunFunction run,
+                  const std::string& cpuLabel = {}) {
     benchmark::RegisterBenchmark(name.c_str(),
-                                 [&w, setup, run](benchmark::State& state) {
+                                 [&w, setup, run, cpuLabel](benchmark::State& state) {
                                      for (auto _ : state) {
                                          w.removeOutputs(setup.TargetExt);
-                                         const double seconds = run(w, setup);
+                                         const double seconds = run(w, setup, cpuLabel);
                                          if (seconds < 0) {
                                              state.SkipWithError("a job failed");
                                              break;
@@ -238,10 +281,50 @@ void registerPairs(const char* codec, Workload& w, const CoderSetup& setup, int 
         const std::string suffix = std::string("/") + codec + "/run" + std::to_string(i);
         const bool runnerFirst = i % 2 == 1;
         registerCase((runnerFirst ? "batch/runner" : "batch/xargs") + suffix, w, setup,
-                     runnerFirst ? runRunner : runXargs);
+                     runnerFirst ? runRunner : runXargs, codec);
         registerCase((runnerFirst ? "batch/xargs" : "batch/runner") + suffix, w, setup,
-                     runnerFirst ? runXargs : runRunner);
+                     runnerFirst ? runXargs : runRunner, codec);
     }
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Median, lowest and highest of the runs whose names begin with prefix + "/run".
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+Spread spreadOf(const std::map<std::string, double>& times, const std::string& prefix) {
+    std::vector<double> runs;
+    for (const auto& [name, seconds] : times) {
+        if (name.rfind(prefix + "/run", 0) == 0) runs.push_back(seconds);
+    }
+    if (runs.empty()) return {};
+    const auto [low, high] = std::minmax_element(runs.begin(), runs.end());
+    return {median(runs), *low, *high};
+}
+
+// The runner/xargs ratio of each pair of runs, so the spread shows beside the median ratio.
+Spread pairRatios(const std::map<std::string, double>& times, const std::string& codec) {
+    std::vector<double> ratios;
+    for (int i = 1;; ++i) {
+        const std::string suffix = "/" + codec + "/run" + std::to_string(i);
+        const auto a = std::find_if(times.begin(), times.end(), [&](const auto& t) {
+            return t.first.rfind("batch/runner" + suffix, 0) == 0;
+        });
+        const auto b = std::find_if(times.begin(), times.end(), [&](const auto& t) {
+            return t.first.rfind("batch/xargs" + suffix, 0) == 0;
+        });
+        if (a == times.end() || b == times.end() || b->second <= 0) break;
+        ratios.push_back(a->second / b->second);
+    }
+    if (ratios.empty()) return {};
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    return {median(ratios), *low, *high};
 }
 
 // Takes this suite's own options out of argv before Google Benchmark sees them.
@@ -264,7 +347,8 @@ Settings takeSettings(int& argc, char** argv) {
 }
 
 int RunBatchSuite(int argc, char** argv) {
-    const Settings settings = takeSettings(argc, argv);
+    Settings settings = takeSettings(argc, argv);
+    if (settings.runs == 0) settings.runs = 5;
     Workload workload(settings);
     if (!workload.ready) {
         std::fprintf(
@@ -303,6 +387,87 @@ int RunBatchSuite(int argc, char** argv) {
 }
 
 KW_BENCH_SUITE("batch", RunBatchSuite);
+
+// Mean seconds of one start call (not the child's run) over `count` starts of /bin/true.
+double meanStartSeconds(std::unique_ptr<native::ChildProcess> (*start)(const ProcessRequest&,
+                                                                       native::ExitNotice),
+                        int count) {
+    double total = 0;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        auto child = start({"/bin/true", {"-x", "y"}, {}}, [] {});
+        total += clock.nsecsElapsed() / 1e9;
+        if (!child) return -1;
+        while (child->running()) QThread::usleep(200);
+    }
+    return total / count;
+}
+
+// What a coder start costs this program: QProcess against posix_spawn, alternating.
+void printStartCosts() {
+    std::vector<double> qprocess, spawn;
+    for (int round = 0; round < 5; ++round) {
+        qprocess.push_back(meanStartSeconds(native::startQProcessChild, 100));
+        spawn.push_back(meanStartSeconds(native::startChild, 100));
+    }
+    const auto show = [](const char* what, const std::vector<double>& v) {
+        const auto [low, high] = std::minmax_element(v.begin(), v.end());
+        std::printf("start cost %s: %.3f ms (%.3f-%.3f)\n", what, median(v) * 1e3, *low * 1e3,
+                    *high * 1e3);
+    };
+    show("QProcess::start", qprocess);
+    show("platform start (posix_spawn on POSIX)", spawn);
+}
+
+int RunShortBatchSuite(int argc, char** argv) {
+    Settings base = takeSettings(argc, argv);
+    if (base.runs == 0) base.runs = 3;
+    const CoderSetup flac = setupFor("Flac");
+    std::vector<std::unique_ptr<Workload>> workloads;
+    std::vector<std::string> labels;
+    for (const int files : {400, 4000}) {
+        Settings s = base;
+        s.files = files;
+        s.seconds = 2;
+        s.linkedCopies = true;
+        s.inMemory = true;
+        workloads.push_back(std::make_unique<Workload>(s));
+        if (!workloads.back()->ready) {
+            std::fprintf(stderr, "batch-short: cannot prepare the files or the codec folder\n");
+            return 1;
+        }
+        labels.push_back("flac-short-" + std::to_string(files));
+        registerPairs(labels.back().c_str(), *workloads.back(), flac, s.runs);
+    }
+    printStartCosts();
+    const auto times = RunBenchmarks(argc, argv);
+    for (const std::string& label : labels) {
+        for (const char* who : {"batch/runner/", "batch/xargs/"}) {
+            const Spread t = spreadOf(times, who + label);
+            std::printf("median %s%s: %.2f s (%.2f-%.2f)\n", who, label.c_str(), t.median, t.low,
+                        t.high);
+        }
+        const auto& cpu = cpuPerJob()[label];
+        if (!cpu.empty()) {
+            const auto [low, high] = std::minmax_element(cpu.begin(), cpu.end());
+            std::printf("runner CPU per job %s: %.3f ms (%.3f-%.3f)\n", label.c_str(),
+                        median(cpu) * 1e3, *low * 1e3, *high * 1e3);
+        }
+        const Spread r = pairRatios(times, label);
+        std::printf("pair ratios %s: %.3f-%.3f\n", label.c_str(), r.low, r.high);
+    }
+    for (const std::string& label : labels) {
+        const double xargs = spreadOf(times, "batch/xargs/" + label).median;
+        PrintRatio("runner/xargs " + label,
+                   xargs > 0 ? spreadOf(times, "batch/runner/" + label).median / xargs : 0.0);
+    }
+    const double small = median(cpuPerJob()[labels[0]]);
+    PrintRatio("per-job-cost 4000/400", small > 0 ? median(cpuPerJob()[labels[1]]) / small : 0.0);
+    return 0;
+}
+
+KW_BENCH_SUITE("batch-short", RunShortBatchSuite);
 
 }  // namespace
 }  // namespace kw::bench

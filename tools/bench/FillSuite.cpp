@@ -1,145 +1,214 @@
-// kwbench fill: a list fill of 10 000 small WAV files against the bare cost of reading
-// their headers (open, read 44 bytes, close), measured in the same run.
+// kwbench fill and kwbench cold: the real list fill (FillFileList with its model, sort and
+// totals) against a floor that does exactly the I/O of the probe with the cheapest calls, one
+// file after another: the folder listing, and per file open, the length, the header read
+// (for MP3 the whole scanned range in the probe's 64 KiB chunks), close.
+//
+// fill: warm page cache. cold: the page cache of every file is dropped before each run of
+// either side (posix_fadvise DONTNEED), so both read from the disk.
 
-#include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "BenchSuite.h"
-#include "browser/FileList.h"
+#include "Paired.h"
+#include "audioinfo/ProbeFile.h"
 #include "platform/QtPlatform.h"
-
-#ifdef _WIN32
-#include <io.h>
-#define kwOpen _open
-#define kwRead _read
-#define kwClose _close
-#else
-#include <unistd.h>
-#define kwOpen ::open
-#define kwRead ::read
-#define kwClose ::close
-#endif
 
 namespace kw::bench {
 namespace {
 
-constexpr int kFileCount = 10000;
+constexpr int kWavFiles = 10000;
+constexpr int kMp3Files = 24;
+constexpr int kMp3Seconds = 240;
 
-QByteArray le16(quint16 v) {
-    QByteArray bytes(2, '\0');
-    bytes[0] = static_cast<char>(v & 0xFF);
-    bytes[1] = static_cast<char>(v >> 8);
-    return bytes;
-}
-QByteArray le32(quint32 v) {
-    return le16(static_cast<quint16>(v & 0xFFFF)) + le16(static_cast<quint16>(v >> 16));
-}
+struct Sets {
+    QTemporaryDir dir{benchBase() + "/kwbench-fill-XXXXXX"};
+    QString wav;  // 10 000 small WAV files
+    QString mp3;  // 4-minute VBR MP3 files, as lame writes them
+    bool haveMp3 = false;
 
-// A canonical PCM header and a little audio: 44.1 kHz stereo, 16 bits.
-QByteArray smallWav(quint32 dataBytes) {
-    return "RIFF" + le32(36 + dataBytes) + "WAVEfmt " + le32(16) + le16(1) + le16(2) + le32(44100) +
-           le32(176400) + le16(4) + le16(16) + "data" + le32(dataBytes) +
-           QByteArray(dataBytes, '\0');
-}
-
-struct Folder {
-    QTemporaryDir dir;
-    QString path;
-    std::vector<std::string> files;
-
-    Folder() : path(dir.path() + QLatin1Char('/')) {
-        for (int i = 0; i < kFileCount; ++i) {
+    Sets() {
+        const QString root = dir.path() + '/';
+        wav = root + "wav/";
+        mp3 = root + "mp3/";
+        QDir().mkpath(wav);
+        QDir().mkpath(mp3);
+        for (int i = 0; i < kWavFiles; ++i) {
             // Not in name order on disk, so the enumeration has something to sort.
-            const QString name = QStringLiteral("Track %1.wav")
-                                     .arg((i * 7919) % kFileCount, 5, 10, QLatin1Char('0'));
-            QFile file(path + name);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(smallWav(static_cast<quint32>(1024 + (i % 64) * 4)));
-            files.push_back((path + name).toStdString());
+            const QString name =
+                QStringLiteral("Track %1.wav").arg((i * 7919) % kWavFiles, 5, 10, QLatin1Char('0'));
+            const quint32 data = 1024 + (i % 64) * 4;
+            writeBenchFile(wav + name, wavHeader(2, 44100, 16, data) + QByteArray(data, '\0'));
         }
+        // Four different songs, each copied to several files.
+        for (int song = 0; song < 4; ++song) {
+            const QString source = root + QStringLiteral("song%1.wav").arg(song);
+            writeBenchFile(source, musicWav(kMp3Seconds - 20 + 13 * song, 16, song));
+            const QString coded = QStringLiteral("song%1.mp3").arg(song);
+            if (!runCoder(root, "lame", {"--quiet", "-V2", source, coded})) return;
+            QFile::remove(source);
+            for (int copy = song; copy < kMp3Files; copy += 4)
+                QFile::copy(root + coded,
+                            mp3 + QStringLiteral("%1 Song.mp3").arg(copy, 2, 10, QChar('0')));
+        }
+        haveMp3 = true;
     }
 };
 
-Folder& folder() {
-    static Folder instance;
+Sets& sets() {
+    static Sets instance;
     return instance;
 }
 
-class QuietHost : public FileListHost {
-public:
-    QuietHost() : texts_(TextEntries::of(UiLanguage::English)) {}
-    void StopPreview() override {}
-    void UpdateSelectionStats() override {}
-    void UpdateFreeSpacePanel(const QString&) override {}
-    void SetPlayIndex(int) override {}
-    void WriteTotalPanels(const QString&, const QString&, const QString&, const QString&) override {
-    }
-    const TextEntries& texts() const override { return texts_; }
-
-private:
-    TextEntries texts_;
+struct Listing {
+    std::string folder;
+    std::vector<std::string> names;
 };
 
-void Fill(benchmark::State& state) {
-    QtPlatform platform;
-    QuietHost host;
-    FileList list(platform, host);
-    list.setBrowseFolder(folder().path);
-    for (auto _ : state) {
-        list.FillFileList();
-        benchmark::DoNotOptimize(list.model().count());
+// The listing as the enumeration reads it: every entry's name and type.
+Listing listFolder(const QString& folder) {
+    Listing listing{QFile::encodeName(folder).toStdString(), {}};
+    DIR* dir = ::opendir(listing.folder.c_str());
+    if (!dir) return listing;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] != '.' && entry->d_type == DT_REG)
+            listing.names.emplace_back(entry->d_name);
     }
-    if (list.model().count() != kFileCount) state.SkipWithError("the fill did not list every file");
+    ::closedir(dir);
+    return listing;
 }
 
-void Floor(benchmark::State& state) {
-    const std::vector<std::string>& files = folder().files;
-    char header[44];
-    for (auto _ : state) {
-        for (const std::string& file : files) {
-            const int fd = kwOpen(file.c_str(), O_RDONLY);
-            if (fd < 0) continue;
-            benchmark::DoNotOptimize(kwRead(fd, header, sizeof header));
-            kwClose(fd);
+// Open, length, read the first `prefix` bytes, close: what the WAV probe needs.
+void headerFloor(const QString& folder, qint64 prefix) {
+    const Listing listing = listFolder(folder);
+    char buffer[64];
+    for (const std::string& name : listing.names) {
+        const int fd = ::open((listing.folder + name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        KeepResult(::lseek(fd, 0, SEEK_END));
+        KeepResult(::pread(fd, buffer, static_cast<size_t>(prefix), 0));
+        ::close(fd);
+    }
+}
+
+// The same for the MP3 scan: these files hold fewer frames than the scan's bound, so the
+// probe reads each of them to its end, in its own chunk size.
+void mpegFloor(const QString& folder) {
+    const Listing listing = listFolder(folder);
+    static std::vector<char> chunk(BufferedFileReader::kChunkBytes);
+    for (const std::string& name : listing.names) {
+        const int fd = ::open((listing.folder + name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        const off_t length = ::lseek(fd, 0, SEEK_END);
+        for (off_t at = 0; at < length;) {
+            const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), at);
+            if (got <= 0) break;
+            at += got;
         }
-        benchmark::ClobberMemory();
+        ::close(fd);
     }
 }
 
-// The time of a case by its name; the reported name may carry suffixes ("/real_time").
-double timeOf(const std::map<std::string, double>& times, const std::string& name) {
-    for (const auto& [key, seconds] : times) {
-        if (key == name || key.rfind(name + "/", 0) == 0) return seconds;
-    }
-    return 0.0;
+// The bound of a parallel fill on a disk: the same reads as mpegFloor, the files shared out
+// to as many threads as the fill uses, no probing.
+void parallelMpegFloor(const QString& folder, int threads) {
+    const Listing listing = listFolder(folder);
+    std::atomic<size_t> next{0};
+    auto reader = [&] {
+        std::vector<char> chunk(BufferedFileReader::kChunkBytes);
+        for (size_t i = next++; i < listing.names.size(); i = next++) {
+            const int fd =
+                ::open((listing.folder + listing.names[i]).c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            const off_t length = ::lseek(fd, 0, SEEK_END);
+            for (off_t at = 0; at < length;) {
+                const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), at);
+                if (got <= 0) break;
+                at += got;
+            }
+            ::close(fd);
+        }
+    };
+    std::vector<std::thread> crew;
+    for (int t = 0; t < threads; ++t) crew.emplace_back(reader);
+    for (std::thread& t : crew) t.join();
 }
 
-int RunFill(int argc, char** argv) {
-    folder();
-    benchmark::RegisterBenchmark("fill/FillFileList", Fill)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MinTime(1.0);
-    benchmark::RegisterBenchmark("fill/floor", Floor)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MinTime(1.0);
-    const auto times = RunBenchmarks(argc, argv);
-    const double fill = timeOf(times, "fill/FillFileList");
-    const double floor = timeOf(times, "fill/floor");
-    if (fill <= 0.0 || floor <= 0.0) return 1;
-    PrintRatio("fill/floor", fill / floor);
+struct Fill {
+    QtPlatform platform;
+    QuietFillHost host;
+    FileList list{platform, host};
+    int expected = 0;
+
+    Fill(const QString& folder, TypeFilter filter, int expectedRows, int threads = 0) {
+        list.setBrowseFolder(folder);
+        list.setTypeFilter(filter);
+        if (threads > 0) list.setProbeThreads(threads);
+        expected = expectedRows;
+    }
+    void operator()() {
+        list.FillFileList();
+        if (list.model().count() != expected) {
+            std::fprintf(stderr, "the fill listed %d of %d files\n", list.model().count(),
+                         expected);
+            std::exit(1);
+        }
+    }
+};
+
+int runFill(int, char**) {
+    Sets& s = sets();
+    Fill fill(s.wav, TypeFilter::Wav, kWavFiles);
+    std::printf("fill: %d probe threads\n", fill.list.probeThreads());
+    PrintPaired("fill/floor", MeasurePaired([&] { fill(); }, [&] { headerFloor(s.wav, 44); }));
+    Fill single(s.wav, TypeFilter::Wav, kWavFiles, 1);
+    PrintPaired("fill-one-thread/floor",
+                MeasurePaired([&] { single(); }, [&] { headerFloor(s.wav, 44); }));
+    if (s.haveMp3) {
+        Fill mp3(s.mp3, TypeFilter::Mp3, kMp3Files);
+        PrintPaired("fill-vbr-mp3/floor", MeasurePaired([&] { mp3(); }, [&] { mpegFloor(s.mp3); }));
+    } else {
+        std::printf("note: lame missing, no MP3 set\n");
+    }
+    return 0;
+}
+
+int runCold(int, char**) {
+    Sets& s = sets();
+    PairedOptions cold;
+    cold.pairs = 5;
+    cold.prepare = [&] { dropCache(s.wav); };
+    Fill fill(s.wav, TypeFilter::Wav, kWavFiles);
+    PrintPaired("cold-fill/floor wav",
+                MeasurePaired([&] { fill(); }, [&] { headerFloor(s.wav, 44); }, cold));
+    if (s.haveMp3) {
+        cold.prepare = [&] { dropCache(s.mp3); };
+        Fill mp3(s.mp3, TypeFilter::Mp3, kMp3Files);
+        PrintPaired("cold-fill/floor vbr-mp3",
+                    MeasurePaired([&] { mp3(); }, [&] { mpegFloor(s.mp3); }, cold));
+        // What bounds it: the disk's rate for these bytes, however many read at once.
+        const int threads = mp3.list.probeThreads();
+        PrintPaired("cold-parallel-read/floor vbr-mp3",
+                    MeasurePaired([&] { parallelMpegFloor(s.mp3, threads); },
+                                  [&] { mpegFloor(s.mp3); }, cold));
+    }
     return 0;
 }
 
 }  // namespace
 
-KW_BENCH_SUITE("fill", RunFill);
+KW_BENCH_SUITE("fill", runFill);
+KW_BENCH_SUITE("cold", runCold);
 
 }  // namespace kw::bench

@@ -15,11 +15,17 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "BenchSuite.h"
+#include "Paired.h"
 #include "audioinfo/ProbeDispatch.h"
+#include "audioinfo/ProbeFile.h"
 #include "audioinfo/Probes.h"
+#include "platform/QtPlatform.h"
 
 namespace kw::bench {
 
@@ -227,107 +233,148 @@ private:
     QString root_;
 };
 
-// The floor: open, read the prefix, close, with nothing else around it.
+// The floor: open, the length (the cheapest call for it), the prefix in one read, close: what
+// ReadFilePrefix does, with nothing around it.
 void readPrefix(const QByteArray& path, qint64 bytes, std::vector<char>& buffer) {
-    const int fd = ::open(path.constData(), O_RDONLY);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
-    qint64 done = 0;
-    while (done < bytes) {
-        const ssize_t got = ::read(fd, buffer.data() + done, size_t(bytes - done));
-        if (got <= 0) break;
-        done += got;
+    KeepResult(::lseek(fd, 0, SEEK_END));
+    KeepResult(::pread(fd, buffer.data(), size_t(bytes), 0));
+    ::close(fd);
+}
+
+// The MPEG scan's floor: the same byte range in the reader's own chunks, whole chunks from
+// the file's start up to the one that holds the range's last byte.
+void readChunks(const QByteArray& path, qint64 extent, std::vector<char>& buffer) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    const off_t length = ::lseek(fd, 0, SEEK_END);
+    const qint64 chunk = qint64(BufferedFileReader::kChunkBytes);
+    for (qint64 at = 0; at < extent && at < length; at += chunk) {
+        if (::pread(fd, buffer.data(), size_t(chunk), at) <= 0) break;
     }
     ::close(fd);
-    benchmark::DoNotOptimize(buffer.data());
 }
 
-QStringList folderFiles(const QString& folder, const QString& extension) {
-    return QDir(folder).entryList({"*" + extension}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-}
-
-// What the list fill does for one folder: enumerate by mask, probe each file in order and
-// take its cell texts.
-void listFolder(const Format& f) {
-    for (const MaskProbe& mask : MasksOf(f.name == "wav"   ? TypeFilter::Wav
-                                         : f.name == "mp3" ? TypeFilter::Mp3
-                                         : f.name == "ogg" ? TypeFilter::Ogg
-                                         : f.name == "mpc" ? TypeFilter::Mpc
-                                                           : TypeFilter::Lossless)) {
-        if (mask.extension != f.extension) continue;
-        for (const QString& name : folderFiles(f.folder, mask.extension)) {
-            const auto info = mask.probe(f.folder, name);
-            if (info) benchmark::DoNotOptimize(info->cells());
-        }
-    }
-}
-
-void listFolderWithTagLib(const Format& f) {
-    for (const QString& name : folderFiles(f.folder, f.extension)) {
-        const TagLib::FileRef ref(QFile::encodeName(f.folder + name).constData(), true,
-                                  TagLib::AudioProperties::Fast);
-        if (const TagLib::AudioProperties* p = ref.isNull() ? nullptr : ref.audioProperties()) {
-            benchmark::DoNotOptimize(p->lengthInSeconds() + p->bitrate() + p->sampleRate() +
-                                     p->channels());
-        }
-    }
-}
-
-// Each ratio comes from kRounds pairs of runs, ours right after the baseline's, so that
-// both see the same load; the median of the pairs' ratios is printed.
-class PairedRuns {
-public:
-    static constexpr int kRounds = 5;
-
-    void add(const std::string& label, std::function<void()> ours, std::function<void()> base) {
-        labels_.push_back(label);
-        const std::string slash = label.substr(0, label.find('/'));
-        const std::string baseName = label.substr(label.find('/') + 1);
-        for (int round = 0; round < kRounds; ++round) {
-            const std::string suffix = "#" + std::to_string(round + 1);
-            add("base/" + baseName + "/" + slash + suffix, base);
-            add("ours/" + slash + suffix, ours);
-        }
-    }
-
-    void printRatios(const std::map<std::string, double>& times) const {
-        for (const std::string& label : labels_) {
-            const std::string slash = label.substr(0, label.find('/'));
-            const std::string baseName = label.substr(label.find('/') + 1);
-            std::vector<double> ratios;
-            for (int round = 0; round < kRounds; ++round) {
-                const std::string suffix = "#" + std::to_string(round + 1);
-                const double* a = timeOf(times, "ours/" + slash + suffix);
-                const double* b = timeOf(times, "base/" + baseName + "/" + slash + suffix);
-                if (a && b && *b > 0) ratios.push_back(*a / *b);
-            }
-            if (ratios.empty()) continue;
-            std::sort(ratios.begin(), ratios.end());
-            PrintRatio(label, ratios[ratios.size() / 2]);
-        }
-    }
-
-private:
-    // Google Benchmark appends its options to the names ("/min_time:0.100").
-    static const double* timeOf(const std::map<std::string, double>& times,
-                                const std::string& name) {
-        for (auto it = times.lower_bound(name); it != times.end() && it->first.rfind(name, 0) == 0;
-             ++it) {
-            if (it->first.size() == name.size() || it->first[name.size()] == '/')
-                return &it->second;
-        }
-        return nullptr;
-    }
-
-    static void add(const std::string& name, const std::function<void()>& work) {
-        benchmark::RegisterBenchmark(name.c_str(), [work](benchmark::State& state) {
-            for (auto _ : state) work();
-        })->MinTime(0.1);
-    }
-
-    std::vector<std::string> labels_;
+// A folder of full-length files of one kind, as a user has them: three songs of about four
+// minutes, each in four copies.
+struct RealSet {
+    QString name;
+    QString folder;
+    TypeFilter filter;
+    QString extension;
 };
 
-int runProbesSuite(int argc, char** argv) {
+class RealSets {
+public:
+    static constexpr int kSongs = 3;
+    static constexpr int kCopies = 4;
+
+    std::vector<RealSet> build(const QString& root) {
+        std::vector<RealSet> sets;
+        std::vector<std::unique_ptr<QProcess>> coders;
+        auto start = [&](const QString& tool, const QStringList& arguments) {
+            const QString program = QStandardPaths::findExecutable(tool);
+            if (program.isEmpty()) return;
+            auto process = std::make_unique<QProcess>();
+            process->setWorkingDirectory(root);
+            process->start(program, arguments);
+            coders.push_back(std::move(process));
+        };
+        QDir().mkpath(root + "wav");
+        for (int song = 0; song < kSongs; ++song) {
+            const int seconds = 230 + 13 * song;
+            const QString n = QString::number(song);
+            writeFile(root + "song" + n + ".wav", musicWav(seconds, 16, song));
+            writeFile(root + "song" + n + "-24.wav", musicWav(seconds, 24, song));
+            // The WAV probe reads the header only; the copies keep the length, sparse.
+            for (int copy = 0; copy < kCopies; ++copy) {
+                writeFile(root + QStringLiteral("wav/%1-%2.wav").arg(song).arg(copy),
+                          wavHeader(2, 44100, seconds * 176400u), 44 + seconds * 176400);
+            }
+            start("lame", {"--quiet", "-V2", "song" + n + ".wav", "vbr-xing" + n + ".mp3"});
+            start("lame", {"--quiet", "-V2", "-t", "song" + n + ".wav", "vbr-plain" + n + ".mp3"});
+            start("lame", {"--quiet", "-b", "192", "song" + n + ".wav", "cbr" + n + ".mp3"});
+            start("oggenc", {"-Q", "-q", "5", "-o", "long" + n + ".ogg", "song" + n + ".wav"});
+            start("flac", {"--silent", "-f", "-o", "hi" + n + ".flac", "song" + n + "-24.wav"});
+        }
+        bool allCoded = true;
+        for (auto& coder : coders) {
+            allCoded = coder->waitForFinished(900000) && coder->exitCode() == 0 && allCoded;
+        }
+        sets.push_back({"wav", root + "wav/", TypeFilter::Wav, ".wav"});
+        if (!allCoded || coders.size() != 5 * kSongs) {
+            std::printf("note: lame, oggenc or flac missing or failing: WAV only\n");
+            return sets;
+        }
+        auto copies = [&](const QString& name, const QString& prefix, const QString& extension,
+                          TypeFilter filter) {
+            const QString folder = root + name + "/";
+            QDir().mkpath(folder);
+            for (int song = 0; song < kSongs; ++song) {
+                for (int copy = 0; copy < kCopies; ++copy) {
+                    QFile::copy(root + prefix + QString::number(song) + extension,
+                                folder + QStringLiteral("%1-%2").arg(song).arg(copy) + extension);
+                }
+            }
+            sets.push_back({name, folder, filter, extension});
+        };
+        copies("mp3-vbr-xing", "vbr-xing", ".mp3", TypeFilter::Mp3);
+        copies("mp3-vbr-no-xing", "vbr-plain", ".mp3", TypeFilter::Mp3);
+        copies("mp3-cbr", "cbr", ".mp3", TypeFilter::Mp3);
+        copies("ogg-long", "long", ".ogg", TypeFilter::Ogg);
+        copies("flac-24bit", "hi", ".flac", TypeFilter::Lossless);
+        return sets;
+    }
+};
+
+std::vector<std::string> sortedNames(const QString& folder, const QString& extension) {
+    std::vector<std::string> names;
+    for (const QString& name :
+         QDir(folder).entryList({"*" + extension}, QDir::Files, QDir::Name | QDir::IgnoreCase))
+        names.push_back(QFile::encodeName(folder + name).toStdString());
+    return names;
+}
+
+// TagLib's side of a listing: every file of the folder read for its audio properties in
+// TagLib's fast mode, one after another.
+void listWithTagLib(const QString& folder, const QString& extension) {
+    for (const std::string& path : sortedNames(folder, extension)) {
+        const TagLib::FileRef ref(path.c_str(), true, TagLib::AudioProperties::Fast);
+        if (const TagLib::AudioProperties* p = ref.isNull() ? nullptr : ref.audioProperties()) {
+            KeepResult(p->lengthInSeconds() + p->bitrate() + p->sampleRate() + p->channels());
+        }
+    }
+}
+
+struct RealFill {
+    QtPlatform platform;
+    QuietFillHost host;
+    FileList list{platform, host};
+    int expected = 0;
+
+    RealFill(const QString& folder, TypeFilter filter, int threads = 0) {
+        list.setBrowseFolder(folder);
+        list.setTypeFilter(filter);
+        if (threads > 0) list.setProbeThreads(threads);
+        list.FillFileList();
+        expected = list.model().count();
+    }
+    void operator()() {
+        list.FillFileList();
+        if (list.model().count() != expected) std::exit(1);
+    }
+};
+
+TypeFilter filterOf(const QString& name) {
+    if (name == "wav") return TypeFilter::Wav;
+    if (name == "mp3") return TypeFilter::Mp3;
+    if (name == "ogg") return TypeFilter::Ogg;
+    if (name == "mpc") return TypeFilter::Mpc;
+    return TypeFilter::Lossless;
+}
+
+int runProbesSuite(int, char**) {
     Fixture fixture;
     std::vector<Format> formats = fixture.build();
     // The MP3 probe stops after 200 equal frames of the constant-bitrate sample.
@@ -339,42 +386,59 @@ int runProbesSuite(int argc, char** argv) {
     const qint64 vbrExtent = mpegScanExtent(vbr, 19001);
     if (!ProbeMpeg(fixture.root(), "vbr.mp3"))
         std::fprintf(stderr, "the long VBR file is not listed\n");
+    std::printf("floor bytes: MP3 sample %lld (200 frames), long VBR %lld (19001 frames)\n",
+                static_cast<long long>(formats[1].floorBytes), static_cast<long long>(vbrExtent));
 
-    static std::vector<char> buffer(64 << 20);
+    // Each probe against its own I/O, one file.
+    // One chunk: a far larger buffer makes each read several times slower (measured).
+    static std::vector<char> buffer(BufferedFileReader::kChunkBytes);
     const QString root = fixture.root();
-    PairedRuns pairs;
     for (const Format& f : formats) {
         const QString sample = f.sample;
         const QByteArray samplePath = QFile::encodeName(fixture.path(sample));
         if (!f.probe(root, sample))
             std::printf("note: %s does not list %s\n", f.probeName, qPrintable(sample));
-        pairs.add(
-            std::string(f.probeName) + "/floor",
-            [f, root, sample] { benchmark::DoNotOptimize(f.probe(root, sample)); },
-            [f, samplePath] { readPrefix(samplePath, f.floorBytes, buffer); });
+        const bool mpeg = f.extension == ".mp3";
+        PrintPaired(std::string(f.probeName) + "/floor",
+                    MeasurePaired([&] { KeepResult(f.probe(root, sample).has_value()); },
+                                  [&] {
+                                      if (mpeg)
+                                          readChunks(samplePath, f.floorBytes, buffer);
+                                      else
+                                          readPrefix(samplePath, f.floorBytes, buffer);
+                                  }));
     }
     const QByteArray vbrPath = QFile::encodeName(fixture.path("vbr.mp3"));
-    pairs.add(
-        "ProbeMpeg-vbr19001/floor",
-        [root] { benchmark::DoNotOptimize(ProbeMpeg(root, "vbr.mp3")); },
-        [vbrPath, vbrExtent] { readPrefix(vbrPath, vbrExtent, buffer); });
-    for (const Format& f : formats) {
-        if (!f.taglib) {
-            benchmark::RegisterBenchmark(("ours/" + f.name).toStdString().c_str(),
-                                         [f](benchmark::State& state) {
-                                             for (auto _ : state) listFolder(f);
-                                         });
-            continue;
-        }
-        pairs.add(
-            f.name.toStdString() + "/taglib", [f] { listFolder(f); },
-            [f] { listFolderWithTagLib(f); });
+    PrintPaired("ProbeMpeg-vbr19001/floor",
+                MeasurePaired([&] { KeepResult(ProbeMpeg(root, "vbr.mp3").has_value()); },
+                              [&] { readChunks(vbrPath, vbrExtent, buffer); }));
+
+    // Listing folders through the real fill against TagLib reading the same files: first the
+    // full-length sets, then the small built samples of the other formats.
+    const std::vector<RealSet> sets = RealSets().build(fixture.path("real/"));
+    for (const RealSet& set : sets) {
+        RealFill fill(set.folder, set.filter);
+        RealFill single(set.folder, set.filter, 1);
+        qint64 bytes = 0;
+        for (const QFileInfo& file : QDir(set.folder).entryInfoList(QDir::Files))
+            bytes += file.size();
+        std::printf("%s: %d files listed, %.1f MB\n", qPrintable(set.name), fill.expected,
+                    bytes / 1048576.0);
+        PrintPaired(
+            set.name.toStdString() + "/taglib",
+            MeasurePaired([&] { fill(); }, [&] { listWithTagLib(set.folder, set.extension); }));
+        PrintPaired(
+            set.name.toStdString() + "-one-thread/taglib",
+            MeasurePaired([&] { single(); }, [&] { listWithTagLib(set.folder, set.extension); }));
     }
-    const auto times = RunBenchmarks(argc, argv);
-    std::printf("floor bytes: MP3 sample %lld (200 frames), long VBR %lld (19001 frames)\n",
-                static_cast<long long>(formats[1].floorBytes), static_cast<long long>(vbrExtent));
-    std::printf("TagLib has no TAK reader: no tak/taglib ratio (ours/tak is timed alone)\n");
-    pairs.printRatios(times);
+    for (const Format& f : formats) {
+        if (!f.taglib || f.name == "wav" || f.name == "flac" || f.name == "ogg" || f.name == "mp3")
+            continue;
+        RealFill fill(f.folder, filterOf(f.name));
+        PrintPaired(f.name.toStdString() + "-built/taglib",
+                    MeasurePaired([&] { fill(); }, [&] { listWithTagLib(f.folder, f.extension); }));
+    }
+    std::printf("TagLib has no TAK reader: no tak/taglib ratio\n");
     return 0;
 }
 

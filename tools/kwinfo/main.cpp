@@ -4,12 +4,15 @@
 //
 // Prints each row in list order as its six cell texts separated by TAB (an absent fact is an
 // empty field), one empty line, then the texts of status panels 3 to 6, one per line, in
-// English. A missing folder or a bad option exits with 2.
+// English. File names are escaped so that every row stays one line of six fields: "\\" for
+// a backslash, "\t", "\n", "\r", and "\xHH" for any other control byte and for each byte
+// of the name that is not UTF-8. A folder that cannot be opened or a bad option exits with 2.
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QDir>
 #include <QStringList>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -17,6 +20,7 @@
 #endif
 
 #include "browser/FileList.h"
+#include "platform/NativeName.h"
 #include "platform/QtPlatform.h"
 #include "texts/UiTexts.h"
 
@@ -53,8 +57,40 @@ void print(const QString& line) {
 }
 
 int usage() {
-    std::fputs("usage: kwinfo [--filter wav|mp3|ogg|mpc|lossless] FOLDER\n", stderr);
+    std::fputs(
+        "usage: kwinfo [--filter wav|mp3|ogg|mpc|lossless] FOLDER\n"
+        "Prints one line per listed file: name, size in KB, duration, bitrate, sampling\n"
+        "rate and channels, separated by TAB; then an empty line and the four totals.\n"
+        "In names a backslash is written \\\\, TAB \\t, newline \\n, carriage return \\r,\n"
+        "and any other control byte or byte that is not UTF-8 \\xHH.\n",
+        stderr);
     return 2;
+}
+
+// The name on one line, reversibly: see the usage text.
+QString escapedName(const QString& name) {
+    QString out;
+    const QString& decoded = name;
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        const char16_t unit = decoded.at(i).unicode();
+        if (unit == u'\\') {
+            out += QLatin1String("\\\\");
+        } else if (unit == u'\t') {
+            out += QLatin1String("\\t");
+        } else if (unit == u'\n') {
+            out += QLatin1String("\\n");
+        } else if (unit == u'\r') {
+            out += QLatin1String("\\r");
+        } else if (unit < 0x20 || unit == 0x7F) {
+            out += QStringLiteral("\\x%1").arg(unit, 2, 16, QLatin1Char('0'));
+        } else if (IsEscapedByte(unit) &&
+                   !(i > 0 && QChar::isHighSurrogate(decoded.at(i - 1).unicode()))) {
+            out += QStringLiteral("\\x%1").arg(unit - kEscapedByteBase, 2, 16, QLatin1Char('0'));
+        } else {
+            out += decoded.at(i);
+        }
+    }
+    return out;
 }
 
 std::optional<TypeFilter> filterNamed(const QString& name) {
@@ -101,21 +137,27 @@ std::optional<Options> parse(const QStringList& args) {
 int run(const QStringList& args) {
     const auto options = parse(args);
     if (!options) return usage();
-    const QFileInfo folder(options->folder);
-    if (!folder.isDir()) {
-        std::fprintf(stderr, "kwinfo: no such folder: %s\n",
-                     options->folder.toLocal8Bit().constData());
+    QString folder = options->folder;
+    if (!folder.startsWith(QLatin1Char('/')))
+        folder = QDir::currentPath() + QLatin1Char('/') + folder;
+    QtPlatform platform;
+    if (!platform.visitFiles(folder, [](const QString&) { return false; })) {
+        std::fprintf(stderr, "kwinfo: cannot open folder: %s\n",
+                     EncodeNativeName(options->folder).constData());
         return 2;
     }
-    QtPlatform platform;
     ConsoleHost host;
     FileList list(platform, host);
     list.setTypeFilter(options->filter);
-    list.setBrowseFolder(folder.absoluteFilePath());
+    list.setBrowseFolder(folder);
     list.FillFileList();
 
     const FileListModel& model = list.model();
-    for (int row = 0; row < model.count(); ++row) print(model.cells(row).join(QLatin1Char('\t')));
+    for (int row = 0; row < model.count(); ++row) {
+        QStringList cells = model.cells(row);
+        cells[0] = escapedName(cells[0]);
+        print(cells.join(QLatin1Char('\t')));
+    }
     print(QString());
     for (const QString& panel : host.panels()) print(panel);
     return 0;
@@ -130,5 +172,8 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     QCoreApplication app(argc, argv);
-    return kw::run(QCoreApplication::arguments());
+    // The arguments as bytes: a folder name need not be UTF-8.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << kw::DecodeNativeName(argv[i], std::strlen(argv[i]));
+    return kw::run(arguments);
 }

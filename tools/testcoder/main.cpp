@@ -12,6 +12,10 @@
 //   delay_ms=N                     time taken, output growing meanwhile (default 50)
 //   stderr=TEXT                    written to the error stream ("\n" for a line break)
 //   fail_if=TEXT                   mode fail for a source whose path contains TEXT
+//   exit=N                         mode write: the exit status after writing D (default 0),
+//                                  so a partial output can end with a failure status
+//   signal=N                       mode write: after writing D, ends itself with signal N
+//   stderr_lines=N                 writes "error line 1" to "error line N" to the error stream
 //   record=1                       writes <folder>/calls/<name>-<pid>.args: the start time
 //                                  (monotonic ns) and every argument, each ended by NUL,
 //                                  and <name>-<pid>.env: the environment, the same way
@@ -22,6 +26,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -199,6 +204,8 @@ int main(int argc, char** argv) {
     std::string mode = config.count("mode") ? config.at("mode") : "write";
     const long delayMs = number(config, "delay_ms", 50);
     if (config.count("stderr")) std::fputs(unescape(config.at("stderr")).c_str(), stderr);
+    for (long line = 1; line <= number(config, "stderr_lines", 0); ++line)
+        std::fprintf(stderr, "error line %ld\n", line);
 
     Job job;
     if (!findJob(tool, args, job)) {
@@ -230,5 +237,9 @@ int main(int argc, char** argv) {
                      std::strerror(errno));
         return 3;
     }
-    return 0;
+    if (const long sig = number(config, "signal", 0); sig > 0) {
+        std::signal(static_cast<int>(sig), SIG_DFL);
+        std::raise(static_cast<int>(sig));
+    }
+    return static_cast<int>(number(config, "exit", 0));
 }

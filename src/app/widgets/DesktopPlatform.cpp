@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QProcess>
 #include <QUrl>
+#include <memory>
 #ifdef Q_OS_WIN
 #include <QDir>
 #include <qt_windows.h>
@@ -24,15 +26,48 @@ bool DesktopPlatform::openDocument(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+void DesktopPlatform::openDocumentOr(const QString& path, std::function<void()> noViewer) {
+#ifdef Q_OS_WIN
+    if (!openDocument(path)) noViewer();
+#else
+    // QDesktopServices only knows whether xdg-open started; its exit status says whether a
+    // viewer was found, so the opener is watched here. It keeps the program's environment,
+    // which holds the desktop session it needs.
+    auto* opener = new QProcess;
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({path});
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    auto answered = std::make_shared<bool>(false);
+    const auto answer = [opener, answered, noViewer](bool found) {
+        if (*answered) return;
+        *answered = true;
+        opener->deleteLater();
+        if (!found) noViewer();
+    };
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [answer](int code, QProcess::ExitStatus status) {
+                         answer(status == QProcess::NormalExit && code == 0);
+                     });
+    QObject::connect(opener, &QProcess::errorOccurred, opener,
+                     [answer](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) answer(false);
+                     });
+    opener->start();
+#endif
+}
+
 void DesktopPlatform::beep() { QApplication::beep(); }
 
-MessageAnswer DesktopPlatform::showMessage(const QString& text, const QString& caption, MessageIcon icon,
-                                           MessageButtons buttons) {
+MessageAnswer DesktopPlatform::showMessage(const QString& text, const QString& caption,
+                                           MessageIcon icon, MessageButtons buttons) {
     const QMessageBox::Icon boxIcon = icon == MessageIcon::Error         ? QMessageBox::Critical
                                       : icon == MessageIcon::Information ? QMessageBox::Information
                                                                          : QMessageBox::NoIcon;
-    const auto boxButtons =
-        buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::StandardButtons(QMessageBox::Ok);
+    const auto boxButtons = buttons == MessageButtons::YesNo
+                                ? QMessageBox::Yes | QMessageBox::No
+                                : QMessageBox::StandardButtons(QMessageBox::Ok);
     QMessageBox box(boxIcon, caption, text, boxButtons, dialogParent_);
     // A message shown while the busy pointer is up still gets the normal pointer.
     const bool busy = busyDepth_ > 0;

@@ -1,60 +1,82 @@
 #include "MainWindow.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 
 #include "app/MainWindowLogic.h"
 #include "app/WindowLayout.h"
+#include "app/widgets/HelpWindow.h"
 #include "browser/widgets/DriveListView.h"
 #include "browser/widgets/FileListView.h"
+#include "browser/widgets/FillProgressBar.h"
 #include "browser/widgets/FolderTreeView.h"
 #include "browser/widgets/InfoFrame.h"
 #include "codecsettings/widgets/OptionsFrame.h"
 #include "conversion/widgets/ConversionArea.h"
-#include "browser/widgets/FillProgressBar.h"
+#include "icons/PaletteIcon.h"
+#include "platform/FontTwipScale.h"
 #include "platform/Twips.h"
+#include "preview/widgets/PlayerFrame.h"
 #include "texts/FailureCode.h"
+#include "texts/PlayerTexts.h"
 
 namespace kw {
 
 namespace {
-QRect toPixels(const QRect& twips) {
-    return QRect(TwipsToPixels(twips.left()), TwipsToPixels(twips.top()), TwipsToPixels(twips.width()),
-                 TwipsToPixels(twips.height()));
-}
-
-QStyle::StandardPixmap iconOfButton(int index) {
+// The picture of a toolbar button: an arrow into the target's page for the coding buttons
+// (button 1 follows its chosen format), the format's page for the filters.
+QString pictureOfButton(int index, const QString& caption) {
     switch (index) {
-    case 1: return QStyle::SP_MediaSeekForward;
-    case 2: return QStyle::SP_DriveHDIcon;
-    case 3: return QStyle::SP_MediaSeekBackward;
-    case 5: return QStyle::SP_DialogApplyButton;
-    case 13: return QStyle::SP_DialogHelpButton;
-    default: return QStyle::SP_FileDialogListView;
+        case 1:
+            return QStringLiteral("encode-") + caption.toLower();
+        case 2:
+            return QStringLiteral("encode-lossless");
+        case 3:
+            return QStringLiteral("encode-wav");
+        case 5:
+            return QStringLiteral("all-files");
+        case 7:
+            return QStringLiteral("filter-wav");
+        case 8:
+            return QStringLiteral("filter-mp3");
+        case 9:
+            return QStringLiteral("filter-ogg");
+        case 10:
+            return QStringLiteral("filter-mpc");
+        case 11:
+            return QStringLiteral("filter-lossless");
+        case 13:
+            return QStringLiteral("help");
+        default:
+            return {};
     }
 }
 }  // namespace
 
-MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent) : QMainWindow(parent), logic_(logic) {
+MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent)
+    : QMainWindow(parent), logic_(logic) {
     setObjectName(QStringLiteral("frmMain"));
     buildClientArea();
     buildToolbar();
     buildStatusBar();
     setMinimumSize(minimumOuterSize());
-    resize(TwipsToPixels(13485), TwipsToPixels(10485));
+    const TwipScale scale = ScaleOf(this);
+    resize(scale.px(kInitialClientWidth), scale.px(kInitialClientHeight));
     connect(&logic_.toolbar(), &ToolbarState::changed, this, &MainWindow::mirrorToolbar);
     connect(&logic_.statusBar(), &StatusBarState::changed, this, &MainWindow::mirrorStatusBar);
-    connect(&logic_, &MainWindowLogic::titleChanged, this, [this] { setWindowTitle(logic_.title()); });
+    connect(&logic_, &MainWindowLogic::titleChanged, this,
+            [this] { setWindowTitle(logic_.title()); });
     mirrorToolbar();
     mirrorStatusBar();
     setWindowTitle(logic_.title());
     bindWindowFrame();
+    BindHelp(*this, logic_);
 }
 
 // The settings keep the outer frame in pixels. The window system draws the frame only after
@@ -119,8 +141,9 @@ void MainWindow::finishFramePlacement() {
     if (frameGeometry().topLeft() != frame.topLeft()) move(frame.topLeft());
 }
 
-QSize MainWindow::minimumOuterSize() {
-    return {TwipsToPixels(kMinimumOuterWidth), TwipsToPixels(kMinimumOuterHeight)};
+QSize MainWindow::minimumOuterSize() const {
+    const TwipScale scale = ScaleOf(this);
+    return {scale.px(kMinimumOuterWidth), scale.px(kMinimumOuterHeight)};
 }
 
 void MainWindow::buildClientArea() {
@@ -137,7 +160,10 @@ void MainWindow::buildClientArea() {
     auto* options = new OptionsFrame(logic_.options());
     connect(options, &OptionsFrame::cmdDefaultClicked, this, [this] { logic_.cmdDefault_Click(); });
     frOptions_ = place(options, "frOptions");
-    frPlayer_ = place(new QGroupBox, "frPlayer");
+    playerFrame_ = new PlayerFrame(logic_.preview());
+    connect(&logic_, &MainWindowLogic::textsChanged, playerFrame_,
+            [this] { playerFrame_->setButtonTexts(PlayerButtonNames(logic_.language())); });
+    frPlayer_ = place(playerFrame_, "frPlayer");
     fileListView_ = new FileListView(logic_.fileList(), client_);
     lstMain_ = place(fileListView_, "lstMain");
     frInfo_ = place(new InfoFrame(logic_.selectionStats()), "frInfo");
@@ -153,24 +179,25 @@ void MainWindow::buildToolbar() {
     toolbar_->setObjectName(QStringLiteral("tbMain"));
     toolbar_->setMovable(false);
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolbar_->setIconSize(QSize(32, 32));
     for (int index = 1; index <= ToolbarState::kButtonCount; ++index) {
         const ToolbarButton& state = logic_.toolbar().button(index);
         if (state.kind == ButtonKind::Gap) {
             auto* gap = new QWidget(toolbar_);
-            gap->setFixedWidth(TwipsToPixels(300));
+            gap->setObjectName(QStringLiteral("tbMain_gap_%1").arg(index));
+            gaps_.push_back(gap);
             toolbar_->addWidget(gap);
             continue;
         }
         auto* button = new QToolButton(toolbar_);
         button->setObjectName(QStringLiteral("tbMain_%1").arg(index));
-        button->setIcon(style()->standardIcon(iconOfButton(index)));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setCheckable(state.kind == ButtonKind::Check || state.kind == ButtonKind::Group);
         if (state.kind == ButtonKind::DropDown) {
             auto* menu = new QMenu(button);
             for (const QString& entry : state.menu) {
-                menu->addAction(entry, this, [this, index, entry] { logic_.tbMain_ButtonMenuClick(index, entry); });
+                menu->addAction(entry, this, [this, index, entry] {
+                    logic_.tbMain_ButtonMenuClick(index, entry);
+                });
             }
             menu->setToolTipsVisible(true);
             button->setMenu(menu);
@@ -186,6 +213,23 @@ void MainWindow::buildToolbar() {
         toolbar_->addWidget(button);
         buttons_.at(index - 1) = button;
     }
+    scaleToolbar();
+}
+
+// The toolbar's pictures and gaps follow the twip scale; its height follows from them.
+void MainWindow::scaleToolbar() {
+    const TwipScale scale = ScaleOf(this);
+    toolbar_->setIconSize(QSize(scale.px(kToolbarPicture), scale.px(kToolbarPicture)));
+    for (QWidget* gap : gaps_) gap->setFixedWidth(scale.px(kToolbarGap));
+}
+
+// A new font brings a new scale: the toolbar, the minimum and every place follow it.
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::FontChange || !toolbar_) return;
+    scaleToolbar();
+    fitMinimumToFrame();
+    applyLayout();
 }
 
 void MainWindow::buildStatusBar() {
@@ -207,6 +251,11 @@ void MainWindow::mirrorToolbar() {
         if (!button) continue;
         const ToolbarButton& state = logic_.toolbar().button(index);
         button->setText(state.caption);
+        const QString picture = pictureOfButton(index, state.caption);
+        if (button->property("picture").toString() != picture) {
+            button->setIcon(PaletteIcon(picture));
+            button->setProperty("picture", picture);
+        }
         button->setEnabled(state.enabled);
         button->setToolTip(state.unavailable.value(state.caption));
         if (QMenu* menu = button->menu()) {
@@ -249,30 +298,34 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 bool MainWindow::keepMinimumOuterSize() {
     if (isMaximized() || isFullScreen()) return false;
     fitMinimumToFrame();
-    const QSize wanted = size().expandedTo(minimumOuterSize() - frameExtent());
-    if (wanted == size()) return false;
-    resize(wanted);
+    if (size().expandedTo(minimumOuterSize() - frameExtent()) == size()) return false;
+    // Sized back once the window system's own resize is handled: a resize from inside its
+    // handling does not reach the X server.
+    QTimer::singleShot(0, this,
+                       [this] { resize(size().expandedTo(minimumOuterSize() - frameExtent())); });
     return true;
 }
 
 void MainWindow::applyLayout() {
     toolbar_->setGeometry(0, 0, client_->width(), toolbar_->sizeHint().height());
+    const TwipScale scale = ScaleOf(this);
     LayoutInput in;
-    in.outerWidth = PixelsToTwips(frameGeometry().width());
-    in.outerHeight = PixelsToTwips(frameGeometry().height());
-    in.toolbarHeight = PixelsToTwips(toolbar_->height());
-    in.driveListHeight = PixelsToTwips(drvMain_->sizeHint().height());
+    in.outerWidth = scale.tw(frameGeometry().width());
+    in.outerHeight = scale.tw(frameGeometry().height());
+    in.toolbarHeight = scale.tw(toolbar_->height());
+    in.driveListHeight = scale.tw(drvMain_->sizeHint().height());
     in.lstMainColumns2to6 = fileListView_->columnTwips2to6();
     const WindowLayout l = ComputeWindowLayout(in);
-    drvMain_->setGeometry(toPixels(l.drvMain));
-    frPlayer_->setGeometry(toPixels(l.frPlayer));
-    frOptions_->setGeometry(toPixels(l.frOptions));
-    frInfo_->setGeometry(toPixels(l.frInfo));
-    tvMain_->setGeometry(toPixels(l.tvMain));
-    lstMain_->setGeometry(toPixels(l.lstMain));
+    drvMain_->setGeometry(scale.px(l.drvMain));
+    frPlayer_->setGeometry(scale.px(l.frPlayer));
+    playerFrame_->setProgressWidthTwips(l.pbPlayWidth);
+    frOptions_->setGeometry(scale.px(l.frOptions));
+    frInfo_->setGeometry(scale.px(l.frInfo));
+    tvMain_->setGeometry(scale.px(l.tvMain));
+    lstMain_->setGeometry(scale.px(l.lstMain));
     fileListView_->setFirstColumnTwips(l.lstMainColumn1);
-    pbMain_->setGeometry(toPixels(l.pbMain));
-    frEncode_->setGeometry(toPixels(l.frEncode0));
+    pbMain_->setGeometry(scale.px(l.pbMain));
+    frEncode_->setGeometry(scale.px(l.frEncode0));
     frEncode_->raise();
 }
 
@@ -286,8 +339,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (logic_.Form_QueryClose()) event->accept();
-    else event->ignore();
+    if (logic_.Form_QueryClose())
+        event->accept();
+    else
+        event->ignore();
 }
 
 }  // namespace kw

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace kw {
 
@@ -14,6 +15,7 @@ class MainWindowLogic;
 struct WindowPlacement;
 class FileListView;
 class FillProgressBar;
+class PlayerFrame;
 
 // frmMain: assembles the module widgets and binds them to the window's logic.
 class MainWindow : public QMainWindow {
@@ -25,6 +27,7 @@ public:
     QLabel* statusPanel(int index) const { return panels_.at(index - 1); }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -37,7 +40,7 @@ private:
     static constexpr int kFrameWatchMs = 20;
     static constexpr int kFrameWatchTicks = 150;  // 3 s without a frame: no window manager
 
-    static QSize minimumOuterSize();
+    QSize minimumOuterSize() const;
     void placeFrame(const WindowPlacement& pixels);
     void finishFramePlacement();
     QSize frameExtent() const;
@@ -46,6 +49,7 @@ private:
     void buildClientArea();
     void bindWindowFrame();
     void buildToolbar();
+    void scaleToolbar();
     void buildStatusBar();
     void mirrorToolbar();
     void mirrorStatusBar();
@@ -62,11 +66,13 @@ private:
     QWidget* frInfo_ = nullptr;
     QWidget* frEncode_ = nullptr;
     FileListView* fileListView_ = nullptr;
+    PlayerFrame* playerFrame_ = nullptr;
     FillProgressBar* pbMain_ = nullptr;
     std::optional<QRect> pendingFrame_;
     QTimer* frameWatch_ = nullptr;
     int frameWatchTicks_ = 0;
     std::array<QToolButton*, 13> buttons_{};
+    std::vector<QWidget*> gaps_;
     std::array<QLabel*, 8> panels_{};
 };
 

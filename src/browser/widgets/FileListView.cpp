@@ -1,24 +1,25 @@
 #include "FileListView.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "browser/FileList.h"
-#include "platform/Twips.h"
+#include "browser/widgets/ElidedTextTip.h"
+#include "platform/FontTwipScale.h"
 
 namespace kw {
 
 namespace {
 // Draws the previewed row bold; the model keeps the mark as a plain flag.
-class BoldRowDelegate : public QStyledItemDelegate {
+class BoldRowDelegate : public ElidingDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using ElidingDelegate::ElidingDelegate;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
+        ElidingDelegate::initStyleOption(option, index);
         if (index.data(FileListModel::BoldRole).toBool()) option->font.setBold(true);
     }
 };
@@ -42,8 +43,9 @@ FileListView::FileListView(FileList& list, QWidget* parent) : QTreeView(parent),
     head->setSectionsMovable(false);
     head->setSectionsClickable(true);
     head->setSectionResizeMode(QHeaderView::Interactive);
+    scale_ = ScaleOf(this);
     for (int column = 1; column < FileListModel::kColumnCount; ++column) {
-        head->resizeSection(column, TwipsToPixels(kInitialColumnTwips2to6[column - 1]));
+        head->resizeSection(column, scale_.px(kInitialColumnTwips2to6[column - 1]));
     }
 
     connect(head, &QHeaderView::sectionClicked, &list_, &FileList::lstMain_ColumnClick);
@@ -61,13 +63,23 @@ std::array<int, 5> FileListView::columnTwips2to6() const {
     std::array<int, 5> twips = kInitialColumnTwips2to6;
     for (int column = 1; column < FileListModel::kColumnCount; ++column) {
         const int pixels = header()->sectionSize(column);
-        if (pixels != TwipsToPixels(twips[column - 1])) twips[column - 1] = PixelsToTwips(pixels);
+        if (pixels != scale_.px(twips[column - 1])) twips[column - 1] = scale_.tw(pixels);
     }
     return twips;
 }
 
 void FileListView::setFirstColumnTwips(int twips) {
-    header()->resizeSection(0, std::max(header()->minimumSectionSize(), TwipsToPixels(twips)));
+    header()->resizeSection(0, std::max(header()->minimumSectionSize(), scale_.px(twips)));
+}
+
+// A new font brings a new scale: the columns keep their twips.
+void FileListView::changeEvent(QEvent* event) {
+    QTreeView::changeEvent(event);
+    if (event->type() != QEvent::FontChange) return;
+    const std::array<int, 5> twips = columnTwips2to6();
+    scale_ = ScaleOf(this);
+    for (int column = 1; column < FileListModel::kColumnCount; ++column)
+        header()->resizeSection(column, scale_.px(twips[column - 1]));
 }
 
 void FileListView::showSelectedRow(int row) {

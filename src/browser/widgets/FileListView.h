@@ -3,6 +3,8 @@
 #include <QTreeView>
 #include <array>
 
+#include "platform/Twips.h"
+
 namespace kw {
 
 class FileList;
@@ -28,10 +30,14 @@ public:
     std::array<int, 5> columnTwips2to6() const;
     void setFirstColumnTwips(int twips);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void showSelectedRow(int row);
 
     FileList& list_;
+    TwipScale scale_;
 };
 
 }  // namespace kw

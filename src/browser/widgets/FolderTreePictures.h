@@ -5,9 +5,8 @@
 
 namespace kw {
 
-// imlTree: the seven pictures of the folder tree by their 1-based index (TreePicture).
-// Drives and folders come from the desktop's icon theme when it has them, otherwise they
-// are drawn here; a folder with audio files always carries a drawn note mark, and the
+// imlTree: the seven pictures of the folder tree by their 1-based index (TreePicture), from
+// the program's own picture set: a folder with audio files carries a note, and the
 // selected forms show the folder open.
 class FolderTreePictures {
 public:

@@ -1,24 +1,30 @@
 #include "FolderTreeView.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "browser/FolderTree.h"
+#include "browser/widgets/ElidedTextTip.h"
+#include "platform/FontTwipScale.h"
 
 namespace kw {
 
 namespace {
 
+// Tree pictures are 16 pixels at 15 twips per pixel.
+constexpr int kTreePicture = 240;
+
 // Shows a node's picture, or its selected picture while it is the tree's selected node.
-class PictureDelegate : public QStyledItemDelegate {
+class PictureDelegate : public ElidingDelegate {
 public:
     PictureDelegate(const FolderTreePictures& pictures, QObject* parent)
-        : QStyledItemDelegate(parent), pictures_(pictures) {}
+        : ElidingDelegate(parent), pictures_(pictures) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
+        ElidingDelegate::initStyleOption(option, index);
         const int picture = index.data(FolderTreeModel::PictureRole).toInt();
         const int selected = index.data(FolderTreeModel::SelectedPictureRole).toInt();
         const bool isSelected = index.data(FolderTreeModel::SelectedRole).toBool();
@@ -26,7 +32,6 @@ protected:
         if (icon.isNull()) return;
         option->icon = icon;
         option->features |= QStyleOptionViewItem::HasDecoration;
-        option->decorationSize = QSize(16, 16);
     }
 
 private:
@@ -43,11 +48,18 @@ FolderTreeView::FolderTreeView(FolderTree& tree, QWidget* parent) : QTreeView(pa
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new PictureDelegate(pictures_, this));
+    scalePictures();
     FolderTreeModel* model = &tree_.tvMain();
     setModel(model);
 
-    connect(this, &QTreeView::expanded, this,
-            [this](const QModelIndex& i) { forward(&FolderTree::tvMain_Expand, i); });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) {
+        if (busy_) return;
+        // The expansion may rebuild the tree (a vanished folder); only a node that is still
+        // there scrolls.
+        const QPersistentModelIndex node(i);
+        forward(&FolderTree::tvMain_Expand, i);
+        if (node.isValid()) showFirstChildren(node);
+    });
     connect(this, &QTreeView::collapsed, this,
             [this](const QModelIndex& i) { forward(&FolderTree::tvMain_Collapse, i); });
     connect(this, &QAbstractItemView::clicked, this,
@@ -72,6 +84,26 @@ void FolderTreeView::forward(Handler handler, const QModelIndex& index) {
     (tree_.*handler)(index);
     busy_ = false;
     followSelection();
+}
+
+void FolderTreeView::scalePictures() {
+    const int side = ScaleOf(this).px(kTreePicture);
+    setIconSize(QSize(side, side));
+}
+
+void FolderTreeView::changeEvent(QEvent* event) {
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) scalePictures();
+}
+
+// An opened node scrolls up until its first children are in view, itself staying in view.
+void FolderTreeView::showFirstChildren(const QModelIndex& node) {
+    const int children = model()->rowCount(node);
+    if (!node.isValid() || children == 0 || !isExpanded(node)) return;
+    const int rowsInView = std::max(1, viewport()->height() / std::max(1, rowHeight(node)));
+    const int last = std::min(children, rowsInView - 1) - 1;
+    if (last >= 0) scrollTo(model()->index(last, 0, node), EnsureVisible);
+    scrollTo(node, EnsureVisible);
 }
 
 void FolderTreeView::keyPressEvent(QKeyEvent* event) {

@@ -19,6 +19,7 @@ public:
     const FolderTreePictures& imlTree() const { return pictures_; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -27,6 +28,8 @@ private:
     void followExpanded(const QModelIndex& index, bool expanded);
     void followSelection();
     void followAll();
+    void showFirstChildren(const QModelIndex& node);
+    void scalePictures();
 
     FolderTree& tree_;
     FolderTreePictures pictures_;

@@ -1,8 +1,9 @@
 #include "InfoFrame.h"
 
+#include <QEvent>
 #include <QLabel>
 
-#include "platform/Twips.h"
+#include "platform/FontTwipScale.h"
 
 namespace kw {
 
@@ -11,9 +12,6 @@ namespace {
 // Label columns in twips: captions 0-2, values 3-5, captions 6-8, values 9-11.
 constexpr int kColumnLefts[4] = {120, 1920, 2820, 4980};
 constexpr int kRowTops[3] = {180, 420, 660};
-// Value labels are right-aligned in a fixed box that ends short of the next column, so
-// their numbers line up; a longer text widens the box to the right rather than clip.
-constexpr int kValueWidths[4] = {0, 840, 0, 1200};
 
 }  // namespace
 
@@ -30,15 +28,21 @@ InfoFrame::InfoFrame(SelectionStats& stats, QWidget* parent) : QGroupBox(parent)
     mirror();
 }
 
+void InfoFrame::changeEvent(QEvent* event) {
+    QGroupBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange) mirror();
+}
+
+// Every label is as wide as its text.
 void InfoFrame::mirror() {
+    const TwipScale scale = ScaleOf(this);
     for (int i = 0; i < SelectionStats::kLabelCount; ++i) {
         QLabel* label = labels_[i];
         label->setText(stats_.lblInfo(i));
         const int column = i / 3;
         const QSize text = label->sizeHint();
-        const int width = std::max(TwipsToPixels(kValueWidths[column]), text.width());
-        label->setGeometry(TwipsToPixels(kColumnLefts[column]), TwipsToPixels(kRowTops[i % 3]),
-                           width, text.height());
+        label->setGeometry(scale.px(kColumnLefts[column]), scale.px(kRowTops[i % 3]), text.width(),
+                           text.height());
     }
 }
 

@@ -17,6 +17,9 @@ public:
 
     QLabel* lblInfo(int index) const { return labels_.at(index); }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void mirror();
 

@@ -1,6 +1,7 @@
 #include "OptionsFrame.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +10,7 @@
 #include <QSlider>
 #include <QTabBar>
 
-#include "platform/Twips.h"
+#include "platform/FontTwipScale.h"
 
 namespace kw {
 
@@ -28,10 +29,6 @@ constexpr int kModeTop = 0, kValueTop = 405, kSliderTop = 375, kSliderLabelTop =
 constexpr int kLevelSliderTop = 150, kLevelLabelTop = 465, kLevelCaptionTop = 690;
 constexpr int kCaptionTop = 90, kLevelComboTop = 390;
 constexpr int kHalf = kPanelWidth / 2;
-
-QRect Twips(int left, int top, int width, int height) {
-    return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
 
 void MirrorCombo(QComboBox* box, const ComboState& state) {
     const QSignalBlocker blocker(box);
@@ -57,7 +54,6 @@ void MirrorSlider(QSlider* slider, const SliderState& state) {
 OptionsFrame::OptionsFrame(OptionPanels& panels, QWidget* parent)
     : QGroupBox(parent), panels_(panels) {
     setObjectName(QStringLiteral("frOptions"));
-    resize(TwipsToPixels(kFrameWidth), TwipsToPixels(kFrameHeight));
 
     tabArea_ = new QFrame(this);
     tabArea_->setObjectName(QStringLiteral("TabOptArea"));
@@ -67,10 +63,6 @@ OptionsFrame::OptionsFrame(OptionPanels& panels, QWidget* parent)
     tabOpt_->setExpanding(false);
     tabOpt_->addTab(panels.tabCaption(1));
     tabOpt_->addTab(panels.tabCaption(2));
-    const QRect strip = Twips(kTabLeft, kTabTop, kTabWidth, kTabHeight);
-    const int barHeight = tabOpt_->sizeHint().height();
-    tabOpt_->setGeometry(strip.left(), strip.top(), strip.width(), barHeight);
-    tabArea_->setGeometry(strip.adjusted(0, barHeight - 1, 0, 0));
     connect(tabOpt_, &QTabBar::currentChanged, this,
             [this](int index) { panels_.tabClicked(index + 1); });
 
@@ -80,17 +72,40 @@ OptionsFrame::OptionsFrame(OptionPanels& panels, QWidget* parent)
 
     cmdDefault_ = new QPushButton(this);
     cmdDefault_->setObjectName(QStringLiteral("cmdDefault"));
-    cmdDefault_->setGeometry(Twips(kDefaultLeft, kDefaultTop, kDefaultWidth, kDefaultHeight));
+    place(cmdDefault_, {kDefaultLeft, kDefaultTop, kDefaultWidth, kDefaultHeight});
     connect(cmdDefault_, &QPushButton::clicked, this, &OptionsFrame::cmdDefaultClicked);
 
+    placeAll();
     connect(&panels_, &OptionPanels::changed, this, &OptionsFrame::mirror);
     mirror();
+}
+
+void OptionsFrame::place(QWidget* widget, const QRect& twips) {
+    places_.emplace_back(widget, twips);
+}
+
+// Everything goes to its twips through the font's scale, again when the font changes.
+void OptionsFrame::placeAll() {
+    const TwipScale scale = ScaleOf(this);
+    resize(scale.px(kFrameWidth), scale.px(kFrameHeight));
+    const QRect strip = scale.px(kTabLeft, kTabTop, kTabWidth, kTabHeight);
+    const int barHeight = tabOpt_->sizeHint().height();
+    tabOpt_->setGeometry(strip.left(), strip.top(), strip.width(), barHeight);
+    tabArea_->setGeometry(strip.adjusted(0, barHeight - 1, 0, 0));
+    for (const auto& [widget, twips] : places_) widget->setGeometry(scale.px(twips));
+    QWidget* tta = flacPanels_[4];
+    labels_[static_cast<int>(OptLabel::lblTta)]->setGeometry(0, 0, tta->width(), tta->height());
+}
+
+void OptionsFrame::changeEvent(QEvent* event) {
+    QGroupBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange && cmdDefault_) placeAll();
 }
 
 QWidget* OptionsFrame::makePanel(const QString& name) {
     auto* panel = new QWidget(this);
     panel->setObjectName(name);
-    panel->setGeometry(Twips(kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight));
+    place(panel, {kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight});
     // Opaque, so that the panel in front hides the one behind it in the same place.
     panel->setAutoFillBackground(true);
     return panel;
@@ -99,7 +114,7 @@ QWidget* OptionsFrame::makePanel(const QString& name) {
 QComboBox* OptionsFrame::makeCombo(QWidget* panel, OptCombo id, int top) {
     auto* box = new QComboBox(panel);
     box->setObjectName(ObjectName(id));
-    box->setGeometry(Twips(0, top, kPanelWidth, kComboHeight));
+    place(box, {0, top, kPanelWidth, kComboHeight});
     connect(box, &QComboBox::activated, this,
             [this, id](int index) { panels_.comboClicked(id, index); });
     combos_[static_cast<int>(id)] = box;
@@ -109,7 +124,7 @@ QComboBox* OptionsFrame::makeCombo(QWidget* panel, OptCombo id, int top) {
 QSlider* OptionsFrame::makeSlider(QWidget* panel, OptSlider id, int top, bool ticks) {
     auto* slider = new QSlider(Qt::Horizontal, panel);
     slider->setObjectName(ObjectName(id));
-    slider->setGeometry(Twips(0, top, kPanelWidth, kSliderHeight));
+    place(slider, {0, top, kPanelWidth, kSliderHeight});
     slider->setPageStep(5);
     if (ticks) slider->setTickPosition(QSlider::TicksBelow);
     // Values set in code are mirrored with signals blocked, so this sees the user only.
@@ -123,7 +138,7 @@ QLabel* OptionsFrame::makeLabel(QWidget* panel, OptLabel id, int left, int top, 
                                 Qt::Alignment alignment) {
     auto* label = new QLabel(panel);
     label->setObjectName(ObjectName(id));
-    label->setGeometry(Twips(left, top, width, kLabelHeight));
+    place(label, {left, top, width, kLabelHeight});
     label->setAlignment(alignment | Qt::AlignVCenter);
     labels_[static_cast<int>(id)] = label;
     return label;
@@ -132,7 +147,7 @@ QLabel* OptionsFrame::makeLabel(QWidget* panel, OptLabel id, int left, int top, 
 QLineEdit* OptionsFrame::makeTextBox(QWidget* panel, OptText id, int top) {
     auto* edit = new QLineEdit(panel);
     edit->setObjectName(ObjectName(id));
-    edit->setGeometry(Twips(0, top, kPanelWidth, kComboHeight));
+    place(edit, {0, top, kPanelWidth, kComboHeight});
     connect(edit, &QLineEdit::textEdited, this,
             [this, id](const QString& text) { panels_.textEdited(id, text); });
     texts_[static_cast<int>(id)] = edit;
@@ -189,8 +204,7 @@ void OptionsFrame::buildFlacPanels() {
     listPanel(2, lblApe, OptCombo::cmbApe);
     levelPanel(3, OptSlider::sliTak, lblTak_0, lblTak_1, lblTak_2);
     QWidget* tta = flacPanels_[4] = makePanel(QStringLiteral("frFlacOpt_4"));
-    QLabel* nothing = makeLabel(tta, lblTta, 0, 0, kPanelWidth, Qt::AlignHCenter);
-    nothing->setGeometry(0, 0, tta->width(), tta->height());
+    makeLabel(tta, lblTta, 0, 0, kPanelWidth, Qt::AlignHCenter);
 }
 
 void OptionsFrame::mirror() {

@@ -2,6 +2,8 @@
 
 #include <QGroupBox>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "codecsettings/OptionPanels.h"
 
@@ -37,7 +39,12 @@ signals:
     // The window asks the question and restores the defaults (cmdDefault_Click).
     void cmdDefaultClicked();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void place(QWidget* widget, const QRect& twips);
+    void placeAll();
     QWidget* makePanel(const QString& name);
     QComboBox* makeCombo(QWidget* panel, OptCombo id, int top);
     QSlider* makeSlider(QWidget* panel, OptSlider id, int top, bool ticks);
@@ -58,6 +65,7 @@ private:
     std::array<QLabel*, kOptLabelCount> labels_{};
     std::array<QLineEdit*, kOptTextCount> texts_{};
     QPushButton* cmdDefault_ = nullptr;
+    std::vector<std::pair<QWidget*, QRect>> places_;  // twips inside their parents
 };
 
 }  // namespace kw

@@ -1,26 +1,35 @@
 #include "ConversionArea.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QEvent>
 #include <QFont>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeView>
 #include <numeric>
 
 #include "conversion/ConversionLayout.h"
-#include "platform/Twips.h"
+#include "platform/FontTwipScale.h"
 
 namespace kw {
 
+QColor RedOnBase(const QColor& base) {
+    // A dark red reads on a light list, a light red on a dark one.
+    return base.lightnessF() < 0.5 ? QColor(255, 120, 120) : QColor(200, 0, 0);
+}
+
 namespace {
 
-QRect pixels(const TwipsRect& r) {
-    return {TwipsToPixels(r.left), TwipsToPixels(r.top), TwipsToPixels(r.width),
-            TwipsToPixels(r.height)};
+QRect pixels(const TwipScale& scale, const TwipsRect& r) {
+    return scale.px(r.left, r.top, r.width, r.height);
 }
 
 // Turns the model's red and bold flags into the brush and font a view draws with.
@@ -30,7 +39,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (role == Qt::ForegroundRole) {
             if (QIdentityProxyModel::data(index, ConversionListModel::RedRole).toBool())
-                return QColor(Qt::red);
+                return RedOnBase(QGuiApplication::palette().color(QPalette::Base));
+            return {};
+        }
+        if (role == Qt::DecorationRole && index.column() == ConversionListModel::FileName) {
+            if (QIdentityProxyModel::data(index, ConversionListModel::ReplacesRole).toBool())
+                return QApplication::style()->standardIcon(QStyle::SP_TrashIcon);
             return {};
         }
         if (role == Qt::FontRole) {
@@ -65,7 +79,7 @@ QFrame* box(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-SlotIndicator::SlotIndicator(QWidget* parent) : QWidget(parent) { setFixedSize(9, 9); }
+SlotIndicator::SlotIndicator(QWidget* parent) : QWidget(parent) { resize(9, 9); }
 
 void SlotIndicator::setPicture(SlotPicture picture) {
     if (picture_ == picture) return;
@@ -76,13 +90,16 @@ void SlotIndicator::setPicture(SlotPicture picture) {
 void SlotIndicator::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A flat ball with a rim of the window's text colour, so it stands out on light and
+    // dark palettes alike.
     const QColor colour = ballColour(picture_);
-    QRadialGradient shine(QPointF(3.0, 3.0), 6.0);
-    shine.setColorAt(0, colour.lighter(170));
-    shine.setColorAt(1, colour);
-    painter.setPen(colour.darker(150));
-    painter.setBrush(shine);
-    painter.drawEllipse(QRectF(0.5, 0.5, 8.0, 8.0));
+    const qreal side = std::min(width(), height());
+    const qreal rim = std::max<qreal>(1.0, side / 9.0);
+    QColor edge = palette().color(QPalette::WindowText);
+    edge.setAlphaF(0.55);
+    painter.setPen(QPen(edge, rim));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(rim / 2, rim / 2, side - rim, side - rim));
 }
 
 ConversionArea::ConversionArea(BatchRunner& runner, QWidget* parent)
@@ -104,9 +121,13 @@ ConversionArea::ConversionArea(BatchRunner& runner, QWidget* parent)
     lstCode_->setModel(proxy);
     lstCode_->header()->setStretchLastSection(false);
     lstCode_->header()->setSectionsMovable(false);
+    scale_ = ScaleOf(this);
     for (int c = 0; c < 5; ++c)
-        lstCode_->header()->resizeSection(c + 1, TwipsToPixels(kLstCodeColumnWidths[c]));
+        lstCode_->header()->resizeSection(c + 1, scale_.px(kLstCodeColumnWidths[c]));
 
+    lblNote_ = new QLabel(frames_[0]);
+    lblNote_->setObjectName(QStringLiteral("lblNote"));
+    lblNote_->hide();
     buildSummaryBox();
     buildProgressBox();
 
@@ -122,14 +143,12 @@ void ConversionArea::buildSummaryBox() {
     for (int i = 0; i < 2; ++i) {
         cmbEncode_[i] = new QPushButton(summary);
         cmbEncode_[i]->setObjectName(QStringLiteral("cmbEncode_%1").arg(i));
-        cmbEncode_[i]->setGeometry(pixels(kCmbEncodeRect[i]));
     }
     connect(cmbEncode_[0], &QPushButton::clicked, &runner_, &BatchRunner::Stop);
     connect(cmbEncode_[1], &QPushButton::clicked, &runner_, &BatchRunner::Close);
     for (int i = 0; i < 8; ++i) {
         imProc_[i] = new SlotIndicator(summary);
         imProc_[i]->setObjectName(QStringLiteral("imProc_%1").arg(i));
-        imProc_[i]->move(pixels(ImProcRect(i)).topLeft());
     }
 }
 
@@ -144,7 +163,7 @@ void ConversionArea::buildProgressBox() {
         lblEncodeTime_[i] = new QLabel(progress);
         lblEncodeTime_[i]->setObjectName(QStringLiteral("lblEncodeTime_%1").arg(i));
         lblEncodeTime_[i]->setAlignment(alignments[i] | Qt::AlignVCenter);
-        lblEncodeTime_[i]->move(TwipsToPixels(lefts[i]), TwipsToPixels(kLblEncodeTimeTop));
+        lblEncodeTime_[i]->move(scale_.px(lefts[i]), scale_.px(kLblEncodeTimeTop));
     }
 }
 
@@ -156,6 +175,8 @@ void ConversionArea::setButtonTexts(const QString& stop, const QString& close) {
 void ConversionArea::mirrorDisplay() {
     const ProgressDisplayState& d = runner_.display();
     for (int i = 0; i < 3; ++i) lblEncodeTime_[i]->setText(d.lblEncodeTime[i]);
+    lblNote_->setText(d.lblNote);
+    lblNote_->setVisible(!d.lblNote.isEmpty());
     // The bar runs over a fixed scale so fractional estimates show smoothly.
     constexpr int kScale = 10000;
     const double span = d.pbMaximum - d.pbMinimum;
@@ -169,9 +190,17 @@ void ConversionArea::mirrorDisplay() {
     cmbEncode_[1]->setEnabled(d.cmbEncodeEnabled[1]);
     setVisible(d.frEncode0Visible);
     layoutBoxes();
+    applySelection();
 }
 
-void ConversionArea::followSelection(int row, int scrollTo) {
+// Several jobs may end within one pass of the runner; the list follows the last of them
+// once, when the display is mirrored.
+void ConversionArea::followSelection(int row, int scrollTo) { pendingSelection_ = {row, scrollTo}; }
+
+void ConversionArea::applySelection() {
+    if (!pendingSelection_) return;
+    const auto [row, scrollTo] = *pendingSelection_;
+    pendingSelection_.reset();
     QAbstractItemModel* model = lstCode_->model();
     if (row < 0 || row >= model->rowCount()) {
         lstCode_->clearSelection();
@@ -188,25 +217,51 @@ void ConversionArea::resizeEvent(QResizeEvent* event) {
     layoutBoxes();
 }
 
+// A new font brings a new scale: the columns keep their twips.
+void ConversionArea::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() != QEvent::FontChange || !lstCode_) return;
+    QHeaderView* header = lstCode_->header();
+    const TwipScale before = scale_;
+    scale_ = ScaleOf(this);
+    for (int c = 1; c < ConversionListModel::ColumnCount; ++c)
+        header->resizeSection(c, scale_.px(before.tw(header->sectionSize(c))));
+    const int lefts[3] = {kLblEncodeTime0Left, 6360, 2790};
+    for (int i = 0; i < 3; ++i)
+        lblEncodeTime_[i]->move(scale_.px(lefts[i]), scale_.px(kLblEncodeTimeTop));
+    layoutBoxes();
+}
+
 void ConversionArea::layoutBoxes() {
+    const TwipScale& scale = scale_;
     QHeaderView* header = lstCode_->header();
     int columns = 0;
     for (int c = 1; c < ConversionListModel::ColumnCount; ++c)
-        columns += PixelsToTwips(header->sectionSize(c));
+        columns += scale.tw(header->sectionSize(c));
     for (QLabel* label : lblEncodeTime_) label->adjustSize();
-    const ConversionAreaLayout l =
-        LayoutConversionArea(PixelsToTwips(width()), PixelsToTwips(height()), columns,
-                             PixelsToTwips(lblEncodeTime_[1]->width()));
-    frames_[0]->setGeometry(pixels(l.frEncode1));
-    frames_[1]->setGeometry(pixels(l.frEncode2));
-    frames_[2]->setGeometry(pixels(l.frEncode3));
-    lstCode_->setGeometry(pixels(l.lstCode));
-    header->resizeSection(0, std::max(0, TwipsToPixels(l.lstCodeColumn1)));
-    pbEncode_->setGeometry(pixels(l.pbEncode));
+    const ConversionAreaLayout l = LayoutConversionArea(
+        scale.tw(width()), scale.tw(height()), columns, scale.tw(lblEncodeTime_[1]->width()));
+    frames_[0]->setGeometry(pixels(scale, l.frEncode1));
+    frames_[1]->setGeometry(pixels(scale, l.frEncode2));
+    frames_[2]->setGeometry(pixels(scale, l.frEncode3));
+    // The note, when there is one, takes a line at the top of the list box.
+    QRect list = pixels(scale, l.lstCode);
+    if (!runner_.display().lblNote.isEmpty()) {
+        const int line = lblNote_->sizeHint().height();
+        lblNote_->setGeometry(list.left(), list.top(), list.width(), line);
+        list.setTop(list.top() + line + 2);
+    }
+    lstCode_->setGeometry(list);
+    header->resizeSection(0, std::max(0, scale.px(l.lstCodeColumn1)));
+    pbEncode_->setGeometry(pixels(scale, l.pbEncode));
+    // The time labels sit one text line high on the progress bar's left, centre and right.
+    const int labelTop = scale.px(kLblEncodeTimeTop);
     QLabel* centre = lblEncodeTime_[2];
-    centre->setGeometry(TwipsToPixels(l.lblEncodeTime2Left), centre->y(),
-                        TwipsToPixels(l.lblEncodeTime2Width), centre->height());
-    lblEncodeTime_[1]->move(TwipsToPixels(l.lblEncodeTime1Left), lblEncodeTime_[1]->y());
+    centre->setGeometry(scale.px(l.lblEncodeTime2Left), labelTop, scale.px(l.lblEncodeTime2Width),
+                        centre->height());
+    lblEncodeTime_[1]->move(scale.px(l.lblEncodeTime1Left), labelTop);
+    for (int i = 0; i < 2; ++i) cmbEncode_[i]->setGeometry(pixels(scale, kCmbEncodeRect[i]));
+    for (int i = 0; i < 8; ++i) imProc_[i]->setGeometry(pixels(scale, ImProcRect(i)));
 }
 
 }  // namespace kw

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QColor>
 #include <QFrame>
 #include <QWidget>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "conversion/BatchRunner.h"
 #include "conversion/ProgressDisplay.h"
+#include "platform/Twips.h"
 
 class QLabel;
 class QProgressBar;
@@ -14,14 +18,17 @@ class QTreeView;
 
 namespace kw {
 
-// One slot indicator `imProc`(i): a 9 × 9 ball, red, green or grey.
+// The red of a failed job's row, readable on the list's base colour.
+QColor RedOnBase(const QColor& base);
+
+// One slot indicator `imProc`(i): a ball, red, green or grey, 9 × 9 pixels at 15 twips per
+// pixel and as large as the area's scale makes it otherwise.
 class SlotIndicator : public QWidget {
     Q_OBJECT
 public:
     explicit SlotIndicator(QWidget* parent = nullptr);
     void setPicture(SlotPicture picture);
     SlotPicture picture() const { return picture_; }
-    QSize sizeHint() const override { return {9, 9}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,11 +52,13 @@ public:
     QProgressBar* pbEncode() const { return pbEncode_; }
     QLabel* lblEncodeTime(int index) const { return lblEncodeTime_.at(index); }
     QFrame* frEncode(int index) const { return frames_.at(index - 1); }  // 1..3
+    QLabel* lblNote() const { return lblNote_; }
 
     // Writes the button captions (text table rows 1 and 2).
     void setButtonTexts(const QString& stop, const QString& close);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -57,6 +66,7 @@ private:
     void buildProgressBox();
     void mirrorDisplay();
     void followSelection(int row, int scrollTo);
+    void applySelection();
     void layoutBoxes();
 
     BatchRunner& runner_;
@@ -66,6 +76,9 @@ private:
     std::array<SlotIndicator*, 8> imProc_{};
     QProgressBar* pbEncode_ = nullptr;
     std::array<QLabel*, 3> lblEncodeTime_{};
+    TwipScale scale_;
+    QLabel* lblNote_ = nullptr;
+    std::optional<std::pair<int, int>> pendingSelection_;  // row, row to keep in view
 };
 
 }  // namespace kw

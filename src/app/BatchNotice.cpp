@@ -1,0 +1,34 @@
+#include "BatchNotice.h"
+
+namespace kw {
+
+BatchCounts CountBatch(const QList<ConversionJob>& jobs) {
+    BatchCounts counts;
+    counts.total = static_cast<int>(jobs.size());
+    for (const ConversionJob& job : jobs) {
+        if (job.status != JobStatus::Pending && job.status != JobStatus::InProgress) ++counts.ended;
+        if (job.status == JobStatus::Done) ++counts.converted;
+        if (job.status == JobStatus::Error || job.status == JobStatus::ReadOnly) ++counts.failed;
+    }
+    return counts;
+}
+
+double BatchProgress(const BatchCounts& counts) {
+    return counts.total > 0 ? static_cast<double>(counts.ended) / counts.total : 0.0;
+}
+
+BatchNotice BatchNoticeOf(const BatchCounts& counts, UiLanguage language) {
+    const int notStarted = counts.total - counts.converted - counts.failed;
+    if (language == UiLanguage::Russian) {
+        QString body =
+            QString::fromUtf8("Готово: %1, с ошибкой: %2").arg(counts.converted).arg(counts.failed);
+        if (notStarted > 0) body += QString::fromUtf8(", не начато: %1").arg(notStarted);
+        return {QString::fromUtf8("Kestrelwave: преобразование завершено"), body};
+    }
+    QString body =
+        QStringLiteral("%1 converted, %2 failed").arg(counts.converted).arg(counts.failed);
+    if (notStarted > 0) body += QStringLiteral(", %1 not started").arg(notStarted);
+    return {QStringLiteral("Kestrelwave: batch finished"), body};
+}
+
+}  // namespace kw

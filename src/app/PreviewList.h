@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+
+#include "browser/FileList.h"
+#include "preview/PreviewPlayer.h"
+
+namespace kw {
+
+// The player's view of the file list and the window: list rows 1..n are the model's rows
+// 0..n-1; the title and the failure exit go back to the window's logic.
+class PreviewList : public PreviewHost {
+public:
+    PreviewList(FileList& list, std::function<void(TitleMode)> title,
+                std::function<void(const QString&)> fatal)
+        : list_(list), title_(std::move(title)), fatal_(std::move(fatal)) {}
+
+    int RowCount() const override { return list_.model().count(); }
+    QString RowFileName(int row) const override { return list_.model().fileName(row - 1); }
+    QString RowDuration(int row) const override { return list_.model().cellText(row - 1, 2); }
+    int FirstSelectedRow() const override { return list_.model().selectedRow() + 1; }
+    void SelectRow(int row) override { list_.model().setSelectedRow(row - 1); }
+    void SetRowBold(int row, bool bold) override { list_.model().setBold(row - 1, bold); }
+    void ScrollToRow(int row) override { list_.model().scrollToRow(row - 1); }
+    void SetSortedMode(bool on) override { list_.model().setSortedMode(on); }
+    TypeFilter CurrentTypeFilter() const override { return list_.typeFilter(); }
+    QString ListedFolder() const override { return list_.ListedFolder(); }
+    void UpdateWindowTitle(TitleMode mode) override { title_(mode); }
+    void Fatal(const QString& message) override { fatal_(message); }
+
+private:
+    FileList& list_;
+    std::function<void(TitleMode)> title_;
+    std::function<void(const QString&)> fatal_;
+};
+
+}  // namespace kw

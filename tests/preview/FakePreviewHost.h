@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <stdexcept>
+
+#include "preview/PreviewPlayer.h"
+
+namespace kw::test {
+
+// The file list and window as the player sees them, recording what it is told.
+class FakeHost : public PreviewHost {
+public:
+    struct Row {
+        QString name;
+        QString duration;
+    };
+    QList<Row> rows;
+    int selected = 0;
+    QList<int> boldRows;
+    QList<int> scrolledTo;
+    bool sortedMode = true;
+    TypeFilter filter = TypeFilter::Mp3;
+    QString folder = QStringLiteral("/music/");
+    QList<TitleMode> titles;
+    QStringList fatalMessages;
+    bool failSelection = false;
+
+    int RowCount() const override { return static_cast<int>(rows.size()); }
+    QString RowFileName(int row) const override { return rows.at(row - 1).name; }
+    QString RowDuration(int row) const override { return rows.at(row - 1).duration; }
+    int FirstSelectedRow() const override {
+        if (failSelection) throw std::runtime_error("list gone");
+        return selected;
+    }
+    void SelectRow(int row) override { selected = row; }
+    void SetRowBold(int row, bool bold) override {
+        boldRows.removeAll(row);
+        if (bold) boldRows.append(row);
+    }
+    void ScrollToRow(int row) override { scrolledTo.append(row); }
+    void SetSortedMode(bool on) override { sortedMode = on; }
+    TypeFilter CurrentTypeFilter() const override { return filter; }
+    QString ListedFolder() const override { return folder; }
+    void UpdateWindowTitle(TitleMode mode) override { titles.append(mode); }
+    void Fatal(const QString& message) override { fatalMessages.append(message); }
+};
+
+}  // namespace kw::test
