@@ -37,3 +37,12 @@ KW_TEST_PACKAGES=(
 KW_PACKAGE_PACKAGES=(
     dpkg-dev lintian appstream desktop-file-utils debootstrap
 )
+
+# What the Windows cross-build (scripts/build-windows) and its Wine tests
+# (scripts/test-windows) need: MinGW-w64, the source tools to fetch Qt, Wine, a display.
+KW_WINDOWS_PACKAGES=(
+    ca-certificates cmake ninja-build perl python3 dpkg-dev xz-utils zip
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    qt6-base-dev qt6-base-dev-tools googletest
+    wine wine64 xvfb xauth
+)

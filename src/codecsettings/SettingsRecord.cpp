@@ -1,7 +1,11 @@
 #include "SettingsRecord.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
+
+#include "platform/AnsiCodePage.h"
 
 namespace kw {
 
@@ -80,23 +84,62 @@ QByteArray WriteSettingsRecord(const SettingsRecord& record) {
     return image;
 }
 
-SettingsRecord::Text MakeTextField(const QString& text) {
+TextCoding SystemTextCoding() {
+    return HasAnsiCodePage() ? TextCoding::AnsiCodePage : TextCoding::Utf8;
+}
+
+namespace {
+
+// The longest start of `text` whose UTF-8 form fits the field, never ending inside a
+// character.
+QByteArray Utf8Field(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     qsizetype length = std::min<qsizetype>(utf8.size(), SettingsRecord::kTextSize);
-    // Never end inside a character: step back over the bytes of a cut sequence.
     if (length < utf8.size()) {
         while (length > 0 && IsContinuationByte(utf8.at(length))) --length;
     }
+    return utf8.left(length);
+}
+
+// The longest start of `text` whose code-page form fits the field: the first 1024
+// characters in a single-byte code page; fewer where characters take two bytes.
+QByteArray AnsiField(const QString& text) {
+    qsizetype characters = std::min<qsizetype>(text.size(), SettingsRecord::kTextSize);
+    for (;;) {
+        // Never split a surrogate pair.
+        if (characters > 0 && characters < text.size() && text.at(characters).isLowSurrogate())
+            --characters;
+        const QByteArray bytes = ToAnsiCodePage(QStringView(text).left(characters));
+        if (bytes.size() <= SettingsRecord::kTextSize) return bytes;
+        --characters;
+    }
+}
+
+bool IsMultiByteUtf8(QByteArrayView bytes) {
+    const bool allAscii = std::all_of(bytes.begin(), bytes.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (allAscii) return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)QString(utf8.decode(bytes));
+    return !utf8.hasError();
+}
+
+}  // namespace
+
+SettingsRecord::Text MakeTextField(const QString& text, TextCoding coding) {
+    const QByteArray bytes = coding == TextCoding::Utf8 ? Utf8Field(text) : AnsiField(text);
     SettingsRecord::Text field;
     field.fill(' ');
-    std::memcpy(field.data(), utf8.constData(), static_cast<size_t>(length));
+    std::memcpy(field.data(), bytes.constData(), static_cast<size_t>(bytes.size()));
     return field;
 }
 
-QString ReadTextField(const SettingsRecord::Text& field) {
+QString ReadTextField(const SettingsRecord::Text& field, TextCoding coding) {
     const void* zero = std::memchr(field.data(), '\0', field.size());
     const qsizetype length = zero ? static_cast<const char*>(zero) - field.data() : field.size();
-    return TrimBlanks(QString::fromUtf8(field.data(), length));
+    const QByteArrayView bytes(field.data(), length);
+    const bool utf8 = coding == TextCoding::Utf8 || IsMultiByteUtf8(bytes);
+    return TrimBlanks(utf8 ? QString::fromUtf8(bytes) : FromAnsiCodePage(bytes));
 }
 
 QString TrimBlanks(const QString& text) {

@@ -60,11 +60,20 @@ std::optional<SettingsRecord> ReadSettingsRecord(QByteArrayView bytes);
 // The record's kSize-byte image; the inverse of ReadSettingsRecord.
 QByteArray WriteSettingsRecord(const SettingsRecord& record);
 
-// A text field: UTF-8, cut at a character boundary so it never exceeds the field,
-// filled up with blanks.
-SettingsRecord::Text MakeTextField(const QString& text);
+// How a text field is coded. Windows keeps the system's ANSI code page; POSIX systems have
+// none and keep UTF-8. A field read with the ANSI code page that is valid UTF-8 and holds a
+// multi-byte sequence was written by a POSIX build and is read as UTF-8, so paths and
+// options move from there unchanged. The other way, ANSI bytes that are not UTF-8 come out
+// as U+FFFD on POSIX; ASCII text reads the same everywhere.
+enum class TextCoding { Utf8, AnsiCodePage };
+// The coding of the system the program runs on.
+TextCoding SystemTextCoding();
+
+// A text field: cut at a character boundary so it never exceeds the field, filled up with
+// blanks.
+SettingsRecord::Text MakeTextField(const QString& text, TextCoding coding = SystemTextCoding());
 // The text up to the first zero byte, with leading and trailing blanks removed.
-QString ReadTextField(const SettingsRecord::Text& field);
+QString ReadTextField(const SettingsRecord::Text& field, TextCoding coding = SystemTextCoding());
 // Removes leading and trailing blanks (spaces only; other white space is kept).
 QString TrimBlanks(const QString& text);
 

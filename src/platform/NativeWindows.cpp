@@ -1,8 +1,11 @@
+// clang-format off
+#include <qt_windows.h>
+#include <mmsystem.h>  // after windows.h, which it needs
+// clang-format on
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <qt_windows.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -15,7 +18,8 @@ namespace kw::native {
 PathFlavour pathFlavour() { return PathFlavour::Windows; }
 
 QString instanceLockPath() {
-    return QDir::tempPath() + QStringLiteral("/kestrelwave-%1.lock").arg(qEnvironmentVariable("USERNAME"));
+    return QDir::tempPath() +
+           QStringLiteral("/kestrelwave-%1.lock").arg(qEnvironmentVariable("USERNAME"));
 }
 
 bool isRealFileSystem(const QString& type) { return !type.isEmpty(); }
@@ -23,9 +27,12 @@ bool isRealFileSystem(const QString& type) { return !type.isEmpty(); }
 DriveType driveTypeOf(const QString& drive, const QString&, const QString&) {
     const QString root = drive.left(2) + QStringLiteral("\\");
     switch (GetDriveTypeW(reinterpret_cast<LPCWSTR>(root.utf16()))) {
-    case DRIVE_REMOVABLE: return DriveType::Removable;
-    case DRIVE_CDROM: return DriveType::CdRom;
-    default: return DriveType::Fixed;
+        case DRIVE_REMOVABLE:
+            return DriveType::Removable;
+        case DRIVE_CDROM:
+            return DriveType::CdRom;
+        default:
+            return DriveType::Fixed;
     }
 }
 
@@ -78,13 +85,65 @@ void prepareProcess(QProcess& process, const ProcessRequest& request) {
     // The exact command line goes to CreateProcess unchanged; no console window.
     process.setProgram(request.program);
     auto commandLine = std::make_shared<std::wstring>(request.commandLine.toStdWString());
-    process.setCreateProcessArgumentsModifier([commandLine](QProcess::CreateProcessArguments* args) {
-        // Qt would still pass PATH and SystemRoot; the coder gets no variable at all.
-        static const wchar_t noVariables[2] = {0, 0};
-        args->arguments = commandLine->data();
-        args->environment = const_cast<wchar_t*>(noVariables);
-        args->flags |= CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT;
-    });
+    process.setCreateProcessArgumentsModifier(
+        [commandLine](QProcess::CreateProcessArguments* args) {
+            // Qt would still pass PATH and SystemRoot; the coder gets no variable at all.
+            static const wchar_t noVariables[2] = {0, 0};
+            args->arguments = commandLine->data();
+            args->environment = const_cast<wchar_t*>(noVariables);
+            args->flags |= CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT;
+        });
+}
+
+namespace {
+const wchar_t* wide(const QString& text) { return reinterpret_cast<const wchar_t*>(text.utf16()); }
+}  // namespace
+
+FreeSpace diskFreeSpace(const QString& folder) {
+    // The system's call wants a root or a folder that ends with the separator.
+    QString path = QDir::toNativeSeparators(folder);
+    if (!path.endsWith(QLatin1Char('\\'))) path += QLatin1Char('\\');
+    DWORD sectorsPerCluster = 0;
+    DWORD bytesPerSector = 0;
+    DWORD freeClusters = 0;
+    DWORD totalClusters = 0;
+    if (!GetDiskFreeSpaceW(wide(path), &sectorsPerCluster, &bytesPerSector, &freeClusters,
+                           &totalClusters)) {
+        return {};
+    }
+    return FreeSpace{sectorsPerCluster, bytesPerSector, freeClusters};
+}
+
+QList<DriveInfo> logicalDrives() {
+    QList<DriveInfo> drives;
+    const DWORD letters = GetLogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+        if (!(letters & (1u << i))) continue;
+        const QString drive = QChar(u'A' + i) + QStringLiteral(":");
+        drives.append(DriveInfo{drive, driveTypeOf(drive, {}, {})});
+    }
+    return drives;
+}
+
+bool playSound(const QString& path) {
+    // An asynchronous start reports success before the file is opened: a file that cannot
+    // be read fails here, and no default sound plays in its place.
+    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) return false;
+    return PlaySoundW(wide(path), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
+}
+
+void stopSound() { PlaySoundW(nullptr, nullptr, 0); }
+
+std::shared_ptr<void> instanceMutex() {
+    const QString name =
+        QStringLiteral("Local\\Kestrelwave-%1").arg(qEnvironmentVariable("USERNAME"));
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, wide(name));
+    if (mutex == nullptr) return {};
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return {};
+    }
+    return std::shared_ptr<void>(mutex, [](void* handle) { CloseHandle(handle); });
 }
 
 }  // namespace kw::native
@@ -124,7 +183,8 @@ qint64 ReadOnlyFile::read(char* into, qint64 size) {
     while (done < size) {
         DWORD got = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<qint64>(size - done, 1 << 30));
-        if (!ReadFile(asHandle(handle_), into + done, chunk, &got, nullptr)) return done > 0 ? done : -1;
+        if (!ReadFile(asHandle(handle_), into + done, chunk, &got, nullptr))
+            return done > 0 ? done : -1;
         if (got == 0) break;
         done += got;
     }

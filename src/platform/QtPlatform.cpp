@@ -30,7 +30,9 @@ PathStyle QtPlatform::pathStyle() const {
 }
 
 QString QtPlatform::programFolder() const {
-    return QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath();
+    // Qt gives "/" on every system; the program's paths use the system's own separator.
+    return QDir::toNativeSeparators(
+        QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath());
 }
 
 ProgramLayout QtPlatform::programLayout() const {
@@ -42,6 +44,12 @@ ProgramLayout QtPlatform::programLayout() const {
 }
 
 bool QtPlatform::acquireSingleInstance() {
+#ifdef Q_OS_WIN
+    // A lock file names its holder by process id, which Windows reuses: after a crash a new
+    // instance could find its own id in the old file and refuse to start.
+    instanceMutex_ = native::instanceMutex();
+    return instanceMutex_ != nullptr;
+#endif
     instanceLock_ = std::make_unique<QLockFile>(native::instanceLockPath());
     instanceLock_->setStaleLockTime(0);
     return instanceLock_->tryLock(0);
@@ -72,6 +80,9 @@ bool QtPlatform::moveToTrash(const QString& path) { return QFile::moveToTrash(pa
 int QtPlatform::processorCount() const { return QThread::idealThreadCount(); }
 
 FreeSpace QtPlatform::freeSpace(const QString& folder) const {
+#ifdef Q_OS_WIN
+    return native::diskFreeSpace(folder);
+#endif
     const QStorageInfo storage(folder);
     if (!storage.isValid() || !storage.isReady()) return {};
     const qint64 available = storage.bytesAvailable();
@@ -80,6 +91,11 @@ FreeSpace QtPlatform::freeSpace(const QString& folder) const {
 }
 
 QList<DriveInfo> QtPlatform::drives() const {
+#ifdef Q_OS_WIN
+    // Every drive letter, also a drive without a medium: the drive list offers it and
+    // reports it as not ready when chosen.
+    return native::logicalDrives();
+#endif
     QList<DriveInfo> result;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         const QString type = QString::fromLatin1(volume.fileSystemType());
@@ -323,11 +339,18 @@ bool QtPlatform::openDocument(const QString& path) {
 void QtPlatform::beep() {}
 
 bool QtPlatform::playWav(const QString& path) {
+#ifdef Q_OS_WIN
+    return native::playSound(path);
+#endif
     Q_UNUSED(path);
     return false;
 }
 
-void QtPlatform::stopWav() {}
+void QtPlatform::stopWav() {
+#ifdef Q_OS_WIN
+    native::stopSound();
+#endif
+}
 
 MessageAnswer QtPlatform::showMessage(const QString& text, const QString& caption, MessageIcon,
                                       MessageButtons buttons) {

@@ -95,6 +95,10 @@ private:
     void notifyExit(ProcessHandle handle);
 
     std::unique_ptr<QLockFile> instanceLock_;
+#ifdef Q_OS_WIN
+    // The instance mutex; it goes with the process, so nothing is left after a crash.
+    std::shared_ptr<void> instanceMutex_;
+#endif
     QHash<ProcessHandle, std::shared_ptr<native::ChildProcess>> children_;
     ProcessHandle nextHandle_ = 1;
     QHash<int, std::function<void(ProcessHandle)>> exitHandlers_;
@@ -122,6 +126,15 @@ std::optional<quint64> fileSizeOf(const QString& path);
 PathFlavour pathFlavour();
 // A readable name of the signal (POSIX) or exception code (Windows) that ended a process.
 QString crashName(int code);
+#ifdef Q_OS_WIN
+// The Win32 forms of the services whose Qt form differs from the system's own.
+FreeSpace diskFreeSpace(const QString& folder);
+QList<DriveInfo> logicalDrives();
+bool playSound(const QString& path);
+void stopSound();
+// A named mutex per user session; empty when another process holds it already.
+std::shared_ptr<void> instanceMutex();
+#endif
 }  // namespace native
 
 }  // namespace kw

@@ -49,6 +49,7 @@ TEST(BufferedFileReader, RefusesAMissingFile) {
     EXPECT_EQ(reader.byteAt(0), -1);
 }
 
+#ifndef Q_OS_WIN  // FIFOs and device files are POSIX ones
 // Runs `work`; should it still be blocked in opening the FIFO after a minute, a writer
 // opens the FIFO to release it, and the test fails instead of hanging.
 void withoutBlockingOn(const QString& fifo, const std::function<void()>& work) {
@@ -89,6 +90,8 @@ TEST(SpecialFiles, AreNotProbed) {
     BufferedFileReader reader;
     EXPECT_FALSE(reader.open("/dev/zero"));
 }
+
+#endif
 
 }  // namespace
 }  // namespace kw

@@ -13,6 +13,8 @@
 #include "TempFolder.h"
 #include "browser/FileList.h"
 
+// FIFOs are POSIX ones.
+#ifndef Q_OS_WIN
 namespace kw {
 namespace {
 
@@ -92,3 +94,4 @@ TEST(FileListSpecialFile, AFifoSwappedInAfterTheListingIsLeftOutWithoutBlocking)
 
 }  // namespace
 }  // namespace kw
+#endif

@@ -380,7 +380,11 @@ TEST_F(WindowsTree, TheStoredFolderSelectsItsDriveOrFallsBackToTheProgramDrive) 
 // The tree relies on this: an unreadable folder shows as empty instead of "not found",
 // which would rebuild the tree on every expansion of its parent.
 TEST(FolderTreeRealFolders, AnUnreadableFolderListsAsEmpty) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "POSIX folder permissions";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+#endif
     test::TempFolder temp;
     ASSERT_TRUE(QDir(temp.path()).mkpath("Locked/Inside"));
     const QString locked = temp.path() + "Locked";

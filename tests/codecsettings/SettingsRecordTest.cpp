@@ -81,17 +81,19 @@ TEST(SettingsRecord, TextFieldsAreBlankPaddedAndReadBackTrimmed) {
 }
 
 TEST(SettingsRecord, LongTextsAreCutToTheFieldAtACharacterBoundary) {
+    // The UTF-8 form of the POSIX build; the code-page form has tests of its own.
+    constexpr TextCoding utf8 = TextCoding::Utf8;
     EXPECT_EQ(ReadTextField(MakeTextField(QString(1500, 'x'))), QString(1024, 'x'));
     // 1023 bytes leave no room for the two bytes of "я": it is left out, not split.
     const QString cyrillic = QString(1023, 'a') + QString::fromUtf8("яz");
-    const SettingsRecord::Text field = MakeTextField(cyrillic);
+    const SettingsRecord::Text field = MakeTextField(cyrillic, utf8);
     EXPECT_EQ(field[1023], ' ');
-    EXPECT_EQ(ReadTextField(field), QString(1023, 'a'));
+    EXPECT_EQ(ReadTextField(field, utf8), QString(1023, 'a'));
     const QString paths = QString::fromUtf8("/media/Музыка/");
-    EXPECT_EQ(ReadTextField(MakeTextField(paths)), paths);
+    EXPECT_EQ(ReadTextField(MakeTextField(paths, utf8), utf8), paths);
     // An emoji is a surrogate pair in memory and four bytes in the file; never split.
     const QString emoji = QString(1022, 'b') + QString::fromUtf8("\xF0\x9F\x8E\xB5");
-    EXPECT_EQ(ReadTextField(MakeTextField(emoji)), QString(1022, 'b'));
+    EXPECT_EQ(ReadTextField(MakeTextField(emoji, utf8), utf8), QString(1022, 'b'));
 }
 
 }  // namespace

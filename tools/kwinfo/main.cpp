@@ -14,6 +14,10 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "browser/FileList.h"
 #include "platform/NativeName.h"
@@ -163,6 +167,10 @@ int run(const QStringList& args) {
 }  // namespace kw
 
 int main(int argc, char** argv) {
+#ifdef Q_OS_WIN
+    // The same bytes as on POSIX: UTF-8 lines ended by LF, not text mode's CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     QCoreApplication app(argc, argv);
     // The arguments as bytes: a folder name need not be UTF-8.
     QStringList arguments;

@@ -6,10 +6,23 @@
 #include <QProcess>
 #include <QUrl>
 #include <memory>
+#ifdef Q_OS_WIN
+#include <QDir>
+#include <qt_windows.h>
+#include <shellapi.h>
+#endif
 
 namespace kw {
 
 bool DesktopPlatform::openDocument(const QString& path) {
+#ifdef Q_OS_WIN
+    // The associated viewer, maximized.
+    const QString native = QDir::toNativeSeparators(path);
+    const auto* file = reinterpret_cast<const wchar_t*>(native.utf16());
+    const HINSTANCE result =
+        ShellExecuteW(nullptr, L"open", file, nullptr, nullptr, SW_SHOWMAXIMIZED);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+#endif
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/QtPlatform.h"
+#ifndef Q_OS_WIN
 #include "platform/WavOutput.h"
+#endif
 
 class QWidget;
 
@@ -19,13 +21,17 @@ public:
     MessageAnswer showMessage(const QString& text, const QString& caption, MessageIcon icon,
                               MessageButtons buttons) override;
     void setBusyPointer(bool busy) override;
+#ifndef Q_OS_WIN  // Windows plays through the system's own sound call (QtPlatform)
     bool playWav(const QString& path) override { return wav_.play(path); }
     void stopWav() override { wav_.stop(); }
+#endif
 
 private:
     QWidget* dialogParent_ = nullptr;
     int busyDepth_ = 0;
+#ifndef Q_OS_WIN
     WavOutput wav_;
+#endif
 };
 
 }  // namespace kw
