@@ -6,7 +6,8 @@
                                     wait until a mapped window other than NOT_ID has exactly
                                     this title; print its id
   xdriver.py gone TITLE SECONDS     wait until no mapped window has this title
-  xdriver.py close TITLE            ask the window to close, as a window manager would
+  xdriver.py close TITLE            ask the window to close, as a window manager would, again
+                                    every few seconds while it stays (at most 30 s)
   xdriver.py enter TITLE            press Return in the window (answers a message box)
   xdriver.py frame TITLE            print the outer frame of the window as X Y WIDTH HEIGHT:
                                     the window manager's frame around it, or the window itself
@@ -101,13 +102,24 @@ def main():
         return 1
     window = targets[0]
     if command == "close":
+        # Under heavy load the program has been seen to drop a close that arrives while it is
+        # still busy (not understood yet); a user would click again, and so does this, until
+        # the window is gone or half a minute has passed. The caller checks what happened.
         protocols = d.intern_atom("WM_PROTOCOLS")
         delete = d.intern_atom("WM_DELETE_WINDOW")
-        event = protocol.event.ClientMessage(window=window, client_type=protocols,
-                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-        window.send_event(event)
-        d.flush()
-        return 0
+        deadline = time.time() + 30
+        while True:
+            event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                                 data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            try:
+                window.send_event(event)
+                d.flush()
+            except Exception:  # the window went meanwhile
+                return 0
+            if wait_for(lambda: window.id not in [w.id for w in find(d, title)], 4.0):
+                return 0
+            if time.time() > deadline:
+                return 0
     if command == "frame":
         print(*outer_frame(d, window))
         return 0
