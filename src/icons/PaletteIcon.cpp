@@ -6,7 +6,11 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#ifdef KW_SVG_PICTURES
 #include <QSvgRenderer>
+#else
+#include <QImage>
+#endif
 
 static void InitIconResources() { Q_INIT_RESOURCE(icons); }
 
@@ -22,13 +26,18 @@ public:
     explicit PaletteIconEngine(QByteArray svg) : svg_(std::move(svg)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        painter->save();
+        if (mode == QIcon::Disabled) painter->setOpacity(0.35);
+#ifdef KW_SVG_PICTURES
         QByteArray svg = svg_;
         const QColor ink = QGuiApplication::palette().color(QPalette::WindowText);
         svg.replace(kInk, ink.name().toLatin1());
-        QSvgRenderer renderer(svg);
-        painter->save();
-        if (mode == QIcon::Disabled) painter->setOpacity(0.35);
-        renderer.render(painter, rect);
+        QSvgRenderer(svg).render(painter, rect);
+#else
+        // Without Qt Svg the picture was rendered at build time, in its own ink.
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(rect, QImage::fromData(svg_, "PNG"));
+#endif
         painter->restore();
     }
 

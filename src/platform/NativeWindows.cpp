@@ -37,7 +37,8 @@ DriveType driveTypeOf(const QString& drive, const QString&, const QString&) {
 }
 
 bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit) {
-    QString pattern = folder;
+    // The search pattern takes "\\" only: a folder given with "/" would end in "/\\*".
+    QString pattern = QDir::toNativeSeparators(folder);
     if (!pattern.endsWith(QLatin1Char('\\'))) pattern += QLatin1Char('\\');
     pattern += QLatin1Char('*');
     WIN32_FIND_DATAW data;

@@ -138,8 +138,8 @@ int run(const QStringList& args) {
     const auto options = parse(args);
     if (!options) return usage();
     QString folder = options->folder;
-    if (!folder.startsWith(QLatin1Char('/')))
-        folder = QDir::currentPath() + QLatin1Char('/') + folder;
+    // "C:/Music" is absolute too; only a relative folder is taken from the current one.
+    if (QDir::isRelativePath(folder)) folder = QDir::currentPath() + QLatin1Char('/') + folder;
     QtPlatform platform;
     if (!platform.visitFiles(folder, [](const QString&) { return false; })) {
         std::fprintf(stderr, "kwinfo: cannot open folder: %s\n",
@@ -172,8 +172,13 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     QCoreApplication app(argc, argv);
+#ifdef Q_OS_WIN
+    // Windows hands the arguments over in UTF-16; argv holds them in the ANSI code page.
+    const QStringList arguments = QCoreApplication::arguments();
+#else
     // The arguments as bytes: a folder name need not be UTF-8.
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << kw::DecodeNativeName(argv[i], std::strlen(argv[i]));
+#endif
     return kw::run(arguments);
 }

@@ -1,7 +1,11 @@
 #include "PlayerButton.h"
 
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
+#ifdef KW_SVG_PICTURES
+#include <QSvgRenderer>
+#endif
 
 namespace kw {
 
@@ -23,7 +27,14 @@ void PlayerButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF square = QRectF(rect()).adjusted(1, 1, -1, -1);
-    (highlighted_ ? highlightedPicture_ : normal_).render(&painter, square);
+    const QString& picture = highlighted_ ? highlightedPicture_ : normal_;
+#ifdef KW_SVG_PICTURES
+    QSvgRenderer(picture).render(&painter, square);
+#else
+    // Without Qt Svg the build stored each picture rendered large; it is scaled down here.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(square, QImageReader(picture, "png").read());
+#endif
     if (hasFocus()) {
         // A keyboard user sees where the focus is; the pictures alone do not show it.
         QPen pen(palette().color(QPalette::Highlight), 1.5);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QSvgRenderer>
+#include <QString>
 
 namespace kw {
 
@@ -28,8 +28,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QSvgRenderer normal_;
-    QSvgRenderer highlightedPicture_;
+    // Resource names of the two pictures.
+    QString normal_;
+    QString highlightedPicture_;
     bool highlighted_ = false;
 };
 
