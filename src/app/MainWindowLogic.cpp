@@ -23,7 +23,10 @@ void writeRows(UiLanguage language, UiRow first, UiRow last, Write write) {
 }  // namespace
 
 MainWindowLogic::MainWindowLogic(Platform& platform, ProgramPaths paths, QObject* parent)
-    : QObject(parent), platform_(platform), paths_(std::move(paths)), fileList_(platform, *this),
+    : QObject(parent),
+      platform_(platform),
+      paths_(std::move(paths)),
+      fileList_(platform, *this),
       folderTree_(platform, *this),
       options_([this](int button) { return toolbar_.button(button).caption; },
                [this] { UpdateSelectionStats(); }),
@@ -36,7 +39,8 @@ MainWindowLogic::MainWindowLogic(Platform& platform, ProgramPaths paths, QObject
 
 UiLanguage MainWindowLogic::language() const {
     // The language panel's text is the record of the language.
-    return statusBar_.panel(StatusBarState::kLanguagePanel) == LanguagePanelText(UiLanguage::Russian)
+    return statusBar_.panel(StatusBarState::kLanguagePanel) ==
+                   LanguagePanelText(UiLanguage::Russian)
                ? UiLanguage::Russian
                : UiLanguage::English;
 }
@@ -107,7 +111,8 @@ void MainWindowLogic::setWindowPlacement(const WindowPlacement& pixels) {
 }
 
 void MainWindowLogic::WriteProcessorPanel() {
-    statusBar_.setPanel(1, texts_.TxtPanelCpu + QString::number(processorCount_) + QStringLiteral("  "));
+    statusBar_.setPanel(
+        1, texts_.TxtPanelCpu + QString::number(processorCount_) + QStringLiteral("  "));
 }
 
 void MainWindowLogic::tbMain_ButtonClick(int index) {
@@ -167,7 +172,9 @@ void MainWindowLogic::tbMain_ButtonMenuClick(int index, const QString& entry) {
     }
 }
 
-void MainWindowLogic::cmdDefault_Click() { kw::cmdDefault_Click(options_, platform_, texts_.TxtRestoreDefaults); }
+void MainWindowLogic::cmdDefault_Click() {
+    kw::cmdDefault_Click(options_, platform_, texts_.TxtRestoreDefaults);
+}
 
 void MainWindowLogic::UpdateSelectionStats() {
     const FileListModel& rows = fileList_.model();
@@ -175,15 +182,17 @@ void MainWindowLogic::UpdateSelectionStats() {
         return StatsRow{rows.cellText(row, 1), rows.cellText(row, 2), rows.cellText(row, 3),
                         rows.cellText(row, 4), rows.cellText(row, 5), rows.isChecked(row)};
     };
-    stats_.UpdateSelectionStats(rows.count(), rowAt, toolbar_.allFilesPressed(), ForecastBitrates(options_),
-                                texts_);
+    stats_.UpdateSelectionStats(rows.count(), rowAt, toolbar_.allFilesPressed(),
+                                ForecastBitrates(options_), texts_);
 }
 
 void MainWindowLogic::stbMain_PanelClick(int index) {
     if (index != StatusBarState::kLanguagePanel || ConversionAreaVisible()) return;
     const QString& text = statusBar_.panel(index);
-    if (text == LanguagePanelText(UiLanguage::English)) ApplyUiTexts(UiLanguage::Russian);
-    else if (text == LanguagePanelText(UiLanguage::Russian)) ApplyUiTexts(UiLanguage::English);
+    if (text == LanguagePanelText(UiLanguage::English))
+        ApplyUiTexts(UiLanguage::Russian);
+    else if (text == LanguagePanelText(UiLanguage::Russian))
+        ApplyUiTexts(UiLanguage::English);
 }
 
 bool MainWindowLogic::Form_QueryClose() {
@@ -204,11 +213,13 @@ bool MainWindowLogic::ConversionAreaVisible() const { return runner_.display().f
 void MainWindowLogic::StartConversion(int button) {
     const bool windowsNames = ToolNamesCarryExe(platform_);
     const std::optional<CoderSetup> setup =
-        button == 3 ? DecodeSetup(ToolbarState::FilterOfButton(toolbar_.pressedFilter()), windowsNames)
-                    : EncodeSetup(toolbar_.button(button).caption, EncoderOptionsOf(options_), windowsNames);
+        button == 3
+            ? DecodeSetup(ToolbarState::FilterOfButton(toolbar_.pressedFilter()), windowsNames)
+            : EncodeSetup(toolbar_.button(button).caption, EncoderOptionsOf(options_),
+                          windowsNames);
     if (!setup) return;
-    runner_.PrepareBatch(*setup, BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_, processorCount_,
-                                               paths_.ToolFolder, windowsNames));
+    runner_.PrepareBatch(*setup, BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_,
+                                               processorCount_, paths_.ToolFolder, windowsNames));
 }
 
 void MainWindowLogic::ApplyUiTexts(UiLanguage language) {
@@ -236,10 +247,14 @@ void MainWindowLogic::WriteUiTexts(UiLanguage language) {
 void MainWindowLogic::WriteControlTexts(UiLanguage language) {
     stopCaption_ = UiText(language, UiRow::cmbEncode0);
     closeCaption_ = UiText(language, UiRow::cmbEncode1);
-    const auto toOptions = [this](UiRow row, const QString& text) { options_.WriteUiText(row, text); };
+    const auto toOptions = [this](UiRow row, const QString& text) {
+        options_.WriteUiText(row, text);
+    };
     writeRows(language, UiRow::cmbMode0, UiRow::frOptions, toOptions);
-    runner_.model().setHeaderTexts(UiTextRange(language, UiRow::lstCodeColumn1, UiRow::lstCodeColumn6));
-    fileList_.model().setColumnTitles(UiTextRange(language, UiRow::lstMainColumn1, UiRow::lstMainColumn6));
+    runner_.model().setHeaderTexts(
+        UiTextRange(language, UiRow::lstCodeColumn1, UiRow::lstCodeColumn6));
+    fileList_.model().setColumnTitles(
+        UiTextRange(language, UiRow::lstMainColumn1, UiRow::lstMainColumn6));
     writeRows(language, UiRow::lblApe, UiRow::lblTta, toOptions);
     toolbar_.setCaption(ToolbarState::kAllFiles, UiText(language, UiRow::tbMainButton5));
     toolbar_.setCaption(11, UiText(language, UiRow::tbMainButton11));
@@ -248,12 +263,18 @@ void MainWindowLogic::WriteControlTexts(UiLanguage language) {
 
 void MainWindowLogic::UpdateWindowTitle(TitleMode mode) {
     switch (mode) {
-    case TitleMode::Plain: title_ = PlainTitle(); break;
-    case TitleMode::Finished: title_ = QString::fromUtf8("Выполнено! - ") + PlainTitle(); break;
-    case TitleMode::Progress: title_ = runner_.ProgressTitleText(PlainTitle()); break;
-    case TitleMode::Playing:
-        title_ = preview_.display().lblPlay + QStringLiteral(" - ") + PlainTitle();
-        break;
+        case TitleMode::Plain:
+            title_ = PlainTitle();
+            break;
+        case TitleMode::Finished:
+            title_ = QString::fromUtf8("Выполнено! - ") + PlainTitle();
+            break;
+        case TitleMode::Progress:
+            title_ = runner_.ProgressTitleText(PlainTitle());
+            break;
+        case TitleMode::Playing:
+            title_ = preview_.display().lblPlay + QStringLiteral(" - ") + PlainTitle();
+            break;
     }
     Q_EMIT titleChanged();
 }
@@ -263,12 +284,13 @@ void MainWindowLogic::EndWithFailure(const std::exception& failure, const char* 
 }
 
 void MainWindowLogic::Fatal(const QString& message) {
-    platform_.showMessage(message, QString::fromLatin1(kProgramName), MessageIcon::Error, MessageButtons::Ok);
+    platform_.showMessage(message, QString::fromLatin1(kProgramName), MessageIcon::Error,
+                          MessageButtons::Ok);
     terminate_();
 }
 
-void MainWindowLogic::WriteTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,
-                                       const QString& panel6) {
+void MainWindowLogic::WriteTotalPanels(const QString& panel3, const QString& panel4,
+                                       const QString& panel5, const QString& panel6) {
     statusBar_.setPanel(3, panel3);
     statusBar_.setPanel(4, panel4);
     statusBar_.setPanel(5, panel5);

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "ConversionInputs.h"
-#include "StartArgument.h"
 #include "PreviewList.h"
+#include "StartArgument.h"
 #include "Startup.h"
 #include "StatusBar.h"
 #include "Toolbar.h"
@@ -72,7 +72,9 @@ public:
     // the end of the program without saving.
     void EndWithFailure(const std::exception& failure, const char* place);
     // A folder (or a file to select) from the command line, opened instead of the stored one.
-    void setStartRequest(std::optional<StartRequest> request) { startRequest_ = std::move(request); }
+    void setStartRequest(std::optional<StartRequest> request) {
+        startRequest_ = std::move(request);
+    }
 
     // --- window events ------------------------------------------------------------------
     void Form_Load();
@@ -114,19 +116,27 @@ private:
     QString ListedFolder() const override { return fileList_.ListedFolder(); }
     QString BrowseFolder() const override { return fileList_.browseFolder(); }
     void SetBrowseFolder(const QString& folder) override { fileList_.setBrowseFolder(folder); }
-    bool FolderHoldsAudio(const QString& folder) override { return fileList_.FolderHoldsAudio(folder); }
+    bool FolderHoldsAudio(const QString& folder) override {
+        return fileList_.FolderHoldsAudio(folder);
+    }
     void Fatal(const QString& message) override;
 
     // SettingsHost
     void setWindowPlacement(const WindowPlacement& pixels) override;
     void applyRussian() override { ApplyUiTexts(UiLanguage::Russian); }
-    bool selectDrive(const QString& drive) override { return folderTree_.SelectDriveOfFolder(drive); }
+    bool selectDrive(const QString& drive) override {
+        return folderTree_.SelectDriveOfFolder(drive);
+    }
     void setStartFolder(const QString& folder) override { startFolder_ = folder; }
     QString programFolder() const override { return paths_.ProgramFolder; }
     PathStyle pathStyle() const override { return platform_.pathStyle(); }
     bool windowIsNormal() const override { return frame_.isNormal && frame_.isNormal(); }
-    WindowPlacement windowTwips() const override { return frame_.twips ? frame_.twips() : WindowPlacement{}; }
-    QString languagePanelText() const override { return statusBar_.panel(StatusBarState::kLanguagePanel); }
+    WindowPlacement windowTwips() const override {
+        return frame_.twips ? frame_.twips() : WindowPlacement{};
+    }
+    QString languagePanelText() const override {
+        return statusBar_.panel(StatusBarState::kLanguagePanel);
+    }
     QString browseFolder() const override { return fileList_.browseFolder(); }
 
     QString settingsPath() const;

@@ -75,11 +75,16 @@ int ToolbarState::pressedFilter() const {
 
 TypeFilter ToolbarState::FilterOfButton(int index) {
     switch (index) {
-    case 8: return TypeFilter::Mp3;
-    case 9: return TypeFilter::Ogg;
-    case 10: return TypeFilter::Mpc;
-    case 11: return TypeFilter::Lossless;
-    default: return TypeFilter::Wav;
+        case 8:
+            return TypeFilter::Mp3;
+        case 9:
+            return TypeFilter::Ogg;
+        case 10:
+            return TypeFilter::Mpc;
+        case 11:
+            return TypeFilter::Lossless;
+        default:
+            return TypeFilter::Wav;
     }
 }
 

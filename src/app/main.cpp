@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     if (!kw::PassStartupChecks(platform, paths)) return 1;
 
     kw::MainWindowLogic logic(platform, paths);
-    logic.setStartRequest(kw::StartRequestOf(QApplication::arguments().mid(1), platform.pathStyle()));
+    logic.setStartRequest(
+        kw::StartRequestOf(QApplication::arguments().mid(1), platform.pathStyle()));
     kw::MainWindow window(logic);
     platform.setDialogParent(&window);
 #ifdef KW_DESKTOP_NOTICES

@@ -129,12 +129,13 @@ void FileListModel::sortRows(QList<FileListRow>& rows) const {
     const int column = sortColumn_;
     // A fill by name comes in name order already (the enumeration sorts the same way), and
     // one pass of comparisons costs far less than making the sort keys.
-    const bool inOrder = std::is_sorted(rows.cbegin(), rows.cend(), [column](const FileListRow& a, const FileListRow& b) {
-        return TextOrderLess(a.cells.at(column), b.cells.at(column));
-    });
+    const bool inOrder = std::is_sorted(
+        rows.cbegin(), rows.cend(), [column](const FileListRow& a, const FileListRow& b) {
+            return TextOrderLess(a.cells.at(column), b.cells.at(column));
+        });
     if (inOrder) return;
-    const auto order =
-        TextOrderPermutation(rows, [column](const FileListRow& row) { return row.cells.at(column); });
+    const auto order = TextOrderPermutation(
+        rows, [column](const FileListRow& row) { return row.cells.at(column); });
     QList<FileListRow> sorted;
     sorted.reserve(rows.size());
     for (qsizetype i : order) sorted.append(std::move(rows[i]));
@@ -146,8 +147,8 @@ void FileListModel::sortRows(QList<FileListRow>& rows) const {
 void FileListModel::resort() {
     const int n = count();
     const int column = sortColumn_;
-    const auto order =
-        TextOrderPermutation(rows_, [column](const FileListRow& row) { return row.cells.at(column); });
+    const auto order = TextOrderPermutation(
+        rows_, [column](const FileListRow& row) { return row.cells.at(column); });
     if (std::is_sorted(order.begin(), order.end())) return;
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

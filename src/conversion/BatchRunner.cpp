@@ -151,7 +151,8 @@ bool BatchRunner::fillConversionList(const BatchSource& source) {
         // The output name as the start will form it: a lossless decode keeps the last
         // decoder's source extension for a file that has none of its own.
         if (IsLosslessSourceExt(sourceExt)) {
-            if (const auto decoder = LosslessDecoderFor(row.fileName)) sourceExt = decoder->sourceExt;
+            if (const auto decoder = LosslessDecoderFor(row.fileName))
+                sourceExt = decoder->sourceExt;
         }
         const JobPaths paths =
             JobPathsFor(flavour_, listedFolder_, row.fileName, sourceExt, setup_.TargetExt);
@@ -301,8 +302,8 @@ void BatchRunner::judgeJob(int s) {
         if (srcKb != 0)
             job.ratio = wholeText(outKb * 100.0 / srcKb);
         else
-            job.ratio = job.sourceBytes > 0 ? wholeText(outBytes * 100.0 / job.sourceBytes)
-                                            : QString();
+            job.ratio =
+                job.sourceBytes > 0 ? wholeText(outBytes * 100.0 / job.sourceBytes) : QString();
         job.sourceSize = QString::number(srcKb) + texts.TxtUnitKb;
         job.outputSize = QString::number(outKb) + texts.TxtUnitKb;
         job.status = JobStatus::Done;

@@ -76,7 +76,9 @@ public:
     // The folder of the program's own file, with or without a final separator.
     virtual QString programFolder() const = 0;
     // Where the program, its coders, its help and its settings are (portable or installed).
-    virtual ProgramLayout programLayout() const { return PortableLayout(pathStyle(), programFolder()); }
+    virtual ProgramLayout programLayout() const {
+        return PortableLayout(pathStyle(), programFolder());
+    }
     // Takes the per-user instance lock; false when another instance already holds it.
     virtual bool acquireSingleInstance() = 0;
 
@@ -149,15 +151,17 @@ public:
     virtual void stopWav() = 0;
 
     // Window-system services the logic asks for.
-    virtual MessageAnswer showMessage(const QString& text, const QString& caption,
-                                      MessageIcon icon, MessageButtons buttons) = 0;
+    virtual MessageAnswer showMessage(const QString& text, const QString& caption, MessageIcon icon,
+                                      MessageButtons buttons) = 0;
     virtual void setBusyPointer(bool busy) = 0;
 };
 
 // Shows the busy pointer for the lifetime of the object, also when a handler fails.
 class BusyPointer {
 public:
-    explicit BusyPointer(Platform& platform) : platform_(platform) { platform_.setBusyPointer(true); }
+    explicit BusyPointer(Platform& platform) : platform_(platform) {
+        platform_.setBusyPointer(true);
+    }
     ~BusyPointer() { platform_.setBusyPointer(false); }
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;

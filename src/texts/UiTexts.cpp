@@ -104,7 +104,8 @@ TextEntries TextEntries::of(UiLanguage language) {
     e.TxtPanelAvgBitrate = t("Average bitrate: ", "Поток: ");
     e.TxtUnitKb = t(" KB", " КБ");
     e.TxtUnitKbps = t(" kbps  ", " Кб/с  ");
-    e.TxtDriveNotReady = t("Drive is not ready, change another drive", "Диск недоступен, выберите другой диск");
+    e.TxtDriveNotReady =
+        t("Drive is not ready, change another drive", "Диск недоступен, выберите другой диск");
     e.TxtRestoreDefaults =
         t("Restore default codec settings?", "Восстановить настройки кодеков по умолчанию?");
     e.TxtJobExitCode = t("The coder ended with exit code %1", "Кодер завершился с кодом %1");
@@ -114,10 +115,10 @@ TextEntries TextEntries::of(UiLanguage language) {
     e.TxtJobNotTrashed =
         t("The existing file could not be moved to the trash, so it was left as it is",
           "Существующий файл не удалось переместить в корзину, он оставлен как есть");
-    e.TxtNoteToTrashOne = t("%1 existing file goes to the trash",
-                            "Существующих файлов, перемещаемых в корзину: %1");
-    e.TxtNoteToTrashMany = t("%1 existing files go to the trash",
-                             "Существующих файлов, перемещаемых в корзину: %1");
+    e.TxtNoteToTrashOne =
+        t("%1 existing file goes to the trash", "Существующих файлов, перемещаемых в корзину: %1");
+    e.TxtNoteToTrashMany =
+        t("%1 existing files go to the trash", "Существующих файлов, перемещаемых в корзину: %1");
     e.TxtNoteLeftOutOne = t("%1 file left out: %2", "Пропущено файлов: %1 (%2)");
     e.TxtNoteLeftOutMany = t("%1 files left out: %2", "Пропущено файлов: %1 (%2)");
     e.TxtLeftOutMpcRate = t("Musepack needs 44100 Hz", "для Musepack нужно 44100 Гц");
@@ -128,7 +129,7 @@ TextEntries TextEntries::of(UiLanguage language) {
 
 namespace {
 std::array<const QString*, 6> prefixesOf(const TextEntries& t) {
-    return {&t.TxtPanelCpu, &t.TxtPanelFreeDisk, &t.TxtPanelFiles,
+    return {&t.TxtPanelCpu,  &t.TxtPanelFreeDisk, &t.TxtPanelFiles,
             &t.TxtPanelSize, &t.TxtPanelDuration, &t.TxtPanelAvgBitrate};
 }
 // Characters of unit and blanks that follow the value, by panel (panels 2, 4 and 6).

@@ -12,20 +12,61 @@ enum class UiLanguage { English, Russian };
 // writes rows FirstControlRow..LastControlRow in this order, then the language panel,
 // then the rest.
 enum class UiRow : int {
-    cmbEncode0 = 1, cmbEncode1,
-    cmbMode0, cmbMode1, cmbMode2, cmbMode3, cmbMode4,
-    cmbModeOgg0, cmbModeOgg1, cmbModeOgg2,
-    cmbModeMpc0, cmbModeMpc1, cmbModeMpc2,
-    cmdDefault, frOptions,
-    lstCodeColumn1, lstCodeColumn2, lstCodeColumn3, lstCodeColumn4, lstCodeColumn5, lstCodeColumn6,
-    lstMainColumn1, lstMainColumn2, lstMainColumn3, lstMainColumn4, lstMainColumn5, lstMainColumn6,
-    lblApe, lblWv,
-    cmbApe0, cmbApe1, cmbApe2, cmbApe3, cmbApe4,
-    cmbWv0, cmbWv1, cmbWv2,
-    lblVbr1, lblVbr2, lblFlac0, lblFlac2, lblTak0, lblTak2, lblTta,
-    tbMainButton5, tbMainButton11, tbMainButton13,
-    stbMainPanel7, stbMainPanel8,
-    lblInfo0, lblInfo1, lblInfo2, lblInfo6, lblInfo7, lblInfo8,
+    cmbEncode0 = 1,
+    cmbEncode1,
+    cmbMode0,
+    cmbMode1,
+    cmbMode2,
+    cmbMode3,
+    cmbMode4,
+    cmbModeOgg0,
+    cmbModeOgg1,
+    cmbModeOgg2,
+    cmbModeMpc0,
+    cmbModeMpc1,
+    cmbModeMpc2,
+    cmdDefault,
+    frOptions,
+    lstCodeColumn1,
+    lstCodeColumn2,
+    lstCodeColumn3,
+    lstCodeColumn4,
+    lstCodeColumn5,
+    lstCodeColumn6,
+    lstMainColumn1,
+    lstMainColumn2,
+    lstMainColumn3,
+    lstMainColumn4,
+    lstMainColumn5,
+    lstMainColumn6,
+    lblApe,
+    lblWv,
+    cmbApe0,
+    cmbApe1,
+    cmbApe2,
+    cmbApe3,
+    cmbApe4,
+    cmbWv0,
+    cmbWv1,
+    cmbWv2,
+    lblVbr1,
+    lblVbr2,
+    lblFlac0,
+    lblFlac2,
+    lblTak0,
+    lblTak2,
+    lblTta,
+    tbMainButton5,
+    tbMainButton11,
+    tbMainButton13,
+    stbMainPanel7,
+    stbMainPanel8,
+    lblInfo0,
+    lblInfo1,
+    lblInfo2,
+    lblInfo6,
+    lblInfo7,
+    lblInfo8,
 };
 constexpr int kUiRowCount = 55;
 
@@ -71,7 +112,9 @@ struct TextEntries {
 };
 
 // The language a language-panel text names; the panel text is the record of the language.
-inline QString LanguagePanelText(UiLanguage language) { return UiText(language, UiRow::stbMainPanel7); }
+inline QString LanguagePanelText(UiLanguage language) {
+    return UiText(language, UiRow::stbMainPanel7);
+}
 
 // Status panels 1 to 6 carry a prefix, a value and sometimes a unit. A language switch
 // takes the old prefixes and units off (leaving the values) and puts the new ones on.

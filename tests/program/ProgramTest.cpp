@@ -32,10 +32,12 @@ protected:
         }
         ASSERT_TRUE(folder.isValid());
         program = folder.filePath("kestrelwave");
-        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KW_BUILD_DIR") + "/bin/kestrelwave", program));
+        ASSERT_TRUE(
+            QFile::copy(qEnvironmentVariable("KW_BUILD_DIR") + "/bin/kestrelwave", program));
         QDir(folder.path()).mkpath("codec");
         QDir(folder.path()).mkpath("run");
-        QFile::setPermissions(folder.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(folder.filePath("run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (const char* tool : {"lame", "madplay", "mppenc", "mppdec", "oggenc2", "oggdec"}) {
             QFile file(folder.filePath(QString("codec/") + tool));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -63,10 +65,12 @@ protected:
     }
 
     void startDisplay() {
-        xvfb.start("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        xvfb.start("/usr/bin/Xvfb",
+                   {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         ASSERT_TRUE(xvfb.waitForStarted(30000));
         QByteArray number;
-        while (!number.contains('\n') && xvfb.waitForReadyRead(30000)) number += xvfb.readAllStandardOutput();
+        while (!number.contains('\n') && xvfb.waitForReadyRead(30000))
+            number += xvfb.readAllStandardOutput();
         ASSERT_FALSE(number.trimmed().isEmpty()) << "Xvfb gave no display";
         display = ":" + QString::fromLatin1(number.trimmed());
     }
@@ -117,7 +121,8 @@ protected:
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("XDG_RUNTIME_DIR", folder.filePath("run"));
         env.insert("HOME", folder.path());
-        for (const QString& name : extraEnvironment.keys()) env.insert(name, extraEnvironment.value(name));
+        for (const QString& name : extraEnvironment.keys())
+            env.insert(name, extraEnvironment.value(name));
         return env;
     }
 
@@ -137,7 +142,9 @@ protected:
     std::pair<int, QString> drive(const QStringList& arguments) const {
         QProcess driver;
         driver.setProcessEnvironment(environment());
-        driver.start("/usr/bin/python3", QStringList{qEnvironmentVariable("KW_SOURCE_DIR") + "/tests/program/xdriver.py"} + arguments);
+        driver.start("/usr/bin/python3", QStringList{qEnvironmentVariable("KW_SOURCE_DIR") +
+                                                     "/tests/program/xdriver.py"} +
+                                             arguments);
         driver.waitForFinished(120000);
         return {driver.exitCode(), QString::fromUtf8(driver.readAllStandardOutput()).trimmed()};
     }
@@ -185,9 +192,9 @@ TEST_F(ProgramRun, StartsWithItsToolsPresentAndWritesItsSettingsWhenClosed) {
 
 TEST_F(ProgramRun, LoadsAValidSettingsFileAndIgnoresOneOfAnotherSize) {
     QByteArray record(10310, '\0');
-    record[0] = 2;     // the lossless tab
-    record[1] = 1;     // Russian
-    record[16] = 8;    // Flac level 8
+    record[0] = 2;                                           // the lossless tab
+    record[1] = 1;                                           // Russian
+    record[16] = 8;                                          // Flac level 8
     record.replace(54, 4, QByteArray::fromHex("20035802"));  // 800 x 600
     record.replace(70, 1, "/");
     writeSettings(record);
@@ -310,7 +317,8 @@ TEST_F(ProgramRun, InstalledProgramKeepsItsSettingsInTheUserConfigFolderAndStays
     ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
     EXPECT_FALSE(titles().contains("Kestrelwave")) << "the installed coders are found";
     QProcess* second = startProgram({folder.path()});
-    ASSERT_FALSE(waitFor("Kestrelwave").isEmpty()) << "a second start, also with a folder, is refused";
+    ASSERT_FALSE(waitFor("Kestrelwave").isEmpty())
+        << "a second start, also with a folder, is refused";
     EXPECT_EQ(drive({"enter", "Kestrelwave"}).first, 0);
     ASSERT_TRUE(second->waitForFinished(60000));
     EXPECT_EQ(first->state(), QProcess::Running);
@@ -368,13 +376,16 @@ TEST_F(ProgramRun, AFolderOnTheCommandLineIsOpenedInsteadOfTheStoredOne) {
     QFile wav(folder.filePath("Music/Rock/a.wav"));
     ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
     wav.close();
-    for (const QString& argument : {folder.filePath("Music/Rock"), folder.filePath("Music/Rock/a.wav")}) {
+    for (const QString& argument :
+         {folder.filePath("Music/Rock"), folder.filePath("Music/Rock/a.wav")}) {
         QFile::remove(folder.filePath("kstrlwav.cfg"));  // without an argument: the drive's root
         QProcess* p = startProgram({argument});
         ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
         EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
         ASSERT_TRUE(p->waitForFinished(60000));
-        EXPECT_EQ(QString::fromUtf8(settings().mid(70, 1024).trimmed()), folder.filePath("Music/Rock/")) << argument.toStdString();
+        EXPECT_EQ(QString::fromUtf8(settings().mid(70, 1024).trimmed()),
+                  folder.filePath("Music/Rock/"))
+            << argument.toStdString();
     }
 }
 

@@ -74,8 +74,10 @@ void FakePlatform::addFile(const QString& path, quint64 size) {
 }
 
 void FakePlatform::setReadOnly(const QString& path, bool readOnly) {
-    if (readOnly) readOnly_.insert(path);
-    else readOnly_.remove(path);
+    if (readOnly)
+        readOnly_.insert(path);
+    else
+        readOnly_.remove(path);
 }
 
 void FakePlatform::removeFile(const QString& path) { files_.remove(path); }
@@ -140,15 +142,17 @@ SubfolderListing FakePlatform::listSubfolders(const QString& folder) const {
     const PathStyle style = pathStyle();
     const QString drive = style.driveOf(folder);
     const auto driveFound = drives_.constFind(drive);
-    if (driveFound == drives_.constEnd() || !driveFound->ready) return {FolderListStatus::DriveNotReady, {}};
+    if (driveFound == drives_.constEnd() || !driveFound->ready)
+        return {FolderListStatus::DriveNotReady, {}};
     const QString self = normalizedFolder(folder);
     if (!folders_.contains(self)) return {FolderListStatus::FolderNotFound, {}};
     SubfolderListing listing;
     for (const QString& f : folders_) {
         if (f != self && parentOf(f) == self) listing.fullPaths.append(f);
     }
-    std::sort(listing.fullPaths.begin(), listing.fullPaths.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(
+        listing.fullPaths.begin(), listing.fullPaths.end(),
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return listing;
 }
 
@@ -163,8 +167,9 @@ QStringList FakePlatform::listFiles(const QString& folder, const QString& extens
             names.append(name);
         }
     }
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     return names;
 }
 
@@ -212,7 +217,8 @@ QList<ProcessHandle> FakePlatform::runningHandles() const {
     return handles;
 }
 
-void FakePlatform::finishProcess(ProcessHandle handle, const QString& outputPath, quint64 outputBytes) {
+void FakePlatform::finishProcess(ProcessHandle handle, const QString& outputPath,
+                                 quint64 outputBytes) {
     if (FakeProcess* p = process(handle)) p->running = false;
     if (!outputPath.isEmpty()) addFile(outputPath, outputBytes);
     if (notifyProcessExits) {
@@ -266,8 +272,8 @@ bool FakePlatform::playWav(const QString& path) {
     return playWavResult_;
 }
 
-MessageAnswer FakePlatform::showMessage(const QString& text, const QString& caption, MessageIcon icon,
-                                        MessageButtons buttons) {
+MessageAnswer FakePlatform::showMessage(const QString& text, const QString& caption,
+                                        MessageIcon icon, MessageButtons buttons) {
     messages.append(Message{text, caption, icon, buttons});
     if (!scriptedAnswers.empty()) {
         const MessageAnswer answer = scriptedAnswers.front();

@@ -70,7 +70,8 @@ public:
     QList<ProcessHandle> runningHandles() const;
     // Ends a process; writes an output file of `outputBytes` to `outputPath` when given.
     // With notifyProcessExits the exit handlers hear of it at once.
-    void finishProcess(ProcessHandle handle, const QString& outputPath = {}, quint64 outputBytes = 0);
+    void finishProcess(ProcessHandle handle, const QString& outputPath = {},
+                       quint64 outputBytes = 0);
     bool notifyProcessExits = false;
 
     // --- recorded window-system calls ------------------------------------------------

@@ -39,7 +39,8 @@ QString TempFolder::writeFile(const QString& name, const QByteArray& bytes) cons
     return full;
 }
 
-QString TempFolder::writeSparseFile(const QString& name, const QByteArray& head, qint64 size) const {
+QString TempFolder::writeSparseFile(const QString& name, const QByteArray& head,
+                                    qint64 size) const {
     const QString full = writeFile(name, head);
     QFile file(full);
     if (!file.open(QIODevice::ReadWrite) || !file.resize(size)) {
@@ -67,8 +68,8 @@ QByteArray le32(quint32 value) {
     return bytes;
 }
 
-QByteArray MakeWavHeader(quint16 channels, quint32 sampleRate, quint16 bitsPerSample, quint32 riffSize,
-                         quint16 formatTag) {
+QByteArray MakeWavHeader(quint16 channels, quint32 sampleRate, quint16 bitsPerSample,
+                         quint32 riffSize, quint16 formatTag) {
     const quint16 blockAlign = static_cast<quint16>(channels * bitsPerSample / 8);
     QByteArray h;
     h += "RIFF" + le32(riffSize) + "WAVE" + "fmt " + le32(16) + le16(formatTag) + le16(channels) +

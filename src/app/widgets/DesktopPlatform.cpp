@@ -7,9 +7,10 @@
 #include <QUrl>
 #include <memory>
 #ifdef Q_OS_WIN
-#include <QDir>
 #include <qt_windows.h>
 #include <shellapi.h>
+
+#include <QDir>
 #endif
 
 namespace kw {
