@@ -55,7 +55,7 @@ private:
     QString swapped_;
 };
 
-TEST(FileListSpecialFile, AFifoSwappedInAfterTheListingIsLeftOutWithoutBlocking) {
+TEST(FileListFifo, AFifoSwappedInAfterTheListingIsLeftOutWithoutBlocking) {
     test::TempFolder folder;
     for (const char* name : {"a.wav", "b.wav", "c.wav"})
         folder.writeFile(name, test::MakeWav(2, 44100, 16, 176400));
