@@ -401,7 +401,7 @@ TEST(FolderTreeRealFolders, AnUnreadableFolderListsAsEmpty) {
 
 // One insertion for a wide folder, each child read once; on the real file system.
 TEST(FolderTreeWide, TenThousandSubfoldersExpandInOneInsertion) {
-    test::TempFolder temp(test::QuietTestFolder("FolderTreeWide"));
+    test::TempFolder temp;
     constexpr int kCount = 10000;
     QDir dir(temp.path());
     ASSERT_TRUE(dir.mkdir("Wide"));

@@ -125,7 +125,7 @@ TEST_F(WindowsWalk, AFailureInsideEndsTheProgramWithCode09) {
 
 // The same walk in the POSIX style on real folders under a temporary folder.
 TEST(PosixWalk, OpensTheDeepestExistingFolderOnTheRealFileSystem) {
-    test::TempFolder temp(test::QuietTestFolder("PosixWalk"));
+    test::TempFolder temp;
     for (const char* path : {"Music/Rock/Live", "Music/A", "Music/Jazz", "Rock", "Demo /Take"}) {
         ASSERT_TRUE(QDir(temp.path()).mkpath(path));
     }

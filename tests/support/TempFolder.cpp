@@ -10,23 +10,6 @@ TempFolder::TempFolder() {
     if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");
 }
 
-namespace {
-QString templateIn(const QString& parent) {
-    if (parent.isEmpty()) return QDir::tempPath() + QStringLiteral("/kw-XXXXXX");
-    QDir().mkpath(parent);
-    return parent + QStringLiteral("/XXXXXX");
-}
-}  // namespace
-
-TempFolder::TempFolder(const QString& parent) : dir_(templateIn(parent)) {
-    if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");
-}
-
-QString QuietTestFolder(const QString& testName) {
-    const QString build = qEnvironmentVariable("KW_BUILD_DIR");
-    return build.isEmpty() ? QString() : build + QStringLiteral("/test-folders/") + testName;
-}
-
 QString TempFolder::path() const { return dir_.path() + QLatin1Char('/'); }
 
 QString TempFolder::writeFile(const QString& name, const QByteArray& bytes) const {

@@ -10,10 +10,6 @@ namespace kw::test {
 class TempFolder {
 public:
     TempFolder();
-    // Inside `parent` (made when missing) instead of the system's temporary folder, for tests
-    // that walk the real tree down to it: other tests' folders come and go in /tmp, and a
-    // folder vanishing while its parent is expanded rebuilds the tree.
-    explicit TempFolder(const QString& parent);
     // The folder path with a final "/".
     QString path() const;
     QString filePath(const QString& name) const { return path() + name; }
@@ -26,10 +22,6 @@ public:
 private:
     QTemporaryDir dir_;
 };
-
-// A folder of the build tree that only the named test writes in (empty when the build
-// folder is not known): the parent for a TempFolder the test walks the real tree down to.
-QString QuietTestFolder(const QString& testName);
 
 // Little-endian byte builders for headers written byte by byte in tests.
 QByteArray le16(quint16 value);
