@@ -5,11 +5,8 @@
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
+#include "FifoWatchdog.h"
 #include "TempFolder.h"
 #include "audioinfo/ProbeDispatch.h"
 #include "audioinfo/ProbeFile.h"
@@ -50,33 +47,9 @@ TEST(BufferedFileReader, RefusesAMissingFile) {
 }
 
 #ifndef Q_OS_WIN  // FIFOs and device files are POSIX ones
-// Runs `work`; should it still be blocked in opening the FIFO after a minute, a writer
-// opens the FIFO to release it, and the test fails instead of hanging.
-void withoutBlockingOn(const QString& fifo, const std::function<void()>& work) {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    bool released = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(mutex);
-        if (finished.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) return;
-        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-        released = writer >= 0;
-        if (writer >= 0) ::close(writer);
-    });
-    work();
-    {
-        std::lock_guard lock(mutex);
-        done = true;
-    }
-    finished.notify_one();
-    watchdog.join();
-    EXPECT_FALSE(released) << "blocked in opening the FIFO";
-}
-
 // A name that stands for a FIFO or a device when it is probed is left out at once: the
 // open does not wait for a writer, and nothing that is not a regular file is read.
-TEST(SpecialFiles, AreNotProbed) {
+TEST(NonRegularFiles, AreNotProbed) {
     test::TempFolder folder;
     const QString fifo = folder.filePath("fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -84,7 +57,7 @@ TEST(SpecialFiles, AreNotProbed) {
                                                &ProbeOgg, &ProbeMpc, &ProbeFlac,
                                                &ProbeTak, &ProbeApe, &ProbeWavpack};
     for (const ProbeFunction probe : probes) {
-        withoutBlockingOn(fifo, [&] { EXPECT_FALSE(probe(folder.path(), "fifo")); });
+        test::WithoutBlockingOn(fifo, [&] { EXPECT_FALSE(probe(folder.path(), "fifo")); });
         EXPECT_FALSE(probe("/dev/", "zero"));
     }
     BufferedFileReader reader;

@@ -4,12 +4,9 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include "FakePlatform.h"
+#include "FifoWatchdog.h"
 #include "TempFolder.h"
 #include "browser/FileList.h"
 
@@ -64,29 +61,7 @@ TEST(FileListFifo, AFifoSwappedInAfterTheListingIsLeftOutWithoutBlocking) {
     FileList list(platform, host);
     list.setBrowseFolder(folder.path());
 
-    // Should the fill still be blocked after a minute, a writer opens the FIFO to release it
-    // and the test fails instead of hanging.
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    bool released = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(mutex);
-        if (finished.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) return;
-        const int writer =
-            ::open(QFile::encodeName(folder.filePath("b.wav")).constData(), O_WRONLY | O_NONBLOCK);
-        released = writer >= 0;
-        if (writer >= 0) ::close(writer);
-    });
-    list.FillFileList();
-    {
-        std::lock_guard lock(mutex);
-        done = true;
-    }
-    finished.notify_one();
-    watchdog.join();
-
-    EXPECT_FALSE(released) << "the fill blocked in opening the FIFO";
+    test::WithoutBlockingOn(folder.filePath("b.wav"), [&] { list.FillFileList(); });
     ASSERT_EQ(list.model().count(), 2);
     EXPECT_EQ(list.model().cellText(0, 0), "a.wav");
     EXPECT_EQ(list.model().cellText(1, 0), "c.wav");
