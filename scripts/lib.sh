@@ -45,4 +45,6 @@ KW_WINDOWS_PACKAGES=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     qt6-base-dev qt6-base-dev-tools googletest
     wine wine64 xvfb xauth
+    # The pictures are rendered to PNG at build time (no Qt Svg for Windows).
+    librsvg2-bin
 )
