@@ -151,7 +151,10 @@ private:
         const QRect room =
             button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
         fits(what, button->fontMetrics().horizontalAdvance(button->text()), room.width());
-        fits(what + " (height)", button->fontMetrics().height(), room.height());
+        // The letters themselves: a Windows theme pads the contents of a short button so far
+        // that the font's leading reaches into the padding, which draws nothing.
+        fits(what + " (height)", button->fontMetrics().tightBoundingRect(button->text()).height(),
+             room.height());
     }
 
     void checkToolButton(const QToolButton* button) {

@@ -7,9 +7,12 @@ Uses the Wine prefix of WINEPREFIX. The portable folder is copied to a path with
 and a non-ASCII letter; testcoder.exe copies stand in for every coder. Checks: kwinfo lists
 a folder of awkward names exactly as the Linux kwinfo does; a settings record in the Linux
 form (UTF-8 texts) is read, and the program writes it back in the Windows form (the ANSI code
-page) with "\\" paths; a second instance is refused; a missing coder is reported; and the
-Linux program reads the record the Windows one wrote. Exit status 0 when all hold.
+page) with "\\" paths; a second instance is refused; a missing coder is reported; the
+Linux program reads the record the Windows one wrote; the player's Play button sounds a WAV
+file on a private PulseAudio null sink; and a batch of awkward names reaches lame.exe
+argument by argument with no variable in its environment. Exit status 0 when all hold.
 """
+import math
 import os
 import shutil
 import struct
@@ -17,6 +20,7 @@ import subprocess
 import sys
 import time
 import wave
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -114,35 +118,56 @@ class Session:
         self.x.sync()
         time.sleep(0.5)
 
-    def toolbar_buttons(self, window_id):
-        """The horizontal extents of what the toolbar draws, left to right: under Wine the
-        window's widgets are not X windows, so the buttons are found by their pixels."""
+    def pictures(self, window_id, colour, band_top=0, band_height=50):
+        """Where the window's pictures show a colour in a band of rows (by default the
+        toolbar's), as (left, right, y) spans from left to right in screen coordinates: under
+        Wine the window's widgets are not X windows, so a button is found by the colour its
+        picture is filled with."""
         window = self.x.create_resource_object("window", window_id)
         origin = window.translate_coords(self.x.screen().root, 0, 0)
-        left, top = -origin.x, -origin.y
-        width = window.get_geometry().width
-        image = self.x.screen().root.get_image(left, top + 2, width, 50, X.ZPixmap, 0xFFFFFFFF).data
+        left, top = -origin.x, -origin.y + band_top
+        width, height = window.get_geometry().width, band_height
+        image = self.x.screen().root.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF).data
+        wanted = bytes.fromhex(colour.lstrip("#"))[::-1]  # the server's pixels are BGRX
 
-        def pixel(x, y):
+        def near(x, y):
             i = (y * width + x) * 4
-            return image[i:i + 3]
+            return sum(abs(a - b) for a, b in zip(image[i:i + 3], wanted)) < 40
 
-        background = pixel(5, 5)
-        drawn = [any(sum(abs(a - b) for a, b in zip(pixel(x, y), background)) > 60 for y in range(50))
-                 for x in range(width)]
-        extents = []
-        for x, dark in enumerate(drawn):
-            if dark and extents and x - extents[-1][1] <= 3:
-                extents[-1][1] = x
-            elif dark:
-                extents.append([x, x])
-        return [(left + a, left + b, top + 27) for a, b in extents]
+        spans = []
+        for x in range(width):
+            rows = [y for y in range(height) if near(x, y)]
+            if not rows:
+                continue
+            if spans and x - spans[-1][1] <= 3:
+                spans[-1][1] = x
+                spans[-1][2] += rows
+            else:
+                spans.append([x, x, rows])
+        return [(left + a, left + b, top + sorted(rows)[len(rows) // 2])
+                for a, b, rows in spans if b - a >= 3]
 
     def screenshot(self, name):
-        """For a look afterwards, where ImageMagick is installed."""
-        if shutil.which("import"):
-            subprocess.run(["import", "-display", self.display_name, "-window", "root",
-                            os.path.join(self.out, name)], check=False, stderr=subprocess.DEVNULL)
+        """The whole screen as a PNG in the build folder, for a look afterwards."""
+        root = self.x.screen().root
+        geometry = root.get_geometry()
+        width, height = geometry.width, geometry.height
+        data = root.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF).data
+        rgb = bytearray(width * height * 3)  # from the server's BGRX pixels
+        rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]
+        rows = b"".join(b"\0" + rgb[y * width * 3:(y + 1) * width * 3] for y in range(height))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body +
+                    struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+        with open(os.path.join(self.out, name), "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                    + chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
+
+
+def left_right_centre(span):
+    return (span[0] + span[1]) // 2
 
 
 def answer(session, process):
@@ -199,6 +224,7 @@ def main():
     session = Session(out, work)
     try:
         run_program(session, folder, music)
+        run_preview(session, folder)
         run_batch(session, folder, music)
     finally:
         session.close()
@@ -274,6 +300,102 @@ def run_program(session, folder, music):
     check(not session.find(TITLE), "no main window without the coder")
 
 
+def write_tone(path, seconds, frequency=440):
+    """A loud stereo sine, so what the sound server plays can be told from silence."""
+    frames = bytearray()
+    for i in range(int(44100 * seconds)):
+        value = int(20000 * math.sin(2 * math.pi * frequency * i / 44100))
+        frames += struct.pack("<hh", value, value)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(2)
+        w.setsampwidth(2)
+        w.setframerate(44100)
+        w.writeframes(bytes(frames))
+
+
+class SoundServer:
+    """PulseAudio with one null sink, private to the test; Wine's sound driver plays to it."""
+
+    def __init__(self, work):
+        self.socket = os.path.join(work, "sound", "native")
+        os.makedirs(os.path.dirname(self.socket), exist_ok=True)
+        self.environment = dict(os.environ, PULSE_SERVER="unix:" + self.socket)
+        self.environment.pop("PULSE_COOKIE", None)
+        self.process = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "-L", "module-null-sink sink_name=kwtest",
+             "-L", f"module-native-protocol-unix socket={self.socket} auth-anonymous=1"],
+            env=self.environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.ready = xdriver.wait_for(lambda: subprocess.run(
+            ["pactl", "info"], env=self.environment, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL).returncode == 0, 30)
+
+    def record(self, seconds):
+        """What the null sink plays during the next seconds, as 16-bit stereo samples."""
+        parec = subprocess.Popen(["parec", "-d", "kwtest.monitor", "--format=s16le", "--rate=44100",
+                                  "--channels=2", "--latency-msec=20"],
+                                 env=self.environment, stdout=subprocess.PIPE)
+        wanted = int(44100 * seconds) * 4
+        raw = b""
+        while len(raw) < wanted:
+            chunk = parec.stdout.read(wanted - len(raw))
+            if not chunk:
+                break
+            raw += chunk
+        parec.kill()
+        parec.wait()
+        return struct.unpack(f"<{len(raw) // 2}h", raw[:len(raw) // 2 * 2])
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
+def run_preview(session, folder):
+    """Plays a WAV file from the list through the player's Play button: the Windows build
+    plays it with the system's sound playback, which Wine hands to the sound server."""
+    server = SoundServer(session.work)
+    try:
+        if not check(server.ready, "the sound server for the preview starts"):
+            return
+        shutil.copy(os.path.join(session.out, "build", "bin", "testcoder.exe"),
+                    os.path.join(folder, "codec", "lame.exe"))
+        tunes = os.path.join(session.work, "preview Жук")
+        os.makedirs(tunes)
+        write_tone(os.path.join(tunes, "tone.wav"), 6)
+        record = bytearray(linux_record(windows_path(tunes) + "\\", ""))
+        record[0:2] = b"\x01\x00"  # tab 1, English
+        with open(os.path.join(folder, "kstrlwav.cfg"), "wb") as f:
+            f.write(record)
+        program = start(os.path.join(folder, "kestrelwave.exe"), folder, server.environment)
+        window = session.wait_for(TITLE)
+        if not check(window is not None, "the program starts for a preview"):
+            program.kill()
+            return
+        # The player's four buttons are its first pictures below the toolbar; Play is the first.
+        xdriver.wait_for(lambda: session.pictures(window, "#2d5f8f", 50, 250), 30)
+        buttons = session.pictures(window, "#2d5f8f", 50, 250)
+        if not check(len(buttons) >= 4, f"the player shows its buttons: {buttons}"):
+            session.screenshot("wine-player.png")
+            program.kill()
+            return
+        session.click(left_right_centre(buttons[0]), buttons[0][2])
+        playing = session.wait_for("tone.wav (0:00:06) - " + TITLE, 30)
+        session.screenshot("wine-preview.png")
+        check(playing is not None, "the title shows the file playing")
+        samples = server.record(1.0)
+        loud = sum(1 for v in samples if abs(v) > 8000)
+        # A 440 Hz tone crosses zero 880 times a second in each channel.
+        crossings = sum(1 for a, b in zip(samples[0::2], samples[2::2]) if (a < 0) != (b < 0))
+        check(len(samples) == 88200 and loud > len(samples) // 4 and 700 < crossings < 1100,
+              f"the sound server plays the tone: {len(samples)} samples, {loud} loud, "
+              f"{crossings} zero crossings")
+        session.driver("close", playing or TITLE)
+        check(ended(program) == 0, "the program ends while the preview plays")
+    finally:
+        server.close()
+
+
 def run_batch(session, folder, music):
     """Encodes every listed file to MP3 through the window, with every coder a stand-in."""
     shutil.copy(os.path.join(session.out, "build", "bin", "testcoder.exe"),
@@ -289,14 +411,16 @@ def run_batch(session, folder, music):
     if not check(window is not None, "the program starts for a batch"):
         return
     time.sleep(2)
-    buttons = session.toolbar_buttons(window)
-    # Mp3 and its menu arrow, Flac and its arrow, Wav, All files, the five filters, Help.
-    if not check(len(buttons) == 12, f"the toolbar shows its buttons: {buttons}"):
+    # The first orange picture is the Mp3 encode button, the first green one the tick of
+    # All files (the filter buttons come after both).
+    mp3 = session.pictures(window, "#e8772e")
+    all_files = session.pictures(window, "#3aa655")
+    if not check(mp3 and all_files and all_files[0][0] < (mp3[1][0] if len(mp3) > 1 else 10**6),
+                 f"the toolbar shows the Mp3 and All files buttons: {mp3} {all_files}"):
         session.screenshot("wine-toolbar.png")
         return
-    all_files, mp3 = buttons[5], buttons[0]
-    session.click((all_files[0] + all_files[1]) // 2, all_files[2])
-    session.click((mp3[0] + mp3[1]) // 2, mp3[2])
+    for button in (all_files[0], mp3[0]):
+        session.click(left_right_centre(button), button[2])
     finished = session.wait_for(FINISHED_TITLE, 120)
     session.screenshot("wine-batch.png")
     check(finished is not None, "the batch of awkward names finishes")

@@ -221,23 +221,32 @@ void ConversionArea::resizeEvent(QResizeEvent* event) {
 void ConversionArea::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
     if (event->type() != QEvent::FontChange || !lstCode_) return;
-    QHeaderView* header = lstCode_->header();
-    const TwipScale before = scale_;
+    const std::array<int, 5> twips = columnTwips2to6();
     scale_ = ScaleOf(this);
     for (int c = 1; c < ConversionListModel::ColumnCount; ++c)
-        header->resizeSection(c, scale_.px(before.tw(header->sectionSize(c))));
+        lstCode_->header()->resizeSection(c, scale_.px(twips[c - 1]));
     const int lefts[3] = {kLblEncodeTime0Left, 6360, 2790};
     for (int i = 0; i < 3; ++i)
         lblEncodeTime_[i]->move(scale_.px(lefts[i]), scale_.px(kLblEncodeTimeTop));
     layoutBoxes();
 }
 
+// A column the user has not resized keeps its exact twips: converting its pixels back would
+// let each font change round it by a pixel.
+std::array<int, 5> ConversionArea::columnTwips2to6() const {
+    std::array<int, 5> twips = kLstCodeColumnWidths;
+    for (int c = 1; c < ConversionListModel::ColumnCount; ++c) {
+        const int pixels = lstCode_->header()->sectionSize(c);
+        if (pixels != scale_.px(twips[c - 1])) twips[c - 1] = scale_.tw(pixels);
+    }
+    return twips;
+}
+
 void ConversionArea::layoutBoxes() {
     const TwipScale& scale = scale_;
     QHeaderView* header = lstCode_->header();
     int columns = 0;
-    for (int c = 1; c < ConversionListModel::ColumnCount; ++c)
-        columns += scale.tw(header->sectionSize(c));
+    for (int twips : columnTwips2to6()) columns += twips;
     for (QLabel* label : lblEncodeTime_) label->adjustSize();
     const ConversionAreaLayout l = LayoutConversionArea(
         scale.tw(width()), scale.tw(height()), columns, scale.tw(lblEncodeTime_[1]->width()));

@@ -68,6 +68,7 @@ private:
     void followSelection(int row, int scrollTo);
     void applySelection();
     void layoutBoxes();
+    std::array<int, 5> columnTwips2to6() const;
 
     BatchRunner& runner_;
     std::array<QFrame*, 3> frames_{};
