@@ -128,11 +128,42 @@ QList<DriveInfo> logicalDrives() {
     return drives;
 }
 
+namespace {
+bool inAnsiCodePage(const QString& text) {
+    BOOL lossy = FALSE;
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide(text), static_cast<int>(text.size()),
+                            nullptr, 0, nullptr, &lossy);
+    return bytes > 0 && !lossy;
+}
+
+// The sound playback opens its file through the multimedia file calls, which may take the
+// name through the ANSI code page (Wine's do): a name with letters outside it is played by
+// its short name, which has none, where the volume keeps short names.
+QString playableName(const QString& path) {
+    if (inAnsiCodePage(path)) return path;
+    std::wstring shortName(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetShortPathNameW(wide(path), shortName.data(), static_cast<DWORD>(shortName.size()));
+        if (length == 0) return path;
+        if (length < shortName.size()) {
+            shortName.resize(length);
+            break;
+        }
+        shortName.resize(length);
+    }
+    const QString name =
+        QString::fromWCharArray(shortName.data(), static_cast<qsizetype>(shortName.size()));
+    return inAnsiCodePage(name) ? name : path;
+}
+}  // namespace
+
 bool playSound(const QString& path) {
     // An asynchronous start reports success before the file is opened: a file that cannot
     // be read fails here, and no default sound plays in its place.
     if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) return false;
-    return PlaySoundW(wide(path), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
+    return PlaySoundW(wide(playableName(path)), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
 }
 
 void stopSound() { PlaySoundW(nullptr, nullptr, 0); }

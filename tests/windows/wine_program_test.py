@@ -189,8 +189,8 @@ def ended(process, seconds=90):
         return None
 
 
-def start(program, folder, environment=None):
-    return subprocess.Popen(["wine", program], cwd=folder, env=environment,
+def start(program, folder, environment=None, arguments=()):
+    return subprocess.Popen(["wine", program, *arguments], cwd=folder, env=environment,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
@@ -367,7 +367,10 @@ def run_preview(session, folder):
         record[0:2] = b"\x01\x00"  # tab 1, English
         with open(os.path.join(folder, "kstrlwav.cfg"), "wb") as f:
             f.write(record)
-        program = start(os.path.join(folder, "kestrelwave.exe"), folder, server.environment)
+        # Started with the file, the program lists its folder with the file's row selected,
+        # where Play starts.
+        program = start(os.path.join(folder, "kestrelwave.exe"), folder, server.environment,
+                        [windows_path(os.path.join(tunes, "tone.wav"))])
         window = session.wait_for(TITLE)
         if not check(window is not None, "the program starts for a preview"):
             program.kill()
