@@ -383,7 +383,8 @@ def run_preview(session, folder):
             program.kill()
             return
         session.click(left_right_centre(buttons[0]), buttons[0][2])
-        playing = session.wait_for("tone.wav (0:00:06) - " + TITLE, 30)
+        playing_title = "tone.wav (0:00:06) - " + TITLE
+        playing = session.wait_for(playing_title, 30)
         session.screenshot("wine-preview.png")
         check(playing is not None, "the title shows the file playing")
         samples = server.record(1.0)
@@ -393,7 +394,7 @@ def run_preview(session, folder):
         check(len(samples) == 88200 and loud > len(samples) // 4 and 700 < crossings < 1100,
               f"the sound server plays the tone: {len(samples)} samples, {loud} loud, "
               f"{crossings} zero crossings")
-        session.driver("close", playing or TITLE)
+        session.driver("close", playing_title if playing else TITLE)
         check(ended(program) == 0, "the program ends while the preview plays")
     finally:
         server.close()
