@@ -396,8 +396,65 @@ def run_preview(session, folder):
               f"{crossings} zero crossings")
         session.driver("close", playing_title if playing else TITLE)
         check(ended(program) == 0, "the program ends while the preview plays")
+        run_decoder_preview(session, folder, tunes, server)
     finally:
         server.close()
+
+
+def write_mp3(path, frames):
+    """Silent MPEG-1 Layer III frames, 128 kbps at 44100 Hz: enough for the probe to list."""
+    with open(path, "wb") as f:
+        f.write((bytes.fromhex("FFFB9000") + bytes(413)) * frames)
+
+
+def run_decoder_preview(session, folder, tunes, server):
+    """An MP3 row is played by madplay.exe, started by CreateProcess with the exact command
+    line and an empty environment; closing the window ends it."""
+    with open(os.path.join(folder, "codec", "madplay.cfg"), "w") as config:
+        config.write("record=1\nmode=hang\n")
+    calls = os.path.join(folder, "codec", "calls")
+    shutil.rmtree(calls, ignore_errors=True)
+    song = os.path.join(tunes, "song & ^%x%.mp3")
+    write_mp3(song, 200)
+    program = start(os.path.join(folder, "kestrelwave.exe"), folder, server.environment,
+                    [windows_path(song)])
+    window = session.wait_for(TITLE)
+    if not check(window is not None, "the program starts for an MP3 preview"):
+        program.kill()
+        return
+    xdriver.wait_for(lambda: session.pictures(window, "#2d5f8f", 50, 250), 30)
+    play = session.pictures(window, "#2d5f8f", 50, 250)[0]
+    session.click(left_right_centre(play), play[2])
+    playing_title = "song & ^%x%.mp3 (0:00:05) - " + TITLE
+    playing = session.wait_for(playing_title, 30)
+    check(playing is not None, "the title shows the MP3 playing")
+    recorded = [name for name in (os.listdir(calls) if os.path.isdir(calls) else [])
+                if name.startswith("madplay-") and name.endswith(".args")]
+    arguments, environment = [], ["none recorded"]
+    if recorded:
+        with open(os.path.join(calls, recorded[0]), "rb") as f:
+            arguments = [a.decode("utf-8") for a in f.read().split(b"\0")[1:-1]]
+        with open(os.path.join(calls, recorded[0][:-5] + ".env"), "rb") as f:
+            environment = [v.decode("utf-8").split("=", 1)[0].upper() for v in f.read().split(b"\0")[:-1]]
+    check(arguments == ["-Q", windows_path(song)], f"madplay.exe received -Q and the file exactly: {arguments}")
+    check(not {"PULSE_SERVER", "PATH", "TEMP", "USERPROFILE"} & set(environment),
+          f"no variable of the program reaches madplay.exe: {environment}")
+    session.driver("close", playing_title if playing else TITLE)
+    check(ended(program) == 0, "the program ends while madplay.exe plays")
+    check(xdriver.wait_for(lambda: not players_running(), 30), "closing the window ends madplay.exe")
+    os.remove(os.path.join(folder, "codec", "madplay.cfg"))
+
+
+def players_running():
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if b"madplay.exe" in f.read():
+                    found.append(pid)
+        except OSError:
+            pass
+    return found
 
 
 def run_batch(session, folder, music):
