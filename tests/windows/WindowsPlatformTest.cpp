@@ -47,7 +47,7 @@ TEST(WindowsPlatform, ProgramAndToolFolderUseBackslashesThroughout) {
 TEST(WindowsPlatform, ToolChecksReadTheLow32BitsOfTheSize) {
     const test::TempFolder temp;
     const QString folder = NativeFolder(temp);
-    const ProgramPaths paths{folder, folder + "codec\\"};
+    const ProgramPaths paths{folder, folder + "codec\\", {}, folder};
     constexpr qint64 k4GiB = qint64(1) << 32;
     const struct {
         const char* name;
