@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #ifdef __linux__
 #include <sys/vfs.h>
@@ -35,6 +36,12 @@ QString instanceLockPath() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) folder = QDir::tempPath();
     return folder + QStringLiteral("/kestrelwave-%1.lock").arg(::getuid());
+}
+
+std::optional<quint64> availableBytesOf(const QString& folder) {
+    struct statvfs info {};
+    if (::statvfs(EncodeNativeName(folder).constData(), &info) != 0) return std::nullopt;
+    return static_cast<quint64>(info.f_bavail) * static_cast<quint64>(info.f_frsize);
 }
 
 bool isRealFileSystem(const QString& type) {

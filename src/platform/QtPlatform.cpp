@@ -84,7 +84,15 @@ FreeSpace QtPlatform::freeSpace(const QString& folder) const {
     return native::diskFreeSpace(folder);
 #endif
     const QStorageInfo storage(folder);
-    if (!storage.isValid() || !storage.isReady()) return {};
+    if (!storage.isValid() || !storage.isReady()) {
+#ifndef Q_OS_WIN
+        // Below a root that is no mount point (a chroot) no mounted volume holds the
+        // folder; the system still knows its file system.
+        if (const std::optional<quint64> available = native::availableBytesOf(folder))
+            return FreeSpace{1, 1, *available};
+#endif
+        return {};
+    }
     const qint64 available = storage.bytesAvailable();
     if (available < 0) return {};
     return FreeSpace{1, 1, static_cast<quint64>(available)};
@@ -111,6 +119,13 @@ QList<DriveInfo> QtPlatform::drives() const {
         const QString device = QString::fromLocal8Bit(volume.device());
         result.append(DriveInfo{drive, native::driveTypeOf(drive, type, device)});
     }
+    // In a chroot, or with the root on a memory file system, "/" is no drive of the list,
+    // yet every folder lies below it.
+    const QString root = QStringLiteral("/");
+    if (native::pathFlavour() == PathFlavour::Posix &&
+        std::none_of(result.cbegin(), result.cend(),
+                     [&](const DriveInfo& d) { return d.drive == root; }))
+        result.append(DriveInfo{root, DriveType::Fixed});
     std::sort(result.begin(), result.end(),
               [](const DriveInfo& a, const DriveInfo& b) { return a.drive < b.drive; });
     return result;

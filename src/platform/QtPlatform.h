@@ -126,6 +126,10 @@ std::optional<quint64> fileSizeOf(const QString& path);
 PathFlavour pathFlavour();
 // A readable name of the signal (POSIX) or exception code (Windows) that ended a process.
 QString crashName(int code);
+#ifndef Q_OS_WIN
+// What the file system of a folder has free for the user, asked of the system directly.
+std::optional<quint64> availableBytesOf(const QString& folder);
+#endif
 #ifdef Q_OS_WIN
 // The Win32 forms of the services whose Qt form differs from the system's own.
 FreeSpace diskFreeSpace(const QString& folder);
