@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -9,6 +10,7 @@
 #include <QThread>
 #include <QtEndian>
 #include <cmath>
+#include <csignal>
 
 namespace kw {
 namespace {
@@ -106,6 +108,11 @@ protected:
     }
 
     void TearDown() override {
+        // What the servers started (the accessibility bus the launcher or the session bus
+        // starts outlives them) is in their process groups.
+        for (QProcess* p : {&pulse, &a11yBus, &bus, &xvfb}) {
+            if (p->state() != QProcess::NotRunning) ::kill(-p->processId(), SIGKILL);
+        }
         for (QProcess* p : {&programProcess, &pulse, &a11yBus, &bus, &xvfb}) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
@@ -129,7 +136,9 @@ protected:
         return env;
     }
 
+    // Each server leads a process group of its own, which the tear-down ends whole.
     void startBackground(QProcess& process, const QString& path, const QStringList& arguments) {
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
         process.setProcessEnvironment(environment());
         process.setStandardErrorFile(QProcess::nullDevice());
         process.start(path, arguments);
