@@ -38,6 +38,9 @@ public:
     double pixelsPerTwip() const { return pixelsPerTwip_; }
     int px(int twips) const { return static_cast<int>(std::lround(twips * pixelsPerTwip_)); }
     int tw(int pixels) const { return static_cast<int>(std::lround(pixels / pixelsPerTwip_)); }
+    // The twips of a length drawn from `twips`: the same twips while it still has their
+    // pixels, so a length nobody changed does not drift by a pixel with every new scale.
+    int keptTw(int pixels, int twips) const { return pixels == px(twips) ? twips : tw(pixels); }
     // Edges are converted, not lengths, so boxes that meet in twips meet in pixels.
     QRect px(const QRect& twips) const {
         const int left = px(twips.left());

@@ -61,10 +61,8 @@ FileListView::FileListView(FileList& list, QWidget* parent) : QTreeView(parent),
 
 std::array<int, 5> FileListView::columnTwips2to6() const {
     std::array<int, 5> twips = kInitialColumnTwips2to6;
-    for (int column = 1; column < FileListModel::kColumnCount; ++column) {
-        const int pixels = header()->sectionSize(column);
-        if (pixels != scale_.px(twips[column - 1])) twips[column - 1] = scale_.tw(pixels);
-    }
+    for (int column = 1; column < FileListModel::kColumnCount; ++column)
+        twips[column - 1] = scale_.keptTw(header()->sectionSize(column), twips[column - 1]);
     return twips;
 }
 

@@ -231,14 +231,10 @@ void ConversionArea::changeEvent(QEvent* event) {
     layoutBoxes();
 }
 
-// A column the user has not resized keeps its exact twips: converting its pixels back would
-// let each font change round it by a pixel.
 std::array<int, 5> ConversionArea::columnTwips2to6() const {
     std::array<int, 5> twips = kLstCodeColumnWidths;
-    for (int c = 1; c < ConversionListModel::ColumnCount; ++c) {
-        const int pixels = lstCode_->header()->sectionSize(c);
-        if (pixels != scale_.px(twips[c - 1])) twips[c - 1] = scale_.tw(pixels);
-    }
+    for (int c = 1; c < ConversionListModel::ColumnCount; ++c)
+        twips[c - 1] = scale_.keptTw(lstCode_->header()->sectionSize(c), twips[c - 1]);
     return twips;
 }
 
