@@ -12,8 +12,6 @@
 #include <QSvgRenderer>
 #else
 #include <QImage>
-#include <QMutex>
-#include <QMutexLocker>
 #endif
 
 static void InitIconResources() { Q_INIT_RESOURCE(icons); }
@@ -39,8 +37,8 @@ public:
               QImage::fromData(white, "PNG").convertToFormat(QImage::Format_ARGB32_Premultiplied)) {
     }
 
+    // Pictures are painted on the GUI thread only, so the last colouring is kept unguarded.
     QImage inkedWith(const QColor& ink) {
-        QMutexLocker lock(&mutex_);
         if (ink == lastInk_ && !last_.isNull()) return last_;
         QImage out = black_;
         if (white_.size() == black_.size()) {
@@ -64,7 +62,6 @@ public:
     }
 
 private:
-    QMutex mutex_;
     QImage black_;
     QImage white_;
     QColor lastInk_;
