@@ -351,6 +351,19 @@ class SoundServer:
         self.process.wait()
 
 
+def player_buttons(session, window):
+    """The player's buttons, left to right (Play first): its blue pictures below the toolbar,
+    once they are drawn."""
+    found = []
+
+    def drawn():
+        found[:] = session.pictures(window, "#2d5f8f", 50, 250)
+        return bool(found)
+
+    xdriver.wait_for(drawn, 30)
+    return found
+
+
 def run_preview(session, folder):
     """Plays a WAV file from the list through the player's Play button: the Windows build
     plays it with the system's sound playback, which Wine hands to the sound server."""
@@ -376,8 +389,7 @@ def run_preview(session, folder):
             program.kill()
             return
         # The player's four buttons are its first pictures below the toolbar; Play is the first.
-        xdriver.wait_for(lambda: session.pictures(window, "#2d5f8f", 50, 250), 30)
-        buttons = session.pictures(window, "#2d5f8f", 50, 250)
+        buttons = player_buttons(session, window)
         if not check(len(buttons) >= 4, f"the player shows its buttons: {buttons}"):
             session.screenshot("wine-player.png")
             program.kill()
@@ -422,8 +434,11 @@ def run_decoder_preview(session, folder, tunes, server):
     if not check(window is not None, "the program starts for an MP3 preview"):
         program.kill()
         return
-    xdriver.wait_for(lambda: session.pictures(window, "#2d5f8f", 50, 250), 30)
-    play = session.pictures(window, "#2d5f8f", 50, 250)[0]
+    buttons = player_buttons(session, window)
+    if not check(bool(buttons), f"the player shows its buttons: {buttons}"):
+        program.kill()
+        return
+    play = buttons[0]
     session.click(left_right_centre(play), play[2])
     playing_title = "song & ^%x%.mp3 (0:00:05) - " + TITLE
     playing = session.wait_for(playing_title, 30)
