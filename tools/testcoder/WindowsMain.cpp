@@ -12,13 +12,17 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "CoderConfig.h"
+
 namespace {
 
-using Config = std::map<std::string, std::string>;
+using testcoder::Config;
+using testcoder::hasArgument;
+using testcoder::number;
+using testcoder::unescape;
 
 std::string utf8(const std::wstring& text) {
     if (text.empty()) return {};
@@ -91,37 +95,7 @@ Config readConfig(const std::wstring& folder, const std::wstring& tool) {
     std::string text;
     if (!readWhole(folder + L"\\" + tool + L".cfg", text))
         readWhole(folder + L"\\testcoder.cfg", text);
-    Config config;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto eq = line.find('=');
-        if (eq != std::string::npos) config[line.substr(0, eq)] = line.substr(eq + 1);
-        start = end + 1;
-    }
-    return config;
-}
-
-long number(const Config& config, const std::string& key, long fallback) {
-    const auto found = config.find(key);
-    return found == config.end() ? fallback : std::strtol(found->second.c_str(), nullptr, 10);
-}
-
-std::string unescape(std::string text) {
-    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1)) {
-        text.replace(at, 2, "\n");
-    }
-    return text;
-}
-
-bool hasArgument(const std::vector<std::wstring>& args, const wchar_t* wanted) {
-    for (const auto& a : args) {
-        if (a == wanted) return true;
-    }
-    return false;
+    return testcoder::parseConfig(text);
 }
 
 std::wstring withExtension(const std::wstring& path, const std::wstring& extension) {

@@ -30,16 +30,21 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "CoderConfig.h"
 
 extern char** environ;
 
 namespace {
 
-using Config = std::map<std::string, std::string>;
+using testcoder::Config;
+using testcoder::hasArgument;
+using testcoder::number;
+using testcoder::unescape;
 
 std::string folderOf(const std::string& path) {
     const auto cut = path.rfind('/');
@@ -60,34 +65,10 @@ std::string ownFolder(const char* argv0) {
 }
 
 Config readConfig(const std::string& folder, const std::string& name) {
-    Config config;
     std::ifstream in(folder + "/" + name + ".cfg");
     if (!in) in.open(folder + "/testcoder.cfg");
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto eq = line.find('=');
-        if (eq != std::string::npos) config[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return config;
-}
-
-long number(const Config& config, const std::string& key, long fallback) {
-    const auto found = config.find(key);
-    return found == config.end() ? fallback : std::strtol(found->second.c_str(), nullptr, 10);
-}
-
-std::string unescape(std::string text) {
-    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1)) {
-        text.replace(at, 2, "\n");
-    }
-    return text;
-}
-
-bool hasArgument(const std::vector<std::string>& args, const char* wanted) {
-    for (const auto& a : args) {
-        if (a == wanted) return true;
-    }
-    return false;
+    return testcoder::parseConfig(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
 
 std::string withExtension(const std::string& path, const std::string& extension) {
