@@ -6,7 +6,7 @@
 #include "browser/FileList.h"
 #include "codecsettings/OptionPanels.h"
 #include "conversion/BatchSource.h"
-#include "conversion/EncoderOptions.h"
+#include "formats/EncoderOptions.h"
 
 namespace kw {
 

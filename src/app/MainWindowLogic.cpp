@@ -166,8 +166,10 @@ void MainWindowLogic::ToolbarAction(int index) {
 void MainWindowLogic::tbMain_ButtonMenuClick(int index, const QString& entry) {
     if ((index != 1 && index != 2) || toolbar_.button(index).unavailable.contains(entry)) return;
     try {
-        toolbar_.setCaption(index, entry);
-        options_.CaptionAndSelectTab(index, entry);
+        const CodecKindInfo* target = CodecKindNamed(entry);
+        if (!target || target->button != static_cast<EncoderButton>(index)) return;
+        toolbar_.chooseTarget(index, target->kind);
+        options_.CaptionAndSelectTab(index, target->name);
     } catch (const std::exception&) {
     }
 }
@@ -212,11 +214,12 @@ bool MainWindowLogic::ConversionAreaVisible() const { return runner_.display().f
 
 void MainWindowLogic::StartConversion(int button) {
     const bool windowsNames = ToolNamesCarryExe(platform_);
+    const std::optional<CodecKind> target = toolbar_.button(button).target;
     const std::optional<CoderSetup> setup =
         button == 3
             ? DecodeSetup(ToolbarState::FilterOfButton(toolbar_.pressedFilter()), windowsNames)
-            : EncodeSetup(toolbar_.button(button).caption, EncoderOptionsOf(options_),
-                          windowsNames);
+            : (target ? EncodeSetup(*target, EncoderOptionsOf(options_), windowsNames)
+                      : std::nullopt);
     if (!setup) return;
     runner_.PrepareBatch(*setup, BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_,
                                                processorCount_, paths_.ToolFolder, windowsNames));
@@ -270,7 +273,7 @@ void MainWindowLogic::UpdateWindowTitle(TitleMode mode) {
             title_ = QString::fromUtf8("Выполнено! - ") + PlainTitle();
             break;
         case TitleMode::Progress:
-            title_ = runner_.ProgressTitleText(PlainTitle());
+            title_ = runner_.progressTitleText(PlainTitle());
             break;
         case TitleMode::Playing:
             title_ = preview_.display().lblPlay + QStringLiteral(" - ") + PlainTitle();

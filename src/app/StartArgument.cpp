@@ -4,23 +4,13 @@
 #include <QFileInfo>
 
 #include "Toolbar.h"
+#include "formats/CodecKind.h"
 
 namespace kw {
 
 int FilterButtonOfFile(const QString& fileName) {
-    const QString extension = QFileInfo(fileName).suffix().toLower();
-    int offset = -1;
-    if (extension == QLatin1String("wav"))
-        offset = 0;
-    else if (extension == QLatin1String("mp3"))
-        offset = 1;
-    else if (extension == QLatin1String("ogg"))
-        offset = 2;
-    else if (extension == QLatin1String("mpc"))
-        offset = 3;
-    else if (QStringList{"flac", "wv", "ape", "tak", "tta"}.contains(extension))
-        offset = 4;
-    return offset < 0 ? 0 : ToolbarState::kFirstFilter + offset;
+    const CodecKindInfo* info = CodecKindOfFile(fileName);
+    return info ? ToolbarState::ButtonOfFilter(info->filter) : 0;
 }
 
 std::optional<StartRequest> StartRequestOf(const QStringList& arguments, const PathStyle& style) {

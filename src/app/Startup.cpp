@@ -1,6 +1,6 @@
 #include "Startup.h"
 
-#include "conversion/CodecKind.h"
+#include "formats/CodecKind.h"
 
 namespace kw {
 

@@ -4,11 +4,17 @@ namespace kw {
 
 ToolbarState::ToolbarState() {
     const auto make = [](ButtonKind kind, const char* caption, QStringList menu = {}) {
-        return ToolbarButton{kind, QString::fromLatin1(caption), std::move(menu), true, false, {}};
+        return ToolbarButton{kind, QString::fromLatin1(caption), std::move(menu), true, false, {}, {}};
+    };
+    // An encoder button lists its targets and starts with the first.
+    const auto encoder = [](EncoderButton button) {
+        const QList<CodecKind> targets = TargetsOf(button);
+        return ToolbarButton{ButtonKind::DropDown, InfoOf(targets.front()).name,
+                             TargetNamesOf(button), true, false, {}, targets.front()};
     };
     buttons_ = {
-        make(ButtonKind::DropDown, "Mp3", {"Mp3", "Ogg", "Mpc"}),
-        make(ButtonKind::DropDown, "Flac", {"Flac", "Wavpack", "Ape", "Tak", "Tta"}),
+        encoder(EncoderButton::Lossy),
+        encoder(EncoderButton::Lossless),
         make(ButtonKind::Plain, "Wav"),
         make(ButtonKind::Gap, ""),
         make(ButtonKind::Check, "All files"),
@@ -26,6 +32,11 @@ ToolbarState::ToolbarState() {
 void ToolbarState::setCaption(int index, const QString& caption) {
     buttons_.at(index - 1).caption = caption;
     Q_EMIT changed();
+}
+
+void ToolbarState::chooseTarget(int index, CodecKind target) {
+    buttons_.at(index - 1).target = target;
+    setCaption(index, InfoOf(target).name);
 }
 
 void ToolbarState::setEnabled(int index, bool enabled) {
@@ -74,18 +85,12 @@ int ToolbarState::pressedFilter() const {
 }
 
 TypeFilter ToolbarState::FilterOfButton(int index) {
-    switch (index) {
-        case 8:
-            return TypeFilter::Mp3;
-        case 9:
-            return TypeFilter::Ogg;
-        case 10:
-            return TypeFilter::Mpc;
-        case 11:
-            return TypeFilter::Lossless;
-        default:
-            return TypeFilter::Wav;
-    }
+    if (index < kFirstFilter || index > kLastFilter) return TypeFilter::Wav;
+    return static_cast<TypeFilter>(index - kFirstFilter);
+}
+
+int ToolbarState::ButtonOfFilter(TypeFilter filter) {
+    return kFirstFilter + static_cast<int>(filter);
 }
 
 }  // namespace kw

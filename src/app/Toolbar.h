@@ -7,6 +7,7 @@
 #include <array>
 
 #include "audioinfo/TypeFilter.h"
+#include "formats/CodecKind.h"
 #include "texts/UiTexts.h"
 
 namespace kw {
@@ -17,12 +18,14 @@ enum class ButtonKind { Plain, DropDown, Check, Group, Gap };
 struct ToolbarButton {
     ButtonKind kind = ButtonKind::Plain;
     QString caption;
-    QStringList menu;  // drop-down entries (buttons 1 and 2)
+    QStringList menu;  // drop-down entries (buttons 1 and 2): the names of their targets
     bool enabled = true;
     bool pressed = false;  // check and group buttons
     // Drop-down entries whose target cannot be encoded here, with the reason shown to the
     // user; they stay in the menu, disabled.
     QMap<QString, QString> unavailable;
+    // The format the encoder button writes (buttons 1 and 2); its caption is the name.
+    std::optional<CodecKind> target;
 };
 
 // Why a target's encoder cannot run on this system.
@@ -42,6 +45,8 @@ public:
 
     const ToolbarButton& button(int index) const { return buttons_.at(index - 1); }
     void setCaption(int index, const QString& caption);
+    // Buttons 1 and 2: the target chosen from the menu, captioned with its name.
+    void chooseTarget(int index, CodecKind target);
     void setEnabled(int index, bool enabled);
     // The "All files" check button changes its own state before the click is handled.
     void setPressed(int index, bool pressed);
@@ -52,7 +57,9 @@ public:
     int pressedFilter() const;
     bool allFilesPressed() const { return button(kAllFiles).pressed; }
 
+    // The filter of buttons 7..11 in TypeFilter order; Wav for any other index.
     static TypeFilter FilterOfButton(int index);
+    static int ButtonOfFilter(TypeFilter filter);
 
 Q_SIGNALS:
     void changed();

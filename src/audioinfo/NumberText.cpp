@@ -1,6 +1,7 @@
 #include "NumberText.h"
 
 #include <QLocale>
+#include <cstdlib>
 
 #include "Rounding.h"
 
@@ -18,6 +19,14 @@ QString LocaleNumberText(double value, int decimals) {
         if (text.endsWith(locale.decimalPoint())) text.chop(locale.decimalPoint().size());
     }
     if (text == locale.negativeSign() + locale.zeroDigit()) text = locale.zeroDigit();
+    return text;
+}
+
+QString TenthsText(int tenths, const QString& decimalPoint) {
+    const qint64 magnitude = std::llabs(static_cast<qint64>(tenths));
+    QString text = tenths < 0 ? QStringLiteral("-") : QString();
+    text += QString::number(magnitude / 10);
+    if (magnitude % 10 != 0) text += decimalPoint + QString::number(magnitude % 10);
     return text;
 }
 

@@ -12,13 +12,11 @@ namespace kw {
 using ProbeFunction = std::optional<AudioFileInfo> (*)(const QString& folder,
                                                        const QString& fileName);
 
-// One enumeration mask ("*" + extension) and the probe for the files it yields.
+// One enumeration mask ("*" + extension) and the probe for the files it yields; the format
+// table (formats/CodecKind.h) gives each filter its masks.
 struct MaskProbe {
     QString extension;              // ".wav"
     ProbeFunction probe = nullptr;  // nullptr: no probe yet, the mask lists nothing
 };
-
-// The masks of a filter in enumeration order, each with its probe.
-const QList<MaskProbe>& MasksOf(TypeFilter filter);
 
 }  // namespace kw

@@ -4,5 +4,6 @@ namespace kw {
 
 // The file type the list shows.
 enum class TypeFilter { Wav, Mp3, Ogg, Mpc, Lossless };
+inline constexpr int kTypeFilterCount = 5;
 
 }  // namespace kw

@@ -11,7 +11,7 @@
 
 #include "FileListModel.h"
 #include "OrderedWork.h"
-#include "audioinfo/ProbeDispatch.h"
+#include "formats/CodecKind.h"
 #include "audioinfo/TypeFilter.h"
 #include "platform/PathStyle.h"
 #include "texts/UiTexts.h"

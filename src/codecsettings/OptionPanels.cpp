@@ -1,5 +1,8 @@
 #include "OptionPanels.h"
 
+#include "audioinfo/NumberText.h"
+#include "formats/CodecKind.h"
+
 #include <QLocale>
 #include <cstdlib>
 #include <vector>
@@ -149,12 +152,12 @@ QString ObjectName(OptLabel label) {
     return QString::fromLatin1(kLabelNames[static_cast<int>(label)]);
 }
 
-const QStringList& PanelCodecNames(int tab) {
-    static const QStringList lossy = {"Mp3", "Ogg", "Mpc"};
-    static const QStringList lossless = {"Flac", "Wavpack", "Ape", "Tak", "Tta"};
-    static const QStringList none;
-    return tab == 1 ? lossy : tab == 2 ? lossless : none;
+QStringList PanelCodecNames(int tab) {
+    if (tab != 1 && tab != 2) return {};
+    return TargetNamesOf(static_cast<EncoderButton>(tab));
 }
+
+int PanelCount(int tab) { return static_cast<int>(PanelCodecNames(tab).size()); }
 
 bool ComboState::writeEntry(int at, const QString& entryText) {
     if (at < 0 || at > count()) return false;
@@ -173,19 +176,15 @@ QString FormatQualityLabel(int tenths) {
     return QStringLiteral("--quality ") + FormatTenths(tenths);
 }
 
-QString FormatTenths(int tenths) {
-    const qint64 magnitude = std::llabs(static_cast<qint64>(tenths));
-    QString text = tenths < 0 ? QStringLiteral("-") : QString();
-    text += QString::number(magnitude / 10);
-    if (magnitude % 10 != 0) text += QLocale().decimalPoint() + QString::number(magnitude % 10);
-    return text;
-}
+QString FormatTenths(int tenths) { return TenthsText(tenths, QLocale().decimalPoint()); }
 
 OptionPanels::OptionPanels(ToolbarCaption toolbarCaption,
                            std::function<void()> updateSelectionStats, QObject* parent)
     : QObject(parent),
       toolbarCaption_(std::move(toolbarCaption)),
-      updateSelectionStats_(std::move(updateSelectionStats)) {
+      updateSelectionStats_(std::move(updateSelectionStats)),
+      mp3Panels_(PanelCount(1), false),
+      flacPanels_(PanelCount(2), false) {
     for (int i = 0; i < kOptSliderCount; ++i) {
         const SliderRule& rule = kSliderRules[i];
         sliders_[i] = SliderState{rule.minimum, rule.maximum, rule.minimum, true};
@@ -206,8 +205,8 @@ void OptionPanels::FillFixedLists() {
 }
 
 void OptionPanels::ShowStartPanels() {
-    mp3Panels_.fill(false);
-    flacPanels_.fill(false);
+    mp3Panels_.fill(false, PanelCount(1));
+    flacPanels_.fill(false, PanelCount(2));
     mp3Panels_[0] = true;
     flacPanels_[0] = true;
     emit changed();
@@ -303,8 +302,8 @@ void OptionPanels::cmbModeMpc_Click() {
 }
 
 void OptionPanels::TabOpt_Click() {
-    mp3Panels_.fill(false);
-    flacPanels_.fill(false);
+    mp3Panels_.fill(false, PanelCount(1));
+    flacPanels_.fill(false, PanelCount(2));
     // The toolbar button's caption decides, not the tab's; the codec menus set both alike.
     const QString caption = toolbarCaption_ ? toolbarCaption_(selectedTab_) : QString();
     const qsizetype panel = PanelCodecNames(selectedTab_).indexOf(caption);

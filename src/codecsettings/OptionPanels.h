@@ -46,16 +46,17 @@ constexpr int kOptComboCount = 8;
 constexpr int kOptSliderCount = 7;
 constexpr int kOptTextCount = 3;
 constexpr int kOptLabelCount = 16;
-constexpr int kMp3PanelCount = 3;   // frMp3Opt(0..2): Mp3, Ogg, Mpc
-constexpr int kFlacPanelCount = 5;  // frFlacOpt(0..4): Flac, Wavpack, Ape, Tak, Tta
 
 QString ObjectName(OptCombo combo);
 QString ObjectName(OptSlider slider);
 QString ObjectName(OptText text);
 QString ObjectName(OptLabel label);
-// The codec names the tabs and toolbar buttons carry: "Mp3", "Ogg", "Mpc" for tab 1 and
-// "Flac", "Wavpack", "Ape", "Tak", "Tta" for tab 2, in panel order.
-const QStringList& PanelCodecNames(int tab);
+// The codec names the tabs and toolbar buttons carry, in panel order: the targets of toolbar
+// button 1 for tab 1 (frMp3Opt: "Mp3", "Ogg", "Mpc") and of button 2 for tab 2 (frFlacOpt:
+// "Flac", "Wavpack", "Ape", "Tak", "Tta"), as the format table orders them.
+QStringList PanelCodecNames(int tab);
+// The number of panels of tab 1 or 2.
+int PanelCount(int tab);
 
 // A drop-down list without free text. `index` is the selected entry, -1 for none.
 struct ComboState {
@@ -173,13 +174,6 @@ public:
     void cmbPreset_Click() { UpdateSelectionStats(); }
     void cmbCbr_Click() { UpdateSelectionStats(); }
     void cmbPresetMpc_Click() { UpdateSelectionStats(); }
-    void sliVbr_Scroll() { scrollReaction(OptSlider::sliVbr); }
-    void sliAbr_Scroll() { scrollReaction(OptSlider::sliAbr); }
-    void sliPresetOgg_Scroll() { scrollReaction(OptSlider::sliPresetOgg); }
-    void sliAbrOgg_Scroll() { scrollReaction(OptSlider::sliAbrOgg); }
-    void sliMpc_Scroll() { scrollReaction(OptSlider::sliMpc); }
-    void sliFlacOpt_Scroll() { scrollReaction(OptSlider::sliFlacOpt); }
-    void sliTak_Scroll() { scrollReaction(OptSlider::sliTak); }
     void TabOpt_Click();
 
     // Runs the window's recomputation of the selection statistics.
@@ -206,8 +200,8 @@ private:
     std::array<SliderState, kOptSliderCount> sliders_;
     std::array<LabelState, kOptLabelCount> labels_;
     std::array<TextBoxState, kOptTextCount> texts_;
-    std::array<bool, kMp3PanelCount> mp3Panels_{};
-    std::array<bool, kFlacPanelCount> flacPanels_{};
+    QList<bool> mp3Panels_;
+    QList<bool> flacPanels_;
     int selectedTab_ = 1;
     std::array<QString, 2> tabCaptions_{QStringLiteral("Mp3"), QStringLiteral("Flac")};
     QString frOptionsCaption_;

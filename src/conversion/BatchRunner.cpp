@@ -1,11 +1,11 @@
 #include "BatchRunner.h"
 
-#include <QLocale>
 #include <algorithm>
 
 #include "audioinfo/Duration.h"
 #include "audioinfo/Rounding.h"
-#include "conversion/CommandLine.h"
+#include "conversion/BatchEstimate.h"
+#include "conversion/BatchTexts.h"
 
 namespace kw {
 
@@ -25,69 +25,42 @@ QString wholeText(double value) {
     return QString::number(static_cast<qint64>(roundHalfEven(value)));
 }
 
-QString kbText(double kb, const TextEntries& texts) {
-    return QString::number(static_cast<qint64>(roundHalfEven(kb))) + texts.TxtUnitKb;
-}
-
-QString caption(int done, int rows, const TextEntries& texts) {
-    return texts.TxtFinished + QString::number(done) + texts.TxtOf + QString::number(rows);
-}
-
-// A number in the user's number format, as the file list's cells and cmbCbr hold them.
-std::optional<double> userNumber(const QString& text) {
-    bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok) return std::nullopt;
-    return value;
-}
-
-// An Error row's tooltip: the signal that ended the coder, then the last lines it wrote to
-// its error stream, or its exit code when it wrote none.
-QString failureText(const std::optional<ProcessExit>& exit, const QString& errorTail,
-                    const TextEntries& texts) {
-    QStringList lines;
-    if (exit && exit->crashed) {
-        lines << texts.TxtJobSignal.arg(exit->crashName.isEmpty() ? QString::number(exit->code)
-                                                                  : exit->crashName);
-    }
-    if (!errorTail.isEmpty())
-        lines << errorTail;
-    else if (exit && !exit->crashed && exit->code != 0)
-        lines << texts.TxtJobExitCode.arg(exit->code);
-    return lines.join(QLatin1Char('\n'));
-}
-
 }  // namespace
 
 BatchRunner::BatchRunner(Platform& platform, ConversionHost& host, QObject* parent)
     : QObject(parent), platform_(platform), host_(host) {
     tmrEncode_.setInterval(kTickMs);
     connect(&tmrEncode_, &QTimer::timeout, this, &BatchRunner::tick);
+    taskPool_.setMaxThreadCount(kMaxSlots);
     exitSubscription_ =
         platform_.subscribeProcessExits([this](ProcessHandle h) { onProcessExited(h); });
 }
 
 BatchRunner::~BatchRunner() {
     platform_.unsubscribeProcessExits(exitSubscription_);
+    // A step still at work reports to this object; the reports left queued die with it.
+    taskPool_.waitForDone();
     clearSlots();
 }
 
 // ---- preparation ---------------------------------------------------------------------
 
 bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& source) {
-    setup_ = setup;
-    listedFolder_ = source.listedFolder;
-    toolFolder_ = source.toolFolder;
-    windowsToolNames_ = source.windowsToolNames;
-    flavour_ = platform_.pathStyle().flavour();
-    if (!fillConversionList(source)) return false;
+    return startPlan(PlanBatch(setup, source, platform_, host_.texts(), kMaxSlots),
+                     source.listedFolder);
+}
+
+bool BatchRunner::startPlan(BatchPlan plan, const QString& listedFolder) {
+    listedFolder_ = listedFolder;
+    model_.reset(std::move(plan.rows));
+    plans_ = std::move(plan.jobs);
+    totalSourceKb_ = plan.totalSourceKb;
+    if (!plan.readable) return false;
     clearSlots();
     if (model_.jobCount() == 0) return false;
 
     host_.StopPreview();
-    slotsInUse_ = setup_.SourceExt == QLatin1String(".wav")
-                      ? std::clamp(source.processorCount, 1, kMaxSlots)
-                      : 1;
+    slotsInUse_ = std::clamp(plan.slotsInUse, 1, kMaxSlots);
     display_.cmbEncodeEnabled = {true, false};
     stopRequested_ = false;
     batchTotalKb_ = 0;
@@ -103,9 +76,12 @@ bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& sourc
     display_.pbMaximum = 1;
     display_.pbValue = 0;
     for (int s = 0; s < slotsInUse_; ++s) display_.imProc[s] = SlotPicture::Green;
-    display_.lblEncodeTime[2] = caption(0, model_.jobCount(), host_.texts());
+    display_.lblEncodeTime[2] = DoneCaption(0, model_.jobCount(), host_.texts());
     display_.frEncode0Visible = true;
-    display_.lblNote = noteText();
+    const auto& jobs = model_.jobs();
+    const int replaced = static_cast<int>(std::count_if(
+        jobs.begin(), jobs.end(), [](const ConversionJob& job) { return job.replacesFile; }));
+    display_.lblNote = BatchNoteText(plan.leftOut, replaced, host_.texts());
     emit displayChanged();
     emit listFocusRequested();
     batchStart_ = static_cast<float>(platform_.timeOfDay());
@@ -116,77 +92,13 @@ bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& sourc
     return true;
 }
 
-// One row per chosen file. Every row's sample rate is read, chosen or not, so one
-// unreadable cell fails the whole preparation; the rows appended before it stay. Chosen files
-// that cannot be encoded with these options are left out and counted for the note.
-bool BatchRunner::fillConversionList(const BatchSource& source) {
-    const TextEntries& texts = host_.texts();
-    const bool cbrOptions = setup_.Options.startsWith(QLatin1String("--preset cbr"));
-    model_.clear();
-    totalSourceKb_ = 0;
-    leftOutMpc_ = 0;
-    leftOutCbr_ = 0;
-    QString sourceExt = setup_.SourceExt;
-    for (const BatchFileRow& row : source.rows) {
-        const bool chosen = source.allFiles || row.checked;
-        const auto rate = userNumber(row.sampleRateText);
-        if (!rate) return false;
-        if (setup_.TargetExt == QLatin1String(".mpc") && *rate != 44100) {
-            leftOutMpc_ += chosen ? 1 : 0;
-            continue;
-        }
-        const auto cbr = userNumber(source.cmbCbrText.value_or(QString()).left(3));
-        if (!cbr) return false;
-        // Rates below 32 kHz cannot carry constant bitrates above 160 kbps.
-        if (cbrOptions && *cbr > 160 && *rate < 32000) {
-            leftOutCbr_ += chosen ? 1 : 0;
-            continue;
-        }
-        if (!chosen) continue;
-        ConversionJob job;
-        job.fileName = row.fileName;
-        job.sourceBytes = sizeOf(listedFolder_ + row.fileName);
-        job.sourceSize = kbText(job.sourceBytes / 1024.0, texts);
-        totalSourceKb_ += job.sourceBytes / 1024.0;
-        // The output name as the start will form it: a lossless decode keeps the last
-        // decoder's source extension for a file that has none of its own.
-        if (IsLosslessSourceExt(sourceExt)) {
-            if (const auto decoder = LosslessDecoderFor(row.fileName))
-                sourceExt = decoder->sourceExt;
-        }
-        const JobPaths paths =
-            JobPathsFor(flavour_, listedFolder_, row.fileName, sourceExt, setup_.TargetExt);
-        job.replacesFile = paths.output != paths.source && platform_.fileExists(paths.output);
-        if (job.replacesFile) job.replacesText = texts.TxtJobReplacesFile;
-        model_.append(job);
-    }
-    return true;
-}
-
-// "2 files left out: Musepack needs 44100 Hz", and how many existing files go to the trash.
-QString BatchRunner::noteText() const {
-    const TextEntries& texts = host_.texts();
-    QStringList parts;
-    const auto leftOut = [&](int count, const QString& reason) {
-        if (count == 0) return;
-        const QString& form = count == 1 ? texts.TxtNoteLeftOutOne : texts.TxtNoteLeftOutMany;
-        parts << form.arg(count).arg(reason);
-    };
-    leftOut(leftOutMpc_, texts.TxtLeftOutMpcRate);
-    leftOut(leftOutCbr_, texts.TxtLeftOutCbrRate);
-    const auto& jobs = model_.jobs();
-    const int replaced = static_cast<int>(std::count_if(
-        jobs.begin(), jobs.end(), [](const ConversionJob& job) { return job.replacesFile; }));
-    if (replaced > 0)
-        parts << (replaced == 1 ? texts.TxtNoteToTrashOne : texts.TxtNoteToTrashMany).arg(replaced);
-    return parts.join(QStringLiteral(" \u00B7 "));
-}
-
 void BatchRunner::clearSlots() {
     for (ConversionSlot& slot : slots_) {
         if (slot.handle != 0) platform_.releaseProcess(slot.handle);
         slot = ConversionSlot{};
     }
+    // Reports of steps from an earlier batch no longer have a slot to go to.
+    ++batchSerial_;
 }
 
 // ---- ticks ---------------------------------------------------------------------------
@@ -222,9 +134,14 @@ void BatchRunner::updateDisplay() {
     host_.UpdateWindowTitle(TitleMode::Progress);
 }
 
+bool BatchRunner::slotBusy(int s) const {
+    const ConversionSlot& slot = slots_[s - 1];
+    return slot.taskRunning || platform_.processRunning(slot.handle);
+}
+
 void BatchRunner::serviceFreeSlots() {
     for (int s = 1; s <= slotsInUse_ && running_; ++s) {
-        if (!platform_.processRunning(slots_[s - 1].handle)) serviceSlot(s);
+        if (!slotBusy(s)) serviceOneSlot(s);
     }
 }
 
@@ -234,6 +151,14 @@ void BatchRunner::onProcessExited(ProcessHandle handle) {
         std::any_of(slots_.begin(), slots_.begin() + slotsInUse_,
                     [handle](const ConversionSlot& slot) { return slot.handle == handle; });
     if (ours) queueSlotPass();
+}
+
+void BatchRunner::onTaskEnded(int s, int serial, const StepResult& result) {
+    if (serial != batchSerial_) return;
+    ConversionSlot& slot = slots_[s - 1];
+    slot.taskRunning = false;
+    slot.taskResult = result;
+    if (running_) queueSlotPass();
 }
 
 // One full pass in slot order, from the event loop, keeps the lower slot taking the lower
@@ -255,14 +180,27 @@ void BatchRunner::queueSlotPass() {
 // ---- slot service --------------------------------------------------------------------
 
 void BatchRunner::ServiceSlot(int s) {
-    serviceSlot(s);
+    serviceOneSlot(s);
     flushDisplay();
 }
 
-void BatchRunner::serviceSlot(int s) {
+// A running job whose step ended goes on with its next step in the same slot; after its
+// last step, or a failed one, it is judged and the slot takes the lowest pending job.
+void BatchRunner::serviceOneSlot(int s) {
     if (s < 1 || s > kMaxSlots) return;
-    const ConversionSlot& slot = slots_[s - 1];
-    if (slot.job > 0 && model_.job(slot.job - 1).status == JobStatus::InProgress) completeJob(s);
+    ConversionSlot& slot = slots_[s - 1];
+    if (slot.taskRunning) return;
+    if (slot.job > 0 && model_.job(slot.job - 1).status == JobStatus::InProgress) {
+        const bool stepSucceeded = endedStepSucceeded(s);
+        if (stepSucceeded && slot.step + 1 < plans_[slot.job - 1].steps.size()) {
+            ++slot.step;
+            ConversionJob job = model_.job(slot.job - 1);
+            if (!startStep(s, job)) markNotStarted(s, job);
+            model_.setJob(slot.job - 1, job);
+            return;
+        }
+        completeJob(s, stepSucceeded);
+    }
     startNextJob(s);
     endIfNothingLeft();
 }
@@ -271,33 +209,46 @@ double BatchRunner::sizeOf(const QString& path) const {
     return static_cast<double>(platform_.fileSizeByName(path).value_or(0));
 }
 
-void BatchRunner::completeJob(int s) {
+bool BatchRunner::endedStepSucceeded(int s) const {
+    const ConversionSlot& slot = slots_[s - 1];
+    if (plans_[slot.job - 1].steps.at(slot.step).isTask()) return slot.taskResult.ok;
+    return CoderStepSucceeded(platform_.processExit(slot.handle));
+}
+
+// Why the job's ended step failed: a task's own words, or what its coder left behind.
+QString BatchRunner::endedStepFailure(int s) const {
+    const ConversionSlot& slot = slots_[s - 1];
+    if (plans_[slot.job - 1].steps.at(slot.step).isTask()) return slot.taskResult.errorText;
+    return CoderFailureText(platform_.processExit(slot.handle),
+                            platform_.processErrorTail(slot.handle), host_.texts());
+}
+
+void BatchRunner::completeJob(int s, bool stepsSucceeded) {
     const int j = slots_[s - 1].job - 1;
-    judgeJob(s);
+    judgeJob(s, stepsSucceeded);
     const DoneFigures done = countDone();
     updateEstimate(done.count, done.kb);
     const int rows = model_.jobCount();
-    display_.lblEncodeTime[2] = caption(done.count, rows, host_.texts());
+    display_.lblEncodeTime[2] = DoneCaption(done.count, rows, host_.texts());
     model_.selectRow(j, j + 1 < rows ? j + 1 : j);
     displayDirty_ = true;
     if (done.count >= rows) endBatch();
     if (stopRequested_ && !anyJobRunning()) endBatch();
 }
 
-// Done when the coder exited normally with status 0 and its output holds at least a rounded
-// KiB; the row's cells follow. A failed job leaves nothing behind: what is at its output path
-// was written by its own coder, since an old output was moved away before the start.
-void BatchRunner::judgeJob(int s) {
+// Done when every step succeeded and the output holds at least a rounded KiB; the row's
+// cells follow. A failed job leaves nothing behind: what is at its output path was written
+// by its own steps, since an old output was moved away before the start.
+void BatchRunner::judgeJob(int s, bool stepsSucceeded) {
     const ConversionSlot& slot = slots_[s - 1];
     const TextEntries& texts = host_.texts();
     ConversionJob job = model_.job(slot.job - 1);
     const qint64 srcKb = leadingNumber(job.sourceSize);
-    const std::optional<ProcessExit> exit = platform_.processExit(slot.handle);
-    const bool failed = exit && (exit->crashed || exit->code != 0);
     const double outBytes = sizeOf(job.outputPath);
     job.outputBytes = outBytes;
-    const qint64 outKb = static_cast<qint64>(roundHalfEven(outBytes / 1024.0));
-    if (!failed && outKb != 0) {
+    JobVerdict verdict{EndedJobStatus(stepsSucceeded, outBytes), {}};
+    if (verdict.status == JobStatus::Done) {
+        const qint64 outKb = static_cast<qint64>(roundHalfEven(outBytes / 1024.0));
         // A source under half a KiB shows 0 KB: its ratio comes from the byte sizes instead.
         if (srcKb != 0)
             job.ratio = wholeText(outKb * 100.0 / srcKb);
@@ -306,20 +257,21 @@ void BatchRunner::judgeJob(int s) {
                 job.sourceBytes > 0 ? wholeText(outBytes * 100.0 / job.sourceBytes) : QString();
         job.sourceSize = QString::number(srcKb) + texts.TxtUnitKb;
         job.outputSize = QString::number(outKb) + texts.TxtUnitKb;
-        job.status = JobStatus::Done;
         job.statusText = texts.TxtJobDone;
         display_.imProc[s - 1] = SlotPicture::Green;
         countDoneJob(job);
     } else {
-        job.status = JobStatus::Error;
         job.statusText = texts.TxtJobError;
         job.red = true;
         job.bold = true;
-        job.errorText = failureText(exit, platform_.processErrorTail(slot.handle), texts);
+        verdict.errorText = endedStepFailure(s);
+        job.errorText = verdict.errorText;
         if (platform_.fileExists(job.outputPath)) platform_.deleteFile(job.outputPath);
     }
+    job.status = verdict.status;
     job.time = FormatDuration(ElapsedSeconds(platform_.timeOfDay(), slot.startTime));
     model_.setJob(slot.job - 1, job);
+    emit jobEnded(slot.job - 1, verdict);
 }
 
 // A done job's part of the figures, from the sizes read at preparation and at its end. A
@@ -344,7 +296,7 @@ BatchRunner::DoneFigures BatchRunner::countDone() const {
         if (slot.job == 0) continue;
         const ConversionJob& row = model_.job(slot.job - 1);
         if (row.status == JobStatus::InProgress)
-            done.kb += (sizeOf(row.outputPath) / meanRatio * 100.0) / 1024.0;
+            done.kb += RunningSourceKb(sizeOf(row.outputPath), meanRatio);
     }
     return done;
 }
@@ -372,25 +324,9 @@ void BatchRunner::updateEstimate(int doneCount, double doneKb) {
         display_.lblEncodeTime1Visible = true;
         display_.pbVisible = true;
     }
-    if (doneKb > 0) {
-        const qint64 elapsed = ElapsedSeconds(platform_.timeOfDay(), batchStart_);
-        const float total =
-            static_cast<float>(batchTotalKb_ / doneKb * static_cast<double>(elapsed));
-        if (total > 0) display_.pbMaximum = total;
-    }
-}
-
-// A lossless decode takes each file's own decoder; everything else keeps the setup.
-CommandForm BatchRunner::chooseCoder(const QString& fileName) {
-    if (IsLosslessSourceExt(setup_.SourceExt)) {
-        if (const auto decoder = LosslessDecoderFor(fileName)) {
-            setup_.ToolName = ToolFileName(decoder->tool, windowsToolNames_);
-            setup_.Options = decoder->options;
-            setup_.SourceExt = decoder->sourceExt;
-            return decoder->form;
-        }
-    }
-    return FormForTarget(setup_.TargetExt);
+    const qint64 elapsed = ElapsedSeconds(platform_.timeOfDay(), batchStart_);
+    if (const auto total = EstimatedTotalSeconds(batchTotalKb_, doneKb, elapsed))
+        display_.pbMaximum = *total;
 }
 
 void BatchRunner::startNextJob(int s) {
@@ -401,43 +337,58 @@ void BatchRunner::startNextJob(int s) {
     }
     ConversionSlot& slot = slots_[s - 1];
     ConversionJob job = model_.job(p);
-    const CommandForm form = chooseCoder(job.fileName);
-    const JobPaths paths =
-        JobPathsFor(flavour_, listedFolder_, job.fileName, setup_.SourceExt, setup_.TargetExt);
-    job.outputPath = paths.output;
-    const TextEntries& texts = host_.texts();
+    job.outputPath = plans_[p].paths.output;
+    slot.job = p + 1;
+    slot.step = 0;
+    slot.startTime = platform_.timeOfDay();
+    freeSpaceDirty_ = true;
     // An old output goes to the trash before the coder may overwrite it; one that cannot go
-    // there stays untouched, and then the coder is not started.
-    if (platform_.fileExists(paths.output) && !platform_.moveToTrash(paths.output)) {
+    // there stays untouched, and then the job does not start.
+    if (platform_.fileExists(job.outputPath) && !platform_.moveToTrash(job.outputPath)) {
         job.status = JobStatus::ReadOnly;
-        job.statusText = texts.TxtJobReadOnly;
+        job.statusText = host_.texts().TxtJobReadOnly;
         job.red = true;
         job.bold = true;
-        job.errorText = texts.TxtJobNotTrashed;
+        job.errorText = host_.texts().TxtJobNotTrashed;
         model_.setJob(p, job);
-        slot.job = p + 1;
-        slot.startTime = platform_.timeOfDay();
-        freeSpaceDirty_ = true;
+        emit jobEnded(p, {job.status, job.errorText});
         return;
     }
-    const ProcessRequest request =
-        BuildCommandLine(flavour_, toolFolder_ + setup_.ToolName, setup_.Options, form, paths);
-    const ProcessHandle handle = platform_.startProcess(request);
-    if (handle != 0) {
-        job.status = JobStatus::InProgress;
-        job.statusText = texts.TxtJobInProgress;
+    if (!startStep(s, job)) markNotStarted(s, job);
+    model_.setJob(p, job);
+    displayDirty_ = true;
+}
+
+// Starts the slot's current step; a task goes to the pool, a coder is started directly.
+bool BatchRunner::startStep(int s, ConversionJob& job) {
+    ConversionSlot& slot = slots_[s - 1];
+    const JobStep& step = plans_[slot.job - 1].steps.at(slot.step);
+    if (step.isTask()) {
+        slot.taskRunning = true;
+        slot.taskResult = {};
+        taskPool_.start([this, work = step.task, s, serial = batchSerial_] {
+            const StepResult result = work();
+            QMetaObject::invokeMethod(
+                this, [this, s, serial, result] { onTaskEnded(s, serial, result); },
+                Qt::QueuedConnection);
+        });
+    } else {
+        const ProcessHandle handle = platform_.startProcess(step.request);
+        if (handle == 0) return false;
         if (slot.handle != 0) platform_.releaseProcess(slot.handle);
         slot.handle = handle;
-        display_.imProc[s - 1] = SlotPicture::Red;
-    } else {
-        job.status = JobStatus::ReadOnly;
-        job.statusText = texts.TxtJobReadOnly;
     }
-    model_.setJob(p, job);
-    slot.job = p + 1;
-    slot.startTime = platform_.timeOfDay();
-    displayDirty_ = true;
-    freeSpaceDirty_ = true;
+    job.status = JobStatus::InProgress;
+    job.statusText = host_.texts().TxtJobInProgress;
+    display_.imProc[s - 1] = SlotPicture::Red;
+    return true;
+}
+
+// A coder that cannot be started ends its job as ReadOnly; the slot keeps its last handle.
+void BatchRunner::markNotStarted(int s, ConversionJob& job) {
+    job.status = JobStatus::ReadOnly;
+    job.statusText = host_.texts().TxtJobReadOnly;
+    emit jobEnded(slots_[s - 1].job - 1, {job.status, {}});
 }
 
 // ---- the end ---------------------------------------------------------------------------
@@ -465,7 +416,7 @@ void BatchRunner::endBatch() {
     emit batchEnded();
 }
 
-void BatchRunner::Stop() {
+void BatchRunner::stop() {
     if (!running_ || !display_.cmbEncodeEnabled[0]) return;
     stopRequested_ = true;
     const TextEntries& texts = host_.texts();
@@ -481,7 +432,7 @@ void BatchRunner::Stop() {
     emit displayChanged();
 }
 
-void BatchRunner::Close() {
+void BatchRunner::close() {
     if (running_ || !display_.cmbEncodeEnabled[1] || !display_.frEncode0Visible) return;
     host_.UpdateFreeSpacePanel(listedFolder_);
     display_.frEncode0Visible = false;
@@ -491,7 +442,7 @@ void BatchRunner::Close() {
     host_.UpdateWindowTitle(TitleMode::Plain);
 }
 
-QString BatchRunner::ProgressTitleText(const QString& plainTitle) const {
+QString BatchRunner::progressTitleText(const QString& plainTitle) const {
     return ProgressTitle(display_.lblEncodeTime[2], display_.lblEncodeTime[1],
                          host_.texts().TxtFinished, plainTitle);
 }

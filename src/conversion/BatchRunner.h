@@ -1,30 +1,39 @@
 #pragma once
 
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 #include <array>
 
+#include "conversion/BatchPlan.h"
 #include "conversion/BatchSource.h"
 #include "conversion/CoderSetup.h"
 #include "conversion/ConversionHost.h"
 #include "conversion/ConversionListModel.h"
+#include "conversion/JobVerdict.h"
 #include "conversion/ProgressDisplay.h"
 #include "platform/Platform.h"
 
 namespace kw {
 
-// One of the eight process slots. `job` is 1-based (0: none yet).
+// One of the eight process slots. `job` is 1-based (0: none yet); `step` is the index of
+// the job's step that runs or ran last.
 struct ConversionSlot {
     int job = 0;
+    int step = 0;
     ProcessHandle handle = 0;
     double startTime = 0;
+    bool taskRunning = false;  // an in-process step is still at work
+    StepResult taskResult;     // what the last in-process step reported
 };
 
-// Runs a conversion batch: one coder process per job, at most SlotsInUse at a time. It has
-// no thread: `tmrEncode` (100 ms) calls tick(), which refreshes the display, polls the slots
-// in ascending order and services every free one (judge its last job by the output it left,
-// start the lowest pending job). The start of a batch and a coder's exit also trigger a slot
-// pass from the event loop straight away, so no slot idles until the next tick. Tests call
+// Runs a prepared batch: at most SlotsInUse jobs at a time, each job's steps in order in
+// its slot. It has no thread of its own: `tmrEncode` (100 ms) calls tick(), which refreshes
+// the display, polls the slots in ascending order and services every free one (judge the
+// step that ended, start the job's next step, or judge the job and start the lowest
+// pending one). The start of a batch, a coder's exit and an in-process step's end also
+// trigger a slot pass from the event loop straight away, so no slot idles until the next
+// tick. In-process steps run on a small pool and report back to this thread. Tests call
 // tick() and ServiceSlot() directly.
 class BatchRunner : public QObject {
     Q_OBJECT
@@ -35,15 +44,18 @@ public:
     BatchRunner(Platform& platform, ConversionHost& host, QObject* parent = nullptr);
     ~BatchRunner() override;
 
-    // Fills the conversion list from the file list and starts the batch. False when no
-    // batch starts: no row chosen, or a sample-rate cell or the cmbCbr text is not a number
-    // (rows appended before that stay in the list).
+    // Plans the batch from the file list (PlanBatch) and starts it. False when no batch
+    // starts: no row chosen, or a sample-rate cell or the cmbCbr text is not a number (rows
+    // planned before that stay in the list).
     bool PrepareBatch(const CoderSetup& setup, const BatchSource& source);
+    // Starts a planned batch; false, with its rows listed, when it has no job or is not
+    // readable.
+    bool startPlan(BatchPlan plan, const QString& listedFolder);
 
     void tick();
     void ServiceSlot(int s);  // 1-based
-    void Stop();              // cmbEncode(0)
-    void Close();             // cmbEncode(1); only after the batch has ended
+    void stop();              // cmbEncode(0)
+    void close();             // cmbEncode(1); only after the batch has ended
 
     ConversionListModel& model() { return model_; }
     const ConversionListModel& model() const { return model_; }
@@ -57,25 +69,25 @@ public:
     double BatchTotalKb() const { return batchTotalKb_; }
     float BatchStart() const { return batchStart_; }
     const ConversionSlot& slot(int s) const { return slots_.at(s - 1); }
-    const CoderSetup& setup() const { return setup_; }
-    const QString& listedFolder() const { return listedFolder_; }
+    const JobPlan& plan(int row) const { return plans_.at(row); }
 
     // The window title for TitleMode::Progress.
-    QString ProgressTitleText(const QString& plainTitle) const;
+    QString progressTitleText(const QString& plainTitle) const;
 
 signals:
     // The display state changed; the view mirrors it.
     void displayChanged();
     // The conversion list should take the keyboard focus (batch start).
     void listFocusRequested();
+    // A job's row has its final status.
+    void jobEnded(int row, const kw::JobVerdict& verdict);
     void batchEnded();
 
 private:
-    bool fillConversionList(const BatchSource& source);
-    QString noteText() const;
     void updateDisplay();
     void serviceFreeSlots();
-    void serviceSlot(int s);
+    void serviceOneSlot(int s);
+    bool slotBusy(int s) const;
     void flushDisplay();
     void onProcessExited(ProcessHandle handle);
     void queueSlotPass();
@@ -83,35 +95,36 @@ private:
         int count = 0;
         double kb = 0;
     };
-    void completeJob(int s);
-    void judgeJob(int s);
+    void onTaskEnded(int s, int serial, const StepResult& result);
+    bool endedStepSucceeded(int s) const;
+    QString endedStepFailure(int s) const;
+    void completeJob(int s, bool stepsSucceeded);
+    void judgeJob(int s, bool stepsSucceeded);
     DoneFigures countDone() const;
     void countDoneJob(const ConversionJob& job);
     bool anyJobRunning() const;
     int nextPendingRow();
     void updateEstimate(int doneCount, double doneKb);
-    CommandForm chooseCoder(const QString& fileName);
     void startNextJob(int s);
+    bool startStep(int s, ConversionJob& job);
+    void markNotStarted(int s, ConversionJob& job);
     void endBatch();
     void endIfNothingLeft();
     void clearSlots();
     double sizeOf(const QString& path) const;
-    QString sourceOf(const ConversionJob& job) const { return listedFolder_ + job.fileName; }
 
     Platform& platform_;
     ConversionHost& host_;
     ConversionListModel model_;
+    QList<JobPlan> plans_;
     ProgressDisplayState display_;
     QTimer tmrEncode_;
+    QThreadPool taskPool_;
     int exitSubscription_ = 0;
+    int batchSerial_ = 0;
     bool passQueued_ = false;
 
-    CoderSetup setup_;
     QString listedFolder_;
-    QString toolFolder_;
-    bool windowsToolNames_ = false;
-    PathFlavour flavour_ = PathFlavour::Posix;
-
     std::array<ConversionSlot, kMaxSlots> slots_{};
     int slotsInUse_ = 1;
     bool stopRequested_ = false;
@@ -128,8 +141,6 @@ private:
     int nextPending_ = 0;  // no row above it is pending
     bool displayDirty_ = false;
     bool freeSpaceDirty_ = false;
-    int leftOutMpc_ = 0;  // chosen files left out: Musepack needs 44100 Hz
-    int leftOutCbr_ = 0;  // chosen files left out: CBR above 160 kbps needs 32 kHz
 };
 
 }  // namespace kw

@@ -5,13 +5,13 @@
 #include <optional>
 
 #include "audioinfo/TypeFilter.h"
-#include "conversion/CodecKind.h"
-#include "conversion/EncoderOptions.h"
+#include "formats/CodecKind.h"
+#include "formats/EncoderOptions.h"
 
 namespace kw {
 
-// The coder of a batch: it stays in force until the next conversion click. Decoding a
-// lossless list rewrites ToolName, Options and SourceExt per job (see LosslessDecoderFor).
+// The coder a batch was asked for at the conversion click. Decoding a lossless list takes
+// each job's own decoder instead (see LosslessDecoderFor).
 struct CoderSetup {
     QString ToolName;   // file name in the tool folder, "lame.exe" or "lame"
     QString Options;    // the O part of the command line
@@ -21,17 +21,14 @@ struct CoderSetup {
     bool operator==(const CoderSetup&) const = default;
 };
 
-// Toolbar buttons 1 and 2: the setup for the format their caption names ("Mp3", "Ogg",
-// "Mpc", "Flac", "Wavpack", "Ape", "Tak", "Tta"). Nothing for an unknown caption or a panel
-// without a usable mode or level. `locale` gives the decimal separator of the Ogg quality.
-std::optional<CoderSetup> EncodeSetup(const QString& caption, const EncoderOptions& options,
+// Toolbar buttons 1 and 2: the setup for encoding WAV to `target`. Nothing for a kind
+// without an encoder or a panel without a usable mode or level. `locale` gives the decimal
+// separator of the Ogg quality.
+std::optional<CoderSetup> EncodeSetup(CodecKind target, const EncoderOptions& options,
                                       bool windowsNames, const QLocale& locale = QLocale());
 
 // Toolbar button 3: decoding the listed type to WAV. Nothing for the Wav filter.
 std::optional<CoderSetup> DecodeSetup(TypeFilter pressedFilter, bool windowsNames);
-
-// Tenths as their shortest decimal form: 65 -> "6.5", 60 -> "6", -5 -> "-0.5".
-QString TenthsText(int tenths, const QString& decimalPoint);
 
 // The decoder a lossless job uses, chosen by its file's own extension.
 struct LosslessDecoder {

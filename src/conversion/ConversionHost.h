@@ -14,7 +14,7 @@ public:
     // Writes the free-disk-space status panel for the drive of `folder`.
     virtual void UpdateFreeSpacePanel(const QString& folder) = 0;
     // For TitleMode::Progress the window builds the title from the runner's display state
-    // (BatchRunner::ProgressTitleText).
+    // (BatchRunner::progressTitleText).
     virtual void UpdateWindowTitle(TitleMode mode) = 0;
     virtual void StopPreview() = 0;
     // The named texts of the current interface language (the same signature as the other

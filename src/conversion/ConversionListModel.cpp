@@ -80,6 +80,14 @@ void ConversionListModel::clear() {
     endResetModel();
 }
 
+void ConversionListModel::reset(QList<ConversionJob> jobs) {
+    beginResetModel();
+    jobs_ = std::move(jobs);
+    selectedRow_ = -1;
+    scrollRow_ = -1;
+    endResetModel();
+}
+
 void ConversionListModel::append(const ConversionJob& job) {
     const int row = jobCount();
     beginInsertRows({}, row, row);

@@ -36,6 +36,8 @@ public:
     const ConversionJob& job(int row) const { return jobs_.at(row); }
     const QList<ConversionJob>& jobs() const { return jobs_; }
     void clear();
+    // Replaces every row in one reset, so a large batch is listed at once.
+    void reset(QList<ConversionJob> jobs);
     void append(const ConversionJob& job);
     void setJob(int row, const ConversionJob& job);
 

@@ -13,16 +13,17 @@ namespace kw {
 // others by a decoder from the codec folder that plays the file itself and then exits.
 struct PreviewDecoder {
     QString tool;       // file name in the codec folder, without ".exe"
-    QString arguments;  // with its own leading and trailing blank
+    QString arguments;  // the options of command form P
 };
 
 // Nothing for Wav, which needs no decoder. Lossless rows play through ffplay, which reads
 // FLAC, WavPack, APE, TAK and TTA; it is asked to open local files only.
 std::optional<PreviewDecoder> PreviewDecoderOf(TypeFilter filter);
 
-// The decoder's process: on Windows the command line quote, tool path, quote, arguments,
-// quote, file, quote; on POSIX the tool with the arguments split on blanks and the file
-// as one argument. The process gets what a sound client needs of the environment.
+// The decoder's process in command form P: on Windows the quoted tool path, the arguments
+// and the quoted file, one blank apart; on POSIX the tool with the arguments split on blanks
+// and the file as one argument. The process gets what a sound client needs of the
+// environment.
 ProcessRequest PreviewCommand(PathFlavour flavour, const QString& toolFolder, bool exeNames,
                               const PreviewDecoder& decoder, const QString& filePath);
 

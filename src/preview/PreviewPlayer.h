@@ -66,7 +66,6 @@ public:
     void SetPlayIndex(int index) { playIndex_ = index; }
     const PlayerDisplay& display() const { return display_; }
     PlayerState state() const;
-    ProcessHandle PreviewProcess() const { return previewProcess_; }
     QTimer& tmrPlay() { return tmrPlay_; }
     // The picture set (normal or highlighted) a button shows.
     int pictureSetOf(int button) const { return pictureSets_.at(static_cast<size_t>(button)); }

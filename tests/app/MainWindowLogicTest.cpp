@@ -257,7 +257,7 @@ TEST(WindowLogicConversion, TheConversionAreaBlocksClosingAndTheLanguageSwitchUn
     EXPECT_FALSE(logic.runner().isRunning());
     EXPECT_EQ(logic.title(), "Выполнено! - Kestrelwave v2.6");
     EXPECT_EQ(platform.beeps, 1);
-    logic.runner().Close();
+    logic.runner().close();
     EXPECT_EQ(logic.title(), "Kestrelwave v2.6");
     EXPECT_TRUE(logic.Form_QueryClose());
 }

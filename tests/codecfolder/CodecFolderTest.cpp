@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "TempFolder.h"
-#include "conversion/CodecKind.h"
+#include "formats/CodecKind.h"
 #include "platform/QtPlatform.h"
 
 // Readable failure messages for Qt strings and lists of them.

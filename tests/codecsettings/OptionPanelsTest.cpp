@@ -16,9 +16,9 @@ using enum OptLabel;
 // Which panels are shown, as a string of 0/1: frMp3Opt 0..2, a bar, frFlacOpt 0..4.
 std::string ShownPanels(const OptionPanels& p) {
     std::string shown;
-    for (int i = 0; i < kMp3PanelCount; ++i) shown += p.frMp3OptVisible(i) ? '1' : '0';
+    for (int i = 0; i < PanelCount(1); ++i) shown += p.frMp3OptVisible(i) ? '1' : '0';
     shown += '|';
-    for (int i = 0; i < kFlacPanelCount; ++i) shown += p.frFlacOptVisible(i) ? '1' : '0';
+    for (int i = 0; i < PanelCount(2); ++i) shown += p.frFlacOptVisible(i) ? '1' : '0';
     return shown;
 }
 

@@ -255,7 +255,7 @@ TEST_F(Runner, ABatchEndingInAnErrorStillEndsOnce) {
 TEST_F(Runner, StopBreaksThePendingRowsAndTheBatchEndsWithTheLastRunningJob) {
     ASSERT_TRUE(startBatch(names(7), flacSetup(), 2));
     tick();
-    runner.Stop();
+    runner.stop();
     EXPECT_TRUE(runner.StopRequested());
     EXPECT_FALSE(runner.display().cmbEncodeEnabled[0]);
     for (int row = 3; row <= 7; ++row) {
@@ -278,12 +278,12 @@ TEST_F(Runner, StopBreaksThePendingRowsAndTheBatchEndsWithTheLastRunningJob) {
 TEST_F(Runner, CloseHidesTheAreaAfterTheEndOnly) {
     ASSERT_TRUE(startBatch({"a.wav"}, flacSetup()));
     tick();
-    runner.Close();  // not yet: Close is disabled while the batch runs
+    runner.close();  // not yet: Close is disabled while the batch runs
     EXPECT_TRUE(runner.display().frEncode0Visible);
     finishSlot(1, 9000);
     tick();
     host.freeSpaceFolders.clear();
-    runner.Close();
+    runner.close();
     EXPECT_FALSE(runner.display().frEncode0Visible);
     EXPECT_FALSE(runner.display().pbVisible);
     EXPECT_FALSE(runner.display().lblEncodeTime1Visible);

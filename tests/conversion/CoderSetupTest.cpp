@@ -7,7 +7,7 @@ namespace {
 
 // Every panel's fields get the case's mode, value and text; each panel reads only its own.
 struct OptionCase {
-    const char* caption;
+    CodecKind target;
     int mode;
     int value;
     const char* text;
@@ -28,56 +28,56 @@ const QLocale kPointLocale(QLocale::C);
 
 TEST(CoderSetup, OptionTextsOfEveryPanelAndMode) {
     const OptionCase cases[] = {
-        {"Mp3", 3, 0, "192 kbps", "--preset cbr 192 --silent --priority"},
-        {"Mp3", 3, 0, " 8 kbps", "--preset cbr 8 --silent --priority"},
-        {"Mp3", 0, 0, "--preset extreme", "--preset extreme --silent --priority"},
-        {"Mp3", 1, 2, "", "-V 2 --silent --priority"},
-        {"Mp3", 2, 200, "", "--preset 200 --silent --priority"},
-        {"Mp3", 4, 0, "  -b 96  -m j ", "-b 96  -m j --silent --priority"},
-        {"Ogg", 0, -10, "", "--quiet --quality -1"},
-        {"Ogg", 0, 5, "", "--quiet --quality 0.5"},
-        {"Ogg", 0, 65, "", "--quiet --quality 6.5"},
-        {"Ogg", 0, 60, "", "--quiet --quality 6"},
-        {"Ogg", 0, -5, "", "--quiet --quality -0.5"},
-        {"Ogg", 1, 192, "", "--quiet --bitrate 192"},
-        {"Ogg", 2, 0, " -q 3 ", "--quiet -q 3"},
-        {"Mpc", 0, 0, "--standard", "--overwrite --silent --standard"},
-        {"Mpc", 1, 55, "", "--overwrite --silent --quality 5.5"},
-        {"Mpc", 1, 100, "", "--overwrite --silent --quality 10"},
-        {"Mpc", 2, 0, " --xlevel ", "--overwrite --silent --xlevel"},
-        {"Flac", 0, 5, "", "-f -5"},
-        {"Wavpack", 0, 0, "", "-hh -l -q -y"},
-        {"Wavpack", 0, 1, "", "-h -l -q -y"},
-        {"Wavpack", 0, 2, "", "-f -l -q -y"},
-        {"Ape", 0, 0, "", "-c5000"},
-        {"Ape", 0, 4, "", "-c1000"},
-        {"Tak", 0, 3, "", "-e -overwrite -silent -p3"},
-        {"Tta", 0, 0, "", "-e"},
+        {CodecKind::Mp3, 3, 0, "192 kbps", "--preset cbr 192 --silent --priority"},
+        {CodecKind::Mp3, 3, 0, " 8 kbps", "--preset cbr 8 --silent --priority"},
+        {CodecKind::Mp3, 0, 0, "--preset extreme", "--preset extreme --silent --priority"},
+        {CodecKind::Mp3, 1, 2, "", "-V 2 --silent --priority"},
+        {CodecKind::Mp3, 2, 200, "", "--preset 200 --silent --priority"},
+        {CodecKind::Mp3, 4, 0, "  -b 96  -m j ", "-b 96  -m j --silent --priority"},
+        {CodecKind::Ogg, 0, -10, "", "--quiet --quality -1"},
+        {CodecKind::Ogg, 0, 5, "", "--quiet --quality 0.5"},
+        {CodecKind::Ogg, 0, 65, "", "--quiet --quality 6.5"},
+        {CodecKind::Ogg, 0, 60, "", "--quiet --quality 6"},
+        {CodecKind::Ogg, 0, -5, "", "--quiet --quality -0.5"},
+        {CodecKind::Ogg, 1, 192, "", "--quiet --bitrate 192"},
+        {CodecKind::Ogg, 2, 0, " -q 3 ", "--quiet -q 3"},
+        {CodecKind::Mpc, 0, 0, "--standard", "--overwrite --silent --standard"},
+        {CodecKind::Mpc, 1, 55, "", "--overwrite --silent --quality 5.5"},
+        {CodecKind::Mpc, 1, 100, "", "--overwrite --silent --quality 10"},
+        {CodecKind::Mpc, 2, 0, " --xlevel ", "--overwrite --silent --xlevel"},
+        {CodecKind::Flac, 0, 5, "", "-f -5"},
+        {CodecKind::Wavpack, 0, 0, "", "-hh -l -q -y"},
+        {CodecKind::Wavpack, 0, 1, "", "-h -l -q -y"},
+        {CodecKind::Wavpack, 0, 2, "", "-f -l -q -y"},
+        {CodecKind::Ape, 0, 0, "", "-c5000"},
+        {CodecKind::Ape, 0, 4, "", "-c1000"},
+        {CodecKind::Tak, 0, 3, "", "-e -overwrite -silent -p3"},
+        {CodecKind::Tta, 0, 0, "", "-e"},
     };
     for (const OptionCase& c : cases) {
-        const auto setup = EncodeSetup(c.caption, optionsFor(c), true, kPointLocale);
+        const auto setup = EncodeSetup(c.target, optionsFor(c), true, kPointLocale);
         ASSERT_TRUE(setup.has_value()) << c.expected;
-        EXPECT_EQ(setup->Options, QString(c.expected)) << c.caption;
+        EXPECT_EQ(setup->Options, QString(c.expected)) << InfoOf(c.target).name.toStdString();
         EXPECT_EQ(setup->SourceExt, ".wav");
     }
 }
 
-TEST(CoderSetup, ToolNamesAndTargetsFollowTheCaption) {
+TEST(CoderSetup, ToolNamesAndTargetsFollowTheFormat) {
     const struct {
-        const char* caption;
+        CodecKind kind;
         const char* tool;
         const char* target;
-    } cases[] = {{"Mp3", "lame", ".mp3"},       {"Ogg", "oggenc2", ".ogg"},
-                 {"Mpc", "mppenc", ".mpc"},     {"Flac", "flac", ".flac"},
-                 {"Wavpack", "wavpack", ".wv"}, {"Ape", "mac", ".ape"},
-                 {"Tak", "takc", ".tak"},       {"Tta", "ttaenc", ".tta"}};
+    } cases[] = {{CodecKind::Mp3, "lame", ".mp3"},       {CodecKind::Ogg, "oggenc2", ".ogg"},
+                 {CodecKind::Mpc, "mppenc", ".mpc"},     {CodecKind::Flac, "flac", ".flac"},
+                 {CodecKind::Wavpack, "wavpack", ".wv"}, {CodecKind::Ape, "mac", ".ape"},
+                 {CodecKind::Tak, "takc", ".tak"},       {CodecKind::Tta, "ttaenc", ".tta"}};
     EncoderOptions options;
     options.cmbPreset = "--preset standard";
     options.cmbPresetMpc = "--standard";
     for (const auto& c : cases) {
-        const auto windows = EncodeSetup(c.caption, options, true, kPointLocale);
-        const auto posix = EncodeSetup(c.caption, options, false, kPointLocale);
-        ASSERT_TRUE(windows && posix) << c.caption;
+        const auto windows = EncodeSetup(c.kind, options, true, kPointLocale);
+        const auto posix = EncodeSetup(c.kind, options, false, kPointLocale);
+        ASSERT_TRUE(windows && posix) << c.tool;
         EXPECT_EQ(windows->ToolName, QString(c.tool) + ".exe");
         EXPECT_EQ(posix->ToolName, QString(c.tool));
         EXPECT_EQ(posix->TargetExt, QString(c.target));
@@ -90,20 +90,20 @@ TEST(CoderSetup, OggQualityUsesTheSystemSeparatorButMusepackAlwaysAPoint) {
     options.sliPresetOgg = 5;
     options.cmbModeMpc = 1;
     options.sliMpc = 55;
-    EXPECT_EQ(EncodeSetup("Ogg", options, false, german)->Options, "--quiet --quality 0,5");
-    EXPECT_EQ(EncodeSetup("Mpc", options, false, german)->Options,
+    EXPECT_EQ(EncodeSetup(CodecKind::Ogg, options, false, german)->Options, "--quiet --quality 0,5");
+    EXPECT_EQ(EncodeSetup(CodecKind::Mpc, options, false, german)->Options,
               "--overwrite --silent --quality 5.5");
 }
 
 TEST(CoderSetup, NoSetupWithoutAUsableChoice) {
     EncoderOptions options;
-    EXPECT_FALSE(EncodeSetup("Wav", options, false));
+    EXPECT_FALSE(EncodeSetup(CodecKind::Wav, options, false));
     options.cmbMode = -1;
-    EXPECT_FALSE(EncodeSetup("Mp3", options, false));
+    EXPECT_FALSE(EncodeSetup(CodecKind::Mp3, options, false));
     options.cmbWv = -1;
-    EXPECT_FALSE(EncodeSetup("Wavpack", options, false));
+    EXPECT_FALSE(EncodeSetup(CodecKind::Wavpack, options, false));
     options.cmbApe = 5;
-    EXPECT_FALSE(EncodeSetup("Ape", options, false));
+    EXPECT_FALSE(EncodeSetup(CodecKind::Ape, options, false));
 }
 
 TEST(CoderSetup, DecodingFollowsThePressedFilter) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "conversion/CommandLine.h"
+#include "formats/CommandLine.h"
 
 namespace kw {
 namespace {

@@ -14,7 +14,7 @@ public:
     void UpdateWindowTitle(TitleMode mode) override {
         titles.append(mode);
         if (mode == TitleMode::Progress && runner)
-            lastProgressTitle = runner->ProgressTitleText("Kestrelwave v2.6");
+            lastProgressTitle = runner->progressTitleText("Kestrelwave v2.6");
     }
     void StopPreview() override { ++stopPreviews; }
     const TextEntries& texts() const override { return entries; }

@@ -37,8 +37,8 @@ protected:
         ASSERT_EQ(fill.exitCode(), 0) << fill.readAllStandardError().toStdString();
         for (const QString& name : names) folder.writeNoiseWav(name, 1.5);
     }
-    void runBatch(const QString& caption, const EncoderOptions& options) {
-        const auto setup = EncodeSetup(caption, options, false);
+    void runBatch(CodecKind target, const EncoderOptions& options) {
+        const auto setup = EncodeSetup(target, options, false);
         ASSERT_TRUE(setup);
         ASSERT_TRUE(runner.PrepareBatch(*setup, SourceFor(folder, names, 2)));
         ASSERT_TRUE(RunUntilEnded(runner));
@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(RealCoderBatch, FlacOutputsPassTheirOwnTest) {
-    runBatch("Flac", EncoderOptions{});
+    runBatch(CodecKind::Flac, EncoderOptions{});
     for (const QString& name : names) {
         QProcess test;
         test.start("flac",
@@ -70,7 +70,7 @@ TEST_F(RealCoderBatch, FlacOutputsPassTheirOwnTest) {
 TEST_F(RealCoderBatch, Mp3OutputsBeginWithATagOrAFrame) {
     EncoderOptions options;
     options.cmbPreset = "--preset standard";
-    runBatch("Mp3", options);
+    runBatch(CodecKind::Mp3, options);
     for (const QString& name : names) {
         QFile mp3(folder.musicFolder() + QString(name).replace(".wav", ".mp3"));
         ASSERT_TRUE(mp3.open(QIODevice::ReadOnly)) << mp3.fileName().toStdString();
@@ -93,7 +93,7 @@ TEST_F(RealCoderBatch, ANameThatIsNotUtf8IsConvertedUnderItsOwnBytes) {
     ::close(fd);
 
     const QString name = DecodeNativeName(QByteArray("bad\xff.wav"));
-    const auto setup = EncodeSetup("Flac", EncoderOptions{}, false);
+    const auto setup = EncodeSetup(CodecKind::Flac, EncoderOptions{}, false);
     ASSERT_TRUE(setup);
     ASSERT_TRUE(runner.PrepareBatch(*setup, SourceFor(folder, {name}, 1)));
     ASSERT_TRUE(RunUntilEnded(runner));
@@ -155,15 +155,15 @@ TEST_F(RealCoderBatch, OnAFullFileSystemLameAndFlacJobsAreErrorsAndLeaveNothing)
     ASSERT_TRUE(disk.fillUpTo(16 * 1024));
     EncoderOptions options;
     options.cmbPreset = "--preset extreme";
-    for (const char* caption : {"Mp3", "Flac"}) {
-        const auto setup = EncodeSetup(caption, options, false);
+    for (CodecKind target : {CodecKind::Mp3, CodecKind::Flac}) {
+        const auto setup = EncodeSetup(target, options, false);
         ASSERT_TRUE(setup);
         ASSERT_TRUE(runner.PrepareBatch(*setup, SourceFor(folder, {"full.wav"}, 2)));
         ASSERT_TRUE(RunUntilEnded(runner));
         const ConversionJob& job = runner.model().job(0);
-        EXPECT_EQ(job.status, JobStatus::Error) << caption;
-        EXPECT_FALSE(job.errorText.isEmpty()) << caption;
-        EXPECT_FALSE(QFileInfo::exists(job.outputPath)) << caption << ": partial output left";
+        EXPECT_EQ(job.status, JobStatus::Error) << setup->TargetExt.toStdString();
+        EXPECT_FALSE(job.errorText.isEmpty()) << setup->TargetExt.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(job.outputPath)) << setup->TargetExt.toStdString() << ": partial output left";
     }
 }
 

@@ -229,7 +229,7 @@ TEST_F(TestCoderBatch, AFreeCommandLineIsSplitLikeTheCodersOwnAndNeverByAShell) 
     EncoderOptions options;
     options.cmbMode = 4;
     options.txtCmd = R"(  -V 2 --tt "Side A; $(rm -rf x) `id`" --ta \"Q\" )";
-    const auto setup = EncodeSetup("Mp3", options, false);
+    const auto setup = EncodeSetup(CodecKind::Mp3, options, false);
     ASSERT_TRUE(setup);
     ASSERT_TRUE(runner.PrepareBatch(*setup, SourceFor(folder, {"a.wav"}, 2)));
     ASSERT_TRUE(RunUntilEnded(runner));

@@ -205,7 +205,7 @@ TEST_F(WindowsBatch, EveryFormReachesTheCoderArgumentByArgumentWithAnEmptyEnviro
             EXPECT_TRUE(call.commandLine.startsWith("\"" + codec + form.setup.ToolName + "\" "))
                 << call.commandLine.toStdString();
         }
-        runner.Close();
+        runner.close();
     }
 }
 
@@ -226,7 +226,7 @@ TEST_F(WindowsBatch, AnExistingOutputIsReplacedAndAMissingCoderEndsInError) {
     else
         EXPECT_EQ(QFileInfo(replaced).size(), 3000);
 
-    runner.Close();
+    runner.close();
     ASSERT_TRUE(runBatch({"oggenc2.exe", "--quiet --quality 6", ".wav", ".ogg"}));
     for (const ConversionJob& job : runner.model().jobs()) EXPECT_NE(job.status, JobStatus::Done);
     EXPECT_FALSE(QFileInfo::exists(music + Base(kNames[0]) + ".ogg"));

@@ -40,7 +40,7 @@
 
 #include "BenchSuite.h"
 #include "conversion/BatchRunner.h"
-#include "conversion/CommandLine.h"
+#include "formats/CommandLine.h"
 #include "platform/QtPlatform.h"
 
 namespace kw::bench {
@@ -185,11 +185,11 @@ struct Workload {
     }
 };
 
-CoderSetup setupFor(const char* caption) {
+CoderSetup setupFor(CodecKind target) {
     EncoderOptions options;
     options.sliFlacOpt = 5;
     options.cmbPreset = "--preset extreme";
-    return *EncodeSetup(caption, options, false);
+    return *EncodeSetup(target, options, false);
 }
 
 // Wall seconds of one batch through the runner, or a negative value when a job failed. Its
@@ -355,8 +355,8 @@ int RunBatchSuite(int argc, char** argv) {
             stderr, "batch: cannot prepare the files or the codec folder (flac and lame needed)\n");
         return 1;
     }
-    const CoderSetup flac = setupFor("Flac");
-    const CoderSetup mp3 = setupFor("Mp3");
+    const CoderSetup flac = setupFor(CodecKind::Flac);
+    const CoderSetup mp3 = setupFor(CodecKind::Mp3);
     registerPairs("flac", workload, flac, settings.runs);
     registerPairs("mp3", workload, mp3, settings.runs);
     const auto times = RunBenchmarks(argc, argv);
@@ -423,7 +423,7 @@ void printStartCosts() {
 int RunShortBatchSuite(int argc, char** argv) {
     Settings base = takeSettings(argc, argv);
     if (base.runs == 0) base.runs = 3;
-    const CoderSetup flac = setupFor("Flac");
+    const CoderSetup flac = setupFor(CodecKind::Flac);
     std::vector<std::unique_ptr<Workload>> workloads;
     std::vector<std::string> labels;
     for (const int files : {400, 4000}) {

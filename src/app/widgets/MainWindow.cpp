@@ -31,12 +31,11 @@ namespace kw {
 namespace {
 // The picture of a toolbar button: an arrow into the target's page for the coding buttons
 // (button 1 follows its chosen format), the format's page for the filters.
-QString pictureOfButton(int index, const QString& caption) {
+QString pictureOfButton(int index, const ToolbarButton& button) {
     switch (index) {
         case 1:
-            return QStringLiteral("encode-") + caption.toLower();
         case 2:
-            return QStringLiteral("encode-lossless");
+            return button.target ? InfoOf(*button.target).encoderPicture : QString();
         case 3:
             return QStringLiteral("encode-wav");
         case 5:
@@ -251,7 +250,7 @@ void MainWindow::mirrorToolbar() {
         if (!button) continue;
         const ToolbarButton& state = logic_.toolbar().button(index);
         button->setText(state.caption);
-        const QString picture = pictureOfButton(index, state.caption);
+        const QString picture = pictureOfButton(index, state);
         if (button->property("picture").toString() != picture) {
             button->setIcon(PaletteIcon(picture));
             button->setProperty("picture", picture);

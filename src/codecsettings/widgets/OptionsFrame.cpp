@@ -93,7 +93,7 @@ void OptionsFrame::placeAll() {
     tabOpt_->setGeometry(strip.left(), strip.top(), strip.width(), barHeight);
     tabArea_->setGeometry(strip.adjusted(0, barHeight - 1, 0, 0));
     for (const auto& [widget, twips] : places_) widget->setGeometry(scale.px(twips));
-    QWidget* tta = flacPanels_[4];
+    QWidget* tta = flacPanels_.at(PanelIndexOf(CodecKind::Tta));
     labels_[static_cast<int>(OptLabel::lblTta)]->setGeometry(0, 0, tta->width(), tta->height());
 }
 
@@ -154,9 +154,21 @@ QLineEdit* OptionsFrame::makeTextBox(QWidget* panel, OptText id, int top) {
     return edit;
 }
 
+// A target's panel takes its place in its tab's list from the format table: frMp3Opt(i)
+// under button 1, frFlacOpt(i) under button 2.
+QWidget* OptionsFrame::makeCodecPanel(CodecKind kind) {
+    const bool lossy = InfoOf(kind).button == EncoderButton::Lossy;
+    const int index = PanelIndexOf(kind);
+    QList<QWidget*>& panels = lossy ? mp3Panels_ : flacPanels_;
+    QWidget* panel = makePanel(
+        (lossy ? QStringLiteral("frMp3Opt_%1") : QStringLiteral("frFlacOpt_%1")).arg(index));
+    panels[index] = panel;
+    return panel;
+}
+
 void OptionsFrame::buildMp3Panels() {
     using enum OptLabel;
-    QWidget* mp3 = mp3Panels_[0] = makePanel(QStringLiteral("frMp3Opt_0"));
+    QWidget* mp3 = makeCodecPanel(CodecKind::Mp3);
     makeCombo(mp3, OptCombo::cmbMode, kModeTop);
     makeCombo(mp3, OptCombo::cmbPreset, kValueTop);
     makeCombo(mp3, OptCombo::cmbCbr, kValueTop);
@@ -168,7 +180,7 @@ void OptionsFrame::buildMp3Panels() {
     makeSlider(mp3, OptSlider::sliAbr, kSliderTop, false);
     makeLabel(mp3, lblAbr, 0, kSliderLabelTop, kPanelWidth, Qt::AlignHCenter);
 
-    QWidget* ogg = mp3Panels_[1] = makePanel(QStringLiteral("frMp3Opt_1"));
+    QWidget* ogg = makeCodecPanel(CodecKind::Ogg);
     makeCombo(ogg, OptCombo::cmbModeOgg, kModeTop);
     makeSlider(ogg, OptSlider::sliPresetOgg, kSliderTop, false);
     makeLabel(ogg, lblPresetOgg, 0, kSliderLabelTop, kPanelWidth, Qt::AlignHCenter);
@@ -176,7 +188,7 @@ void OptionsFrame::buildMp3Panels() {
     makeLabel(ogg, lblAbrOgg, 0, kSliderLabelTop, kPanelWidth, Qt::AlignHCenter);
     makeTextBox(ogg, OptText::txtCmdOgg, kValueTop);
 
-    QWidget* mpc = mp3Panels_[2] = makePanel(QStringLiteral("frMp3Opt_2"));
+    QWidget* mpc = makeCodecPanel(CodecKind::Mpc);
     makeCombo(mpc, OptCombo::cmbModeMpc, kModeTop);
     makeCombo(mpc, OptCombo::cmbPresetMpc, kValueTop);
     makeSlider(mpc, OptSlider::sliMpc, kSliderTop, false);
@@ -186,24 +198,24 @@ void OptionsFrame::buildMp3Panels() {
 
 void OptionsFrame::buildFlacPanels() {
     using enum OptLabel;
-    auto levelPanel = [this](int index, OptSlider slider, OptLabel left, OptLabel value,
+    auto levelPanel = [this](CodecKind kind, OptSlider slider, OptLabel left, OptLabel value,
                              OptLabel right) {
-        QWidget* panel = flacPanels_[index] = makePanel(QStringLiteral("frFlacOpt_%1").arg(index));
+        QWidget* panel = makeCodecPanel(kind);
         makeSlider(panel, slider, kLevelSliderTop, true);
         makeLabel(panel, value, 0, kLevelLabelTop, kPanelWidth, Qt::AlignHCenter);
         makeLabel(panel, left, 0, kLevelCaptionTop, kHalf, Qt::AlignLeft);
         makeLabel(panel, right, kHalf, kLevelCaptionTop, kPanelWidth - kHalf, Qt::AlignRight);
     };
-    auto listPanel = [this](int index, OptLabel caption, OptCombo list) {
-        QWidget* panel = flacPanels_[index] = makePanel(QStringLiteral("frFlacOpt_%1").arg(index));
+    auto listPanel = [this](CodecKind kind, OptLabel caption, OptCombo list) {
+        QWidget* panel = makeCodecPanel(kind);
         makeLabel(panel, caption, 0, kCaptionTop, kPanelWidth, Qt::AlignLeft);
         makeCombo(panel, list, kLevelComboTop);
     };
-    levelPanel(0, OptSlider::sliFlacOpt, lblFlac_0, lblFlac_1, lblFlac_2);
-    listPanel(1, lblWv, OptCombo::cmbWv);
-    listPanel(2, lblApe, OptCombo::cmbApe);
-    levelPanel(3, OptSlider::sliTak, lblTak_0, lblTak_1, lblTak_2);
-    QWidget* tta = flacPanels_[4] = makePanel(QStringLiteral("frFlacOpt_4"));
+    levelPanel(CodecKind::Flac, OptSlider::sliFlacOpt, lblFlac_0, lblFlac_1, lblFlac_2);
+    listPanel(CodecKind::Wavpack, lblWv, OptCombo::cmbWv);
+    listPanel(CodecKind::Ape, lblApe, OptCombo::cmbApe);
+    levelPanel(CodecKind::Tak, OptSlider::sliTak, lblTak_0, lblTak_1, lblTak_2);
+    QWidget* tta = makeCodecPanel(CodecKind::Tta);
     makeLabel(tta, lblTta, 0, 0, kPanelWidth, Qt::AlignHCenter);
 }
 
@@ -215,8 +227,9 @@ void OptionsFrame::mirror() {
         for (int tab = 1; tab <= 2; ++tab) tabOpt_->setTabText(tab - 1, panels_.tabCaption(tab));
         tabOpt_->setCurrentIndex(panels_.selectedTab() - 1);
     }
-    for (int i = 0; i < kMp3PanelCount; ++i) mp3Panels_[i]->setVisible(panels_.frMp3OptVisible(i));
-    for (int i = 0; i < kFlacPanelCount; ++i)
+    for (int i = 0; i < mp3Panels_.size(); ++i)
+        mp3Panels_[i]->setVisible(panels_.frMp3OptVisible(i));
+    for (int i = 0; i < flacPanels_.size(); ++i)
         flacPanels_[i]->setVisible(panels_.frFlacOptVisible(i));
     for (int i = 0; i < kOptComboCount; ++i)
         MirrorCombo(combos_[i], panels_.combo(static_cast<OptCombo>(i)));

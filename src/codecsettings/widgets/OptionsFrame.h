@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codecsettings/OptionPanels.h"
+#include "formats/CodecKind.h"
 
 class QComboBox;
 class QFrame;
@@ -46,6 +47,7 @@ private:
     void place(QWidget* widget, const QRect& twips);
     void placeAll();
     QWidget* makePanel(const QString& name);
+    QWidget* makeCodecPanel(CodecKind kind);
     QComboBox* makeCombo(QWidget* panel, OptCombo id, int top);
     QSlider* makeSlider(QWidget* panel, OptSlider id, int top, bool ticks);
     QLabel* makeLabel(QWidget* panel, OptLabel id, int left, int top, int width,
@@ -58,8 +60,8 @@ private:
     OptionPanels& panels_;
     QTabBar* tabOpt_ = nullptr;
     QFrame* tabArea_ = nullptr;
-    std::array<QWidget*, kMp3PanelCount> mp3Panels_{};
-    std::array<QWidget*, kFlacPanelCount> flacPanels_{};
+    QList<QWidget*> mp3Panels_ = QList<QWidget*>(PanelCount(1), nullptr);
+    QList<QWidget*> flacPanels_ = QList<QWidget*>(PanelCount(2), nullptr);
     std::array<QComboBox*, kOptComboCount> combos_{};
     std::array<QSlider*, kOptSliderCount> sliders_{};
     std::array<QLabel*, kOptLabelCount> labels_{};

@@ -144,8 +144,8 @@ void ConversionArea::buildSummaryBox() {
         cmbEncode_[i] = new QPushButton(summary);
         cmbEncode_[i]->setObjectName(QStringLiteral("cmbEncode_%1").arg(i));
     }
-    connect(cmbEncode_[0], &QPushButton::clicked, &runner_, &BatchRunner::Stop);
-    connect(cmbEncode_[1], &QPushButton::clicked, &runner_, &BatchRunner::Close);
+    connect(cmbEncode_[0], &QPushButton::clicked, &runner_, &BatchRunner::stop);
+    connect(cmbEncode_[1], &QPushButton::clicked, &runner_, &BatchRunner::close);
     for (int i = 0; i < 8; ++i) {
         imProc_[i] = new SlotIndicator(summary);
         imProc_[i]->setObjectName(QStringLiteral("imProc_%1").arg(i));

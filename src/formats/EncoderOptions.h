@@ -6,7 +6,8 @@
 namespace kw {
 
 // The plain values of the codec option panels that the command-line builder reads. The
-// window fills it from the panels, so the conversion module does not depend on them.
+// window fills it from the panels, so the formats and the conversion module do not depend on
+// them.
 // A mode or list index of -1 and an empty optional text mean "nothing selected".
 struct EncoderOptions {
     // Mp3 panel

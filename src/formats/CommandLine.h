@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "conversion/CodecKind.h"
+#include "formats/CodecKind.h"
 #include "platform/PathStyle.h"
 #include "platform/Platform.h"
 

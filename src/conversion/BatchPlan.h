@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+
+#include "conversion/BatchSource.h"
+#include "conversion/CoderSetup.h"
+#include "conversion/ConversionJob.h"
+#include "conversion/JobPlan.h"
+#include "formats/CodecKind.h"
+#include "texts/UiTexts.h"
+
+namespace kw {
+
+// Chosen files a batch leaves out, by the rule that excludes them.
+struct LeftOutCount {
+    LeftOutRule rule;
+    int count = 0;
+};
+
+// A prepared batch: one conversion-list row and one plan per chosen file.
+struct BatchPlan {
+    QList<ConversionJob> rows;
+    QList<JobPlan> jobs;  // jobs[i] belongs to rows[i]
+    QList<LeftOutCount> leftOut;
+    int slotsInUse = 1;
+    double totalSourceKb = 0;
+    // False when a sample-rate cell or the cmbCbr text is not a number; the rows planned
+    // before it are kept, and no batch starts.
+    bool readable = true;
+};
+
+// Plans the batch of `setup` over the file list. Every row's sample rate is read, chosen or
+// not. Chosen files the target cannot take are left out and counted. Encoding runs one job
+// per processor (at most kMaxSlots); decoding runs one at a time.
+BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Platform& platform,
+                    const TextEntries& texts, int maxSlots);
+
+}  // namespace kw

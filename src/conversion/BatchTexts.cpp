@@ -1,0 +1,60 @@
+#include "BatchTexts.h"
+
+#include <QStringList>
+
+#include "audioinfo/Rounding.h"
+
+namespace kw {
+
+QString KbText(double kb, const TextEntries& texts) {
+    return QString::number(static_cast<qint64>(roundHalfEven(kb))) + texts.TxtUnitKb;
+}
+
+QString DoneCaption(int done, int rows, const TextEntries& texts) {
+    return texts.TxtFinished + QString::number(done) + texts.TxtOf + QString::number(rows);
+}
+
+QString CoderFailureText(const std::optional<ProcessExit>& exit, const QString& errorTail,
+                         const TextEntries& texts) {
+    QStringList lines;
+    if (exit && exit->crashed) {
+        lines << texts.TxtJobSignal.arg(exit->crashName.isEmpty() ? QString::number(exit->code)
+                                                                  : exit->crashName);
+    }
+    if (!errorTail.isEmpty())
+        lines << errorTail;
+    else if (exit && !exit->crashed && exit->code != 0)
+        lines << texts.TxtJobExitCode.arg(exit->code);
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
+QString leftOutReason(LeftOutRule rule, const TextEntries& texts) {
+    switch (rule) {
+        case LeftOutRule::NeedsCdRate:
+            return texts.TxtLeftOutMpcRate;
+        case LeftOutRule::CbrNeedsFullRate:
+            return texts.TxtLeftOutCbrRate;
+        case LeftOutRule::None:
+            break;
+    }
+    return {};
+}
+}  // namespace
+
+QString BatchNoteText(const QList<LeftOutCount>& leftOut, int replacedFiles,
+                      const TextEntries& texts) {
+    QStringList parts;
+    for (const LeftOutCount& left : leftOut) {
+        if (left.count == 0) continue;
+        const QString& form = left.count == 1 ? texts.TxtNoteLeftOutOne : texts.TxtNoteLeftOutMany;
+        parts << form.arg(left.count).arg(leftOutReason(left.rule, texts));
+    }
+    if (replacedFiles > 0) {
+        parts << (replacedFiles == 1 ? texts.TxtNoteToTrashOne : texts.TxtNoteToTrashMany)
+                     .arg(replacedFiles);
+    }
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+}  // namespace kw
