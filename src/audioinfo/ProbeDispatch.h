@@ -17,6 +17,8 @@ using ProbeFunction = std::optional<AudioFileInfo> (*)(const QString& folder,
 struct MaskProbe {
     QString extension;              // ".wav"
     ProbeFunction probe = nullptr;  // nullptr: no probe yet, the mask lists nothing
+
+    bool operator==(const MaskProbe&) const = default;
 };
 
 }  // namespace kw

@@ -16,8 +16,16 @@ const QList<CoderToolInfo>& CoderTools() {
         {T::Flac, "flac", false},        {T::Wavpack, "wavpack", false},
         {T::Wvunpack, "wvunpack", false}, {T::Mac, "mac", false},
         {T::Takc, "takc", false},        {T::Ttaenc, "ttaenc", false},
-        {T::Ffplay, "ffplay", false},
+        {T::Ffplay, "ffplay", false, true},
     };
+    return tools;
+}
+
+QList<CoderTool> CodingTools() {
+    QList<CoderTool> tools;
+    for (const CoderToolInfo& info : CoderTools()) {
+        if (info.required || !info.playerOnly) tools << info.tool;
+    }
     return tools;
 }
 

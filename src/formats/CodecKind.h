@@ -26,8 +26,13 @@ struct CoderToolInfo {
     QString fileName;  // "lame", without ".exe"
     // The program does not start without it; start-up checks these in table order.
     bool required = false;
+    // It only plays a file for the preview and writes none (ffplay).
+    bool playerOnly = false;
 };
 const QList<CoderToolInfo>& CoderTools();
+// The tools a conversion or the start-up may ask for: all but the optional players. Test
+// codec folders hold a stand-in under each of these names.
+QList<CoderTool> CodingTools();
 
 // How a command line is laid out: T tool, O options, S source, D target.
 enum class CommandForm {

@@ -1,4 +1,7 @@
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <atomic>
 
 #include "RunnerFixture.h"
 
@@ -371,6 +374,68 @@ TEST_F(Runner, ACompletionLooksUpOnlyTheRunningJobsWhateverTheBatchSize) {
         // Its output, the three other running outputs, the next job's output name.
         EXPECT_LE(most, 6) << rows;
     }
+}
+
+// A job of several steps runs them in order in its slot: the coder, then a step of the
+// program's own off the GUI thread. A failed step ends the job as an Error with its reason,
+// removes what the job wrote and skips the steps after it.
+TEST_F(Runner, AJobRunsItsStepsInOrderAndAFailedStepEndsIt) {
+    std::atomic<int> tasksRun{0};
+    std::atomic<bool> offGuiThread{true};
+    QThread* const guiThread = QThread::currentThread();
+    BatchPlan plan;
+    for (const char* base : {"a", "b", "c"}) {
+        const QString name = QString(base) + ".wav";
+        platform.addFile(kFolder + name, 4096);
+        ConversionJob row;
+        row.fileName = name;
+        row.sourceBytes = 4096;
+        row.sourceSize = "4 KB";
+        JobPlan job;
+        job.paths = {kFolder + name, kFolder + base + ".flac"};
+        job.steps.append({BuildCommandLine(PathFlavour::Windows, kTools + "flac.exe", "-f -5",
+                                           CommandForm::B, job.paths),
+                          {}});
+        const bool tagsFail = name == "b.wav";
+        job.steps.append({{}, [&, tagsFail] {
+                              ++tasksRun;
+                              if (QThread::currentThread() == guiThread) offGuiThread = false;
+                              return tagsFail ? StepResult{false, "The tags could not be written"}
+                                              : StepResult{};
+                          }});
+        plan.rows.append(row);
+        plan.jobs.append(job);
+    }
+    QList<std::pair<int, JobVerdict>> ended;
+    QObject::connect(&runner, &BatchRunner::jobEnded,
+                     [&](int row, const JobVerdict& verdict) { ended.append({row, verdict}); });
+    ASSERT_TRUE(runner.startPlan(plan, kFolder));
+    const auto runUntilNotInProgress = [&](int row) {
+        QDeadlineTimer deadline(60000);
+        while (job(row).status == S::InProgress && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
+    for (int row = 1; row <= 3; ++row) {
+        tick();
+        ASSERT_EQ(runner.slot(1).job, row);
+        EXPECT_EQ(runner.slot(1).step, 0);
+        if (row == 3) platform.process(runner.slot(1).handle)->exit = {false, 1, {}};
+        finishSlot(1, 9000);
+        tick();  // the coder's end starts the job's second step, or ends a failed job
+        runUntilNotInProgress(row);
+    }
+    EXPECT_EQ(statuses(), (QList<S>{S::Done, S::Error, S::Error}));
+    EXPECT_EQ(tasksRun, 2);  // the third job's coder failed: its task never ran
+    EXPECT_TRUE(offGuiThread);
+    EXPECT_EQ(job(2).errorText, "The tags could not be written");
+    EXPECT_TRUE(platform.hasFile(kFolder + "a.flac"));
+    EXPECT_FALSE(platform.hasFile(kFolder + "b.flac"));
+    EXPECT_FALSE(platform.hasFile(kFolder + "c.flac"));
+    ASSERT_EQ(ended.size(), 3);
+    EXPECT_EQ(ended.at(1).first, 1);
+    EXPECT_EQ(ended.at(1).second.status, S::Error);
+    EXPECT_EQ(ended.at(1).second.errorText, "The tags could not be written");
+    EXPECT_FALSE(runner.isRunning());
 }
 
 TEST(ProgressTitle, StartsAtTheBlankEndingTheFinishedText) {

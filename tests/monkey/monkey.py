@@ -31,8 +31,6 @@ except ImportError:
     sys.exit(77)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TOOLS = ["lame", "madplay", "mppenc", "mppdec", "oggenc2", "oggdec", "flac", "wavpack",
-         "wvunpack", "mac", "takc", "ttaenc"]
 PING_TIMEOUT = 5.0
 # Where the controls a user reaches for most lie in the window (at the default font; off by
 # a few pixels they still land near them): x from the left or, when negative, from the
@@ -77,7 +75,11 @@ def prepare(scratch, program_dir, testcoder):
                     ignore=shutil.ignore_patterns("codec", "kstrlwav.cfg"))
     codec = os.path.join(program, "codec")
     os.makedirs(codec)
-    for tool in TOOLS:
+    # The coder names come from the program's own format table, through kwinfo beside it.
+    kwinfo = os.path.join(os.path.dirname(testcoder), "kwinfo")
+    tools = subprocess.run([kwinfo, "--coders"], check=True, capture_output=True,
+                           text=True).stdout.split()
+    for tool in tools:
         shutil.copy(testcoder, os.path.join(codec, tool))
     with open(os.path.join(codec, "testcoder.cfg"), "w") as cfg:
         cfg.write("mode=write\nbytes=20000\ndelay_ms=300\nfail_if=fail\n")

@@ -10,6 +10,8 @@
 #include <QtEndian>
 #include <functional>
 
+#include "formats/CodecKind.h"
+
 namespace kw {
 namespace {
 
@@ -38,8 +40,8 @@ protected:
         QDir(folder.path()).mkpath("run");
         QFile::setPermissions(folder.filePath("run"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        for (const char* tool : {"lame", "madplay", "mppenc", "mppdec", "oggenc2", "oggdec"}) {
-            QFile file(folder.filePath(QString("codec/") + tool));
+        for (CoderTool tool : RequiredTools()) {
+            QFile file(folder.filePath("codec/" + ToolFileName(tool, false)));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("#!/bin/sh\n");
         }

@@ -31,8 +31,6 @@ from Xlib.ext import xtest  # noqa: E402
 
 TITLE = "Kestrelwave v2.6"
 FINISHED_TITLE = "Выполнено! - Kestrelwave v2.6"
-CODERS = ["lame", "madplay", "mppenc", "mppdec", "oggenc2", "oggdec", "flac", "wavpack",
-          "wvunpack", "mac", "takc", "ttaenc"]
 NAMES = ["it's 100% ^& more.wav", "%PATH% ^^ && !x! (y).wav", " two  blanks .wav",
          "Grüße Жук 東京.wav"]
 RECORD_SIZE = 10310
@@ -200,7 +198,11 @@ def main():
     folder = os.path.join(work, "Kestrel Wave Ü")
     shutil.copytree(os.path.join(out, "kestrelwave"), folder)
     codec = os.path.join(folder, "codec")
-    for name in CODERS:
+    # The coder names come from the program's own format table.
+    coders = subprocess.run(["wine", os.path.join(folder, "kwinfo.exe"), "--coders"], check=True,
+                            capture_output=True, text=True).stdout.split()
+    check(len(coders) > 0, "kwinfo.exe names the coders")
+    for name in coders:
         shutil.copy(coder, os.path.join(codec, name + ".exe"))
     with open(os.path.join(codec, "testcoder.cfg"), "w") as config:
         config.write("record=1\nbytes=3000\ndelay_ms=20\n")

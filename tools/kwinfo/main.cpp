@@ -20,6 +20,7 @@
 #endif
 
 #include "browser/FileList.h"
+#include "formats/CodecKind.h"
 #include "platform/NativeName.h"
 #include "platform/QtPlatform.h"
 #include "texts/UiTexts.h"
@@ -62,7 +63,8 @@ int usage() {
         "Prints one line per listed file: name, size in KB, duration, bitrate, sampling\n"
         "rate and channels, separated by TAB; then an empty line and the four totals.\n"
         "In names a backslash is written \\\\, TAB \\t, newline \\n, carriage return \\r,\n"
-        "and any other control byte or byte that is not UTF-8 \\xHH.\n",
+        "and any other control byte or byte that is not UTF-8 \\xHH.\n"
+        "kwinfo --coders prints the coder names a codec folder holds, one per line.\n",
         stderr);
     return 2;
 }
@@ -135,6 +137,11 @@ std::optional<Options> parse(const QStringList& args) {
 }
 
 int run(const QStringList& args) {
+    // The coder names a codec folder of stand-ins needs, for the scripts that make one.
+    if (args.size() == 2 && args[1] == QLatin1String("--coders")) {
+        for (CoderTool tool : CodingTools()) print(ToolFileName(tool, false));
+        return 0;
+    }
     const auto options = parse(args);
     if (!options) return usage();
     QString folder = options->folder;
