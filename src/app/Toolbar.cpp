@@ -4,27 +4,27 @@ namespace kw {
 
 ToolbarState::ToolbarState() {
     const auto make = [](ButtonKind kind, const char* caption, QStringList menu = {}) {
-        return ToolbarButton{kind, QString::fromLatin1(caption), std::move(menu), true, false, {}, {}};
+        return ToolbarButton{kind, QString::fromLatin1(caption), std::move(menu), true, false, {},
+                             {}};
     };
     // An encoder button lists its targets and starts with the first.
     const auto encoder = [](EncoderButton button) {
         const QList<CodecKind> targets = TargetsOf(button);
-        return ToolbarButton{ButtonKind::DropDown, InfoOf(targets.front()).name,
-                             TargetNamesOf(button), true, false, {}, targets.front()};
+        return ToolbarButton{ButtonKind::DropDown,
+                             InfoOf(targets.front()).name,
+                             TargetNamesOf(button),
+                             true,
+                             false,
+                             {},
+                             targets.front()};
     };
     buttons_ = {
-        encoder(EncoderButton::Lossy),
-        encoder(EncoderButton::Lossless),
-        make(ButtonKind::Plain, "Wav"),
-        make(ButtonKind::Gap, ""),
-        make(ButtonKind::Check, "All files"),
-        make(ButtonKind::Gap, ""),
-        make(ButtonKind::Group, "Wav"),
-        make(ButtonKind::Group, "Mp3"),
-        make(ButtonKind::Group, "Ogg"),
-        make(ButtonKind::Group, "Mpc"),
-        make(ButtonKind::Group, "Lossless"),
-        make(ButtonKind::Gap, ""),
+        encoder(EncoderButton::Lossy),        encoder(EncoderButton::Lossless),
+        make(ButtonKind::Plain, "Wav"),       make(ButtonKind::Gap, ""),
+        make(ButtonKind::Check, "All files"), make(ButtonKind::Gap, ""),
+        make(ButtonKind::Group, "Wav"),       make(ButtonKind::Group, "Mp3"),
+        make(ButtonKind::Group, "Ogg"),       make(ButtonKind::Group, "Mpc"),
+        make(ButtonKind::Group, "Lossless"),  make(ButtonKind::Gap, ""),
         make(ButtonKind::Plain, "Help"),
     };
 }

@@ -11,8 +11,8 @@
 
 #include "FileListModel.h"
 #include "OrderedWork.h"
-#include "formats/CodecKind.h"
 #include "audioinfo/TypeFilter.h"
+#include "formats/CodecKind.h"
 #include "platform/PathStyle.h"
 #include "texts/UiTexts.h"
 

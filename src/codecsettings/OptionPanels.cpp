@@ -1,11 +1,11 @@
 #include "OptionPanels.h"
 
-#include "audioinfo/NumberText.h"
-#include "formats/CodecKind.h"
-
 #include <QLocale>
 #include <cstdlib>
 #include <vector>
+
+#include "audioinfo/NumberText.h"
+#include "formats/CodecKind.h"
 
 namespace kw {
 

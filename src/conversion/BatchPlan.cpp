@@ -74,16 +74,15 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
         if (!chosen) continue;
         const JobCoder coder = coderFor(row.fileName, running, source.windowsToolNames);
         JobPlan job;
-        job.paths = JobPathsFor(flavour, source.listedFolder, row.fileName,
-                                coder.setup.SourceExt, coder.setup.TargetExt);
+        job.paths = JobPathsFor(flavour, source.listedFolder, row.fileName, coder.setup.SourceExt,
+                                coder.setup.TargetExt);
         job.steps.append({BuildCommandLine(flavour, source.toolFolder + coder.setup.ToolName,
                                            coder.setup.Options, coder.form, job.paths),
                           {}});
         ConversionJob listRow;
         listRow.fileName = row.fileName;
-        listRow.sourceBytes =
-            static_cast<double>(platform.fileSizeByName(source.listedFolder + row.fileName)
-                                    .value_or(0));
+        listRow.sourceBytes = static_cast<double>(
+            platform.fileSizeByName(source.listedFolder + row.fileName).value_or(0));
         listRow.sourceSize = KbText(listRow.sourceBytes / 1024.0, texts);
         plan.totalSourceKb += listRow.sourceBytes / 1024.0;
         listRow.replacesFile =

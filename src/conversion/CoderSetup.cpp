@@ -2,8 +2,8 @@
 
 namespace kw {
 
-std::optional<CoderSetup> EncodeSetup(CodecKind target, const EncoderOptions& o,
-                                      bool windowsNames, const QLocale& locale) {
+std::optional<CoderSetup> EncodeSetup(CodecKind target, const EncoderOptions& o, bool windowsNames,
+                                      const QLocale& locale) {
     const CodecKindInfo& info = InfoOf(target);
     if (!info.encoder || !info.encoderOptions) return std::nullopt;
     const std::optional<QString> options = info.encoderOptions(o, locale);

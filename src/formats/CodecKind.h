@@ -17,7 +17,18 @@ enum class CodecKind { Wav, Mp3, Ogg, Mpc, Flac, Wavpack, Ape, Tak, Tta };
 
 // The coder programs in the tool folder. Their file names carry ".exe" on Windows only.
 enum class CoderTool {
-    Lame, Madplay, Mppenc, Mppdec, Oggenc2, Oggdec, Flac, Wavpack, Wvunpack, Mac, Takc, Ttaenc,
+    Lame,
+    Madplay,
+    Mppenc,
+    Mppdec,
+    Oggenc2,
+    Oggdec,
+    Flac,
+    Wavpack,
+    Wvunpack,
+    Mac,
+    Takc,
+    Ttaenc,
     Ffplay
 };
 
@@ -56,8 +67,8 @@ using EncoderOptionText = std::optional<QString> (*)(const EncoderOptions&, cons
 // Which sources a target cannot take; such chosen files are left out of a batch.
 enum class LeftOutRule {
     None,
-    NeedsCdRate,           // only 44100 Hz sources (Musepack)
-    CbrNeedsFullRate,      // constant bitrates above 160 kbps need 32000 Hz or more (MP3)
+    NeedsCdRate,       // only 44100 Hz sources (Musepack)
+    CbrNeedsFullRate,  // constant bitrates above 160 kbps need 32000 Hz or more (MP3)
 };
 
 // The toolbar's encoder buttons; a target's menu entry and option panel sit under one.
@@ -69,17 +80,17 @@ struct CodecKindInfo {
     QString extension;  // ".mp3", the SourceExt/TargetExt form
     TypeFilter filter;  // the filter button that lists it
     ProbeFunction probe = nullptr;
-    std::optional<CoderTool> encoder;
+    std::optional<CoderTool> encoder{};
     CommandForm encodeForm = CommandForm::A;
     EncoderOptionText encoderOptions = nullptr;
-    std::optional<CoderUse> decoder;  // to WAV (toolbar button 3)
-    std::optional<CoderUse> preview;  // plays the file (form P options)
+    std::optional<CoderUse> decoder{};  // to WAV (toolbar button 3)
+    std::optional<CoderUse> preview{};  // plays the file (form P options)
     // The menu and the option tab it belongs to; its place in the menu and its panel index
     // follow the table's order.
     EncoderButton button = EncoderButton::None;
     LeftOutRule leftOut = LeftOutRule::None;
     // The picture of its encoder button while it is the chosen target.
-    QString encoderPicture;
+    QString encoderPicture{};
     // The decoder a batch of its filter starts from when the filter lists several kinds
     // (each job then takes its own file's decoder).
     bool filterDecoder = false;

@@ -15,7 +15,8 @@ std::optional<PreviewDecoder> PreviewDecoderOf(TypeFilter filter) {
 
 ProcessRequest PreviewCommand(PathFlavour flavour, const QString& toolFolder, bool exeNames,
                               const PreviewDecoder& decoder, const QString& filePath) {
-    const QString tool = toolFolder + decoder.tool + (exeNames ? QStringLiteral(".exe") : QString());
+    const QString tool =
+        toolFolder + decoder.tool + (exeNames ? QStringLiteral(".exe") : QString());
     ProcessRequest request =
         BuildCommandLine(flavour, tool, decoder.arguments, CommandForm::P, {filePath, {}});
     request.environment = ProcessEnvironment::SoundClient;

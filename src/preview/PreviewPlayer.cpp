@@ -14,14 +14,6 @@ namespace kw {
 namespace {
 constexpr double kSecondsPerDay = 86400.0;
 
-// H:MM:SS with H unpadded: 0:00:07, 1:02:03.
-QString ElapsedText(int elapsed) {
-    const int h = elapsed / 3600;
-    const int m = elapsed / 60 - 60 * h;
-    const int s = elapsed - 60 * m - 3600 * h;
-    return QString::number(h) +
-           QStringLiteral(":%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
-}
 }  // namespace
 
 PreviewPlayer::PreviewPlayer(Platform& platform, PreviewHost& host, QString toolFolder,
@@ -111,7 +103,7 @@ void PreviewPlayer::frPlayer_MouseMove() {
 
 void PreviewPlayer::ResetDisplay() {
     display_.lblPlay.clear();
-    display_.lblPlayTime = ElapsedText(0);
+    display_.lblPlayTime = FormatDuration(0);
     display_.pbPlayValue = 0;
 }
 
@@ -181,7 +173,7 @@ void PreviewPlayer::PlayRow() {
 void PreviewPlayer::ShowElapsed(int elapsed) {
     display_.pbPlayValue =
         elapsed >= 0 && elapsed <= display_.pbPlayMaximum ? elapsed : display_.pbPlayMaximum;
-    display_.lblPlayTime = ElapsedText(elapsed);
+    display_.lblPlayTime = FormatDuration(elapsed);
     host_.UpdateWindowTitle(TitleMode::Playing);
 }
 

@@ -407,8 +407,9 @@ TEST_F(Runner, AJobRunsItsStepsInOrderAndAFailedStepEndsIt) {
         plan.jobs.append(job);
     }
     QList<std::pair<int, JobVerdict>> ended;
-    QObject::connect(&runner, &BatchRunner::jobEnded,
-                     [&](int row, const JobVerdict& verdict) { ended.append({row, verdict}); });
+    QObject::connect(&runner, &BatchRunner::jobEnded, [&](int row, const JobVerdict& verdict) {
+        ended.append({row, verdict});
+    });
     ASSERT_TRUE(runner.startPlan(plan, kFolder));
     const auto runUntilNotInProgress = [&](int row) {
         QDeadlineTimer deadline(60000);

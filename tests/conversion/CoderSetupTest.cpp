@@ -90,7 +90,8 @@ TEST(CoderSetup, OggQualityUsesTheSystemSeparatorButMusepackAlwaysAPoint) {
     options.sliPresetOgg = 5;
     options.cmbModeMpc = 1;
     options.sliMpc = 55;
-    EXPECT_EQ(EncodeSetup(CodecKind::Ogg, options, false, german)->Options, "--quiet --quality 0,5");
+    EXPECT_EQ(EncodeSetup(CodecKind::Ogg, options, false, german)->Options,
+              "--quiet --quality 0,5");
     EXPECT_EQ(EncodeSetup(CodecKind::Mpc, options, false, german)->Options,
               "--overwrite --silent --quality 5.5");
 }

@@ -163,7 +163,8 @@ TEST_F(RealCoderBatch, OnAFullFileSystemLameAndFlacJobsAreErrorsAndLeaveNothing)
         const ConversionJob& job = runner.model().job(0);
         EXPECT_EQ(job.status, JobStatus::Error) << setup->TargetExt.toStdString();
         EXPECT_FALSE(job.errorText.isEmpty()) << setup->TargetExt.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(job.outputPath)) << setup->TargetExt.toStdString() << ": partial output left";
+        EXPECT_FALSE(QFileInfo::exists(job.outputPath))
+            << setup->TargetExt.toStdString() << ": partial output left";
     }
 }
 
