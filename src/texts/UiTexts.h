@@ -142,11 +142,6 @@ struct TextEntries {
     static TextEntries of(UiLanguage language);
 };
 
-// The language a language-panel text names; the panel text is the record of the language.
-inline QString LanguagePanelText(UiLanguage language) {
-    return UiText(language, UiRow::stbMainPanel7);
-}
-
 // Status panels 1 to 6 carry a prefix, a value and sometimes a unit. A language switch
 // takes the old prefixes and units off (leaving the values) and puts the new ones on.
 using StatusPanelTexts = std::array<QString, 6>;  // panels 1..6
