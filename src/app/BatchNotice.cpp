@@ -19,16 +19,10 @@ double BatchProgress(const BatchCounts& counts) {
 
 BatchNotice BatchNoticeOf(const BatchCounts& counts, UiLanguage language) {
     const int notStarted = counts.total - counts.converted - counts.failed;
-    if (language == UiLanguage::Russian) {
-        QString body =
-            QString::fromUtf8("Готово: %1, с ошибкой: %2").arg(counts.converted).arg(counts.failed);
-        if (notStarted > 0) body += QString::fromUtf8(", не начато: %1").arg(notStarted);
-        return {QString::fromUtf8("Kestrelwave: преобразование завершено"), body};
-    }
     QString body =
-        QStringLiteral("%1 converted, %2 failed").arg(counts.converted).arg(counts.failed);
-    if (notStarted > 0) body += QStringLiteral(", %1 not started").arg(notStarted);
-    return {QStringLiteral("Kestrelwave: batch finished"), body};
+        UiText(language, TextId::BatchNoticeCounts).arg(counts.converted).arg(counts.failed);
+    if (notStarted > 0) body += UiText(language, TextId::BatchNoticeNotStarted).arg(notStarted);
+    return {UiText(language, TextId::BatchNoticeSummary), body};
 }
 
 }  // namespace kw

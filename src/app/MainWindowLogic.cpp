@@ -37,14 +37,6 @@ MainWindowLogic::MainWindowLogic(Platform& platform, ProgramPaths paths, QObject
       preview_(platform, previewList_, paths_.ToolFolder, ToolNamesCarryExe(platform)),
       terminate_([] { std::exit(1); }) {}
 
-UiLanguage MainWindowLogic::language() const {
-    // The language panel's text is the record of the language.
-    return statusBar_.panel(StatusBarState::kLanguagePanel) ==
-                   LanguagePanelText(UiLanguage::Russian)
-               ? UiLanguage::Russian
-               : UiLanguage::English;
-}
-
 void MainWindowLogic::Start() {
     // A failure that reaches the start-up itself ends the program at once: no message, and
     // the settings file stays as it was.
@@ -190,11 +182,7 @@ void MainWindowLogic::UpdateSelectionStats() {
 
 void MainWindowLogic::stbMain_PanelClick(int index) {
     if (index != StatusBarState::kLanguagePanel || ConversionAreaVisible()) return;
-    const QString& text = statusBar_.panel(index);
-    if (text == LanguagePanelText(UiLanguage::English))
-        ApplyUiTexts(UiLanguage::Russian);
-    else if (text == LanguagePanelText(UiLanguage::Russian))
-        ApplyUiTexts(UiLanguage::English);
+    ApplyUiTexts(nextLanguage(language_));
 }
 
 bool MainWindowLogic::Form_QueryClose() {
@@ -238,7 +226,9 @@ void MainWindowLogic::WriteUiTexts(UiLanguage language) {
     const StatusPanelTexts values = TakePanelValues(statusBar_.firstSix(), texts_);
     WriteControlTexts(language);
     texts_ = TextEntries::of(language);
+    // The language changes with its panel: a write ending before here keeps the old one.
     statusBar_.setPanel(7, UiText(language, UiRow::stbMainPanel7));
+    language_ = language;
     statusBar_.setFirstSix(RebuildPanels(values, texts_));
     statusBar_.setPanel(8, UiText(language, UiRow::stbMainPanel8));
     WriteEncoderGapTips(language);

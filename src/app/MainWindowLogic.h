@@ -42,7 +42,7 @@ public:
     StatusBarState& statusBar() { return statusBar_; }
     const QString& title() const { return title_; }
     const TextEntries& texts() const override { return texts_; }
-    UiLanguage language() const;
+    UiLanguage language() const override { return language_; }
     int processorCount() const { return processorCount_; }
     FileList& fileList() { return fileList_; }
     FolderTree& folderTree() { return folderTree_; }
@@ -123,7 +123,7 @@ private:
 
     // SettingsHost
     void setWindowPlacement(const WindowPlacement& pixels) override;
-    void applyRussian() override { ApplyUiTexts(UiLanguage::Russian); }
+    void applyLanguage(UiLanguage language) override { ApplyUiTexts(language); }
     bool selectDrive(const QString& drive) override {
         return folderTree_.SelectDriveOfFolder(drive);
     }
@@ -133,9 +133,6 @@ private:
     bool windowIsNormal() const override { return frame_.isNormal && frame_.isNormal(); }
     WindowPlacement windowTwips() const override {
         return frame_.twips ? frame_.twips() : WindowPlacement{};
-    }
-    QString languagePanelText() const override {
-        return statusBar_.panel(StatusBarState::kLanguagePanel);
     }
     QString browseFolder() const override { return fileList_.browseFolder(); }
 
@@ -154,6 +151,7 @@ private:
     StatusBarState statusBar_;
     QString title_;
     TextEntries texts_;
+    UiLanguage language_ = UiLanguage::English;
     FileList fileList_;
     FolderTree folderTree_;
     OptionPanels options_;

@@ -55,17 +55,9 @@ void ToolbarState::setUnavailable(int index, QMap<QString, QString> entries) {
 }
 
 QString EncoderGapTip(UiLanguage language, const QString& target, EncoderGap gap) {
-    const bool russian = language == UiLanguage::Russian;
-    if (gap == EncoderGap::Missing) {
-        return russian ? QString::fromUtf8("Недоступно: в папке codec нет кодера %1").arg(target)
-                       : QStringLiteral("Not available: the codec folder has no %1 encoder")
-                             .arg(target);
-    }
-    return russian
-               ? QString::fromUtf8("Недоступно: кодер %1 в этой системе умеет только декодировать")
-                     .arg(target)
-               : QStringLiteral("Not available: the %1 coder on this system can only decode")
-                     .arg(target);
+    return UiText(language,
+                  gap == EncoderGap::Missing ? TextId::EncoderMissing : TextId::EncoderDecodeOnly)
+        .arg(target);
 }
 
 void ToolbarState::pressFilter(int index) {

@@ -26,6 +26,12 @@ int StoredAbrValue(const SettingsRecord& r) {
     return low ? r.Mp3AbrLow : r.Mp3AbrCode + kAbrCodeBase;
 }
 
+// The code is the language's number in UiLanguage; any code past the languages has always
+// meant Russian.
+UiLanguage languageOfCode(quint8 code) {
+    return code < kUiLanguageCount ? static_cast<UiLanguage>(code) : UiLanguage::Russian;
+}
+
 // Steps 5 to 22, one option field each, in the order the load applies them.
 int ApplyOptionFields(const SettingsRecord& r, OptionPanels& p) {
     using enum OptCombo;
@@ -154,7 +160,8 @@ int ApplySettingsRecord(const SettingsRecord& r, OptionPanels& panels, SettingsH
     host.setWindowPlacement({r.WindowLeft, r.WindowTop, r.WindowWidth, r.WindowHeight});
     // Tabs 3 to 5 do not exist: selecting one fails; 0 and values above 5 are ignored.
     if (r.SelectedTab >= 1 && r.SelectedTab <= 5 && !panels.selectTab(r.SelectedTab)) return 3;
-    if (r.UiLanguageCode != 0) host.applyRussian();
+    const UiLanguage language = languageOfCode(r.UiLanguageCode);
+    if (language != UiLanguage::English) host.applyLanguage(language);
     if (const int failed = ApplyOptionFields(r, panels)) return failed;
 
     const PathStyle style = host.pathStyle();
@@ -173,8 +180,7 @@ bool CollectSettings(SettingsRecord& record, const OptionPanels& panels, const S
     SettingsRecord next = record;
     if (!CollectWindow(next, host)) return false;
     if (!ToByte(panels.selectedTab(), next.SelectedTab)) return false;
-    next.UiLanguageCode =
-        host.languagePanelText() == LanguagePanelText(UiLanguage::English) ? 0 : 1;
+    next.UiLanguageCode = static_cast<quint8>(host.language());
     next.LastFolder = MakeTextField(TrimBlanks(host.browseFolder()));
     if (!CollectOptions(next, panels)) return false;
     record = next;

@@ -25,7 +25,8 @@ public:
     // Places the (hidden) window. A placement the screen cannot hold (a field of 0, as a
     // maximised exit leaves them) keeps the default placement; the load goes on either way.
     virtual void setWindowPlacement(const WindowPlacement& inPixels96) = 0;
-    virtual void applyRussian() = 0;
+    // Switches the window, which starts in English, to the stored language.
+    virtual void applyLanguage(UiLanguage language) = 0;
     // Sets the drive list, running its change handling; false when the drive cannot be
     // selected (the device is unavailable).
     virtual bool selectDrive(const QString& drive) = 0;
@@ -37,8 +38,7 @@ public:
     // Neither minimised nor maximised.
     virtual bool windowIsNormal() const = 0;
     virtual WindowPlacement windowTwips() const = 0;
-    // Status panel 7, the record of the current language.
-    virtual QString languagePanelText() const = 0;
+    virtual UiLanguage language() const = 0;
     virtual QString browseFolder() const = 0;
 };
 

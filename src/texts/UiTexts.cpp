@@ -1,77 +1,15 @@
 #include "UiTexts.h"
 
+#include "TextTables.h"
+
 namespace kw {
 
-namespace {
-struct RowTexts {
-    const char* english;
-    const char* russian;
-};
-
-// Index 0 is row 1.
-constexpr RowTexts kRows[kUiRowCount] = {
-    {"Stop", "Остановить"},
-    {"Close", "Закрыть"},
-    {"Preset", "Предустановки"},
-    {"Variable bitrate", "Переменный поток"},
-    {"Average bitrate", "Средний поток"},
-    {"Constant bitrate", "Постоянный поток"},
-    {"Command line", "Командная строка"},
-    {"Quality mode", "Качество"},
-    {"Average bitrate", "Средний поток"},
-    {"Command line", "Командная строка"},
-    {"Preset", "Предустановки"},
-    {"Quality", "Качество"},
-    {"Command line", "Командная строка"},
-    {"Default", "Исходные"},
-    {"Encode Options", "Параметры сжатия"},
-    {"File Name", "Имя файла"},
-    {"Status", "Статус"},
-    {"File Size", "Исходный"},
-    {"Size", "Размер"},
-    {"%", "%"},
-    {"Encoding time", "Время работы"},
-    {"File Name", "Имя файла"},
-    {"File Size, KB", "Размер, КБ"},
-    {"Duration", "Время"},
-    {"Bitrate, kbps", "Поток, Кб/с"},
-    {"Sampling, Hz", "Частота, Гц"},
-    {"Channel", "Каналы"},
-    {"Compress ratio", "Сжатие:"},
-    {"Compress ratio", "Сжатие:"},
-    {"Insane", "Самое сильное"},
-    {"Extra High", "Очень сильное"},
-    {"High", "Сильное"},
-    {"Normal", "Нормальное"},
-    {"Fast", "Быстрое"},
-    {"High", "Сильное"},
-    {"Normal", "Нормальное"},
-    {"Fast", "Быстрое"},
-    {"Quality", "Лучше звук"},
-    {"File size", "Меньше файл"},
-    // The Russian "Speed" captions begin with a Latin capital C, as they always have.
-    {"Speed", "C\u043A\u043E\u0440\u043E\u0441\u0442\u044C"},
-    {"File size", "Сжатие"},
-    {"Speed", "C\u043A\u043E\u0440\u043E\u0441\u0442\u044C"},
-    {"File size", "Сжатие"},
-    {"Nothing to config", "Нет параметров для настройки"},
-    {"All files", "Все файлы"},
-    {"Lossless", "Сжатые"},
-    {"Help", "Справка"},
-    {"English", "Русский"},
-    {"Help", "Справка"},
-    {"Selected:", "Выделено файлов:"},
-    {"Size:", "Размер файлов:"},
-    {"Average Wav File Size:", "Прогноз - Размер Wav:"},
-    {"Average Mp3 File Size:", "Прогноз - Размер Mp3:"},
-    {"Average Ogg File Size:", "Прогноз - Размер Ogg:"},
-    {"Average Mpc File Size:", "Прогноз - Размер Mpc:"},
-};
-}  // namespace
+QString textIn(UiLanguage language, const LanguageTexts& texts) {
+    return QString::fromUtf8(texts[static_cast<std::size_t>(language)]);
+}
 
 QString UiText(UiLanguage language, UiRow row) {
-    const RowTexts& texts = kRows[static_cast<int>(row) - 1];
-    return QString::fromUtf8(language == UiLanguage::English ? texts.english : texts.russian);
+    return textIn(language, kUiRowTexts[static_cast<int>(row) - 1]);
 }
 
 QStringList UiTextRange(UiLanguage language, UiRow first, UiRow last) {
@@ -82,48 +20,16 @@ QStringList UiTextRange(UiLanguage language, UiRow first, UiRow last) {
     return texts;
 }
 
+QString UiText(UiLanguage language, TextId id) {
+    return textIn(language, kIdTexts[static_cast<int>(id)]);
+}
+
+// Each entry has its row: an entry left out of the table would be empty in every language.
+static_assert(std::size(kEntryTexts) * sizeof(QString) == sizeof(TextEntries));
+
 TextEntries TextEntries::of(UiLanguage language) {
-    const bool en = language == UiLanguage::English;
-    const auto t = [en](const char* english, const char* russian) {
-        return QString::fromUtf8(en ? english : russian);
-    };
     TextEntries e;
-    e.TxtJobInProgress = t("In Progress", "Кодируется");
-    e.TxtJobDone = t("Done", "Готово");
-    e.TxtJobBreak = t("Break", "Прервано");
-    e.TxtJobReadOnly = t("Read only", "Только чтение");
-    e.TxtJobError = t("Error", "Ошибка");
-    e.TxtFinished = t("Finished ", "Выполнено ");
-    e.TxtOf = t(" of ", " из ");
-    e.TxtPanelCpu = t("CPU: ", "Процессоров: ");
-    e.TxtPanelFreeDisk = t("Free Disk Space: ", "Свободно: ");
-    e.TxtPanelFiles = t("Files: ", "Файлов: ");
-    e.TxtPanelSize = t("Size: ", "Размер: ");
-    e.TxtUnitMb = t(" MB", " МБ");
-    e.TxtPanelDuration = t("Duration: ", "Время: ");
-    e.TxtPanelAvgBitrate = t("Average bitrate: ", "Поток: ");
-    e.TxtUnitKb = t(" KB", " КБ");
-    e.TxtUnitKbps = t(" kbps  ", " Кб/с  ");
-    e.TxtDriveNotReady =
-        t("Drive is not ready, change another drive", "Диск недоступен, выберите другой диск");
-    e.TxtRestoreDefaults =
-        t("Restore default codec settings?", "Восстановить настройки кодеков по умолчанию?");
-    e.TxtJobExitCode = t("The coder ended with exit code %1", "Кодер завершился с кодом %1");
-    e.TxtJobSignal = t("The coder was ended by signal %1", "Кодер остановлен сигналом %1");
-    e.TxtJobReplacesFile = t("Replaces an existing file, which goes to the trash",
-                             "Заменяет существующий файл, он будет перемещён в корзину");
-    e.TxtJobNotTrashed =
-        t("The existing file could not be moved to the trash, so it was left as it is",
-          "Существующий файл не удалось переместить в корзину, он оставлен как есть");
-    e.TxtNoteToTrashOne =
-        t("%1 existing file goes to the trash", "Существующих файлов, перемещаемых в корзину: %1");
-    e.TxtNoteToTrashMany =
-        t("%1 existing files go to the trash", "Существующих файлов, перемещаемых в корзину: %1");
-    e.TxtNoteLeftOutOne = t("%1 file left out: %2", "Пропущено файлов: %1 (%2)");
-    e.TxtNoteLeftOutMany = t("%1 files left out: %2", "Пропущено файлов: %1 (%2)");
-    e.TxtLeftOutMpcRate = t("Musepack needs 44100 Hz", "для Musepack нужно 44100 Гц");
-    e.TxtLeftOutCbrRate = t("a constant bitrate above 160 kbps needs 32000 Hz or more",
-                            "для постоянного потока выше 160 Кб/с нужно не меньше 32000 Гц");
+    for (const EntryTexts& row : kEntryTexts) e.*row.entry = textIn(language, row.texts);
     return e;
 }
 

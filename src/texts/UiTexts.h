@@ -6,7 +6,19 @@
 
 namespace kw {
 
+// The interface languages, in the order of the columns of every text table (TextTables.h)
+// and of the settings file's language code.
 enum class UiLanguage { English, Russian };
+inline constexpr int kUiLanguageCount = 2;
+
+// The language after the given one, the first after the last.
+constexpr UiLanguage nextLanguage(UiLanguage language) {
+    return static_cast<UiLanguage>((static_cast<int>(language) + 1) % kUiLanguageCount);
+}
+
+// One text in every interface language, UTF-8, a column per UiLanguage.
+using LanguageTexts = std::array<const char*, kUiLanguageCount>;
+QString textIn(UiLanguage language, const LanguageTexts& texts);
 
 // Rows of the control-text table, named after the control they caption. ApplyUiTexts
 // writes rows FirstControlRow..LastControlRow in this order, then the language panel,
@@ -74,6 +86,25 @@ QString UiText(UiLanguage language, UiRow row);
 // The texts of the rows first..last in row order (the six column titles of a list).
 QStringList UiTextRange(UiLanguage language, UiRow first, UiRow last);
 
+// Texts outside the control table and TextEntries, named after what shows them. "%1" and
+// "%2" are filled in there.
+enum class TextId : int {
+    BatchNoticeSummary,     // the desktop notice of an ended batch
+    BatchNoticeCounts,      // %1 converted, %2 failed
+    BatchNoticeNotStarted,  // added to the counts when jobs were left; %1 of them
+    EncoderMissing,         // tips of toolbar targets without a working encoder; %1 the target
+    EncoderDecodeOnly,
+    PlayerPlay,  // names and tips of the player buttons, in button order
+    PlayerStop,
+    PlayerPrevious,
+    PlayerNext,
+    HelpWindowTitle,
+    HelpSection,  // the help page's anchor of the language's section
+};
+inline constexpr int kTextIdCount = static_cast<int>(TextId::HelpSection) + 1;
+
+QString UiText(UiLanguage language, TextId id);
+
 // The named texts other parts build messages and status texts from. A default-constructed
 // set is the state before any language was applied: every entry empty.
 struct TextEntries {
@@ -110,11 +141,6 @@ struct TextEntries {
 
     static TextEntries of(UiLanguage language);
 };
-
-// The language a language-panel text names; the panel text is the record of the language.
-inline QString LanguagePanelText(UiLanguage language) {
-    return UiText(language, UiRow::stbMainPanel7);
-}
 
 // Status panels 1 to 6 carry a prefix, a value and sometimes a unit. A language switch
 // takes the old prefixes and units off (leaving the values) and puts the new ones on.

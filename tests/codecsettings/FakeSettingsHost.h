@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QStringList>
 #include <optional>
 
@@ -20,11 +22,15 @@ struct FakeSettingsHost : SettingsHost {
 
     bool normal = true;
     WindowPlacement twips{1500, 3000, 13485, 10485};
-    QString language = QStringLiteral("English");
+    UiLanguage shownLanguage = UiLanguage::English;
     QString browse = QStringLiteral("C:\\Music\\");
 
     void setWindowPlacement(const WindowPlacement& inPixels96) override { placed = inPixels96; }
-    void applyRussian() override { ++russianCalls; }
+    void applyLanguage(UiLanguage language) override {
+        // The records here store English, which the window starts in, or Russian.
+        EXPECT_EQ(language, UiLanguage::Russian);
+        ++russianCalls;
+    }
     bool selectDrive(const QString& drive) override {
         selectedDrives.append(drive);
         return !drive.isEmpty() && !unavailableDrives.contains(drive);
@@ -34,7 +40,7 @@ struct FakeSettingsHost : SettingsHost {
     PathStyle pathStyle() const override { return style; }
     bool windowIsNormal() const override { return normal; }
     WindowPlacement windowTwips() const override { return twips; }
-    QString languagePanelText() const override { return language; }
+    UiLanguage language() const override { return shownLanguage; }
     QString browseFolder() const override { return browse; }
 };
 

@@ -84,7 +84,7 @@ TEST_F(SettingsFile, EverySettingSurvivesARestart) {
     test::ChangeEveryOption(before.panels);
     before.chooseCodec(2, "Tak");
     FakeSettingsHost closing;
-    closing.language = "Русский";
+    closing.shownLanguage = UiLanguage::Russian;
     closing.browse = "  D:\\Rock\\  ";
     SettingsRecord written;
     ASSERT_TRUE(SaveSettings(written, path, before.panels, closing));

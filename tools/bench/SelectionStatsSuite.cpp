@@ -37,14 +37,14 @@ void RecomputeSelectionStats(benchmark::State& state) {
 
 struct NoWindow : SettingsHost {
     void setWindowPlacement(const WindowPlacement&) override {}
-    void applyRussian() override {}
+    void applyLanguage(UiLanguage) override {}
     bool selectDrive(const QString&) override { return true; }
     void setStartFolder(const QString&) override {}
     QString programFolder() const override { return QStringLiteral("C:\\Audio\\"); }
     PathStyle pathStyle() const override { return PathStyle(PathFlavour::Windows); }
     bool windowIsNormal() const override { return true; }
     WindowPlacement windowTwips() const override { return {}; }
-    QString languagePanelText() const override { return QStringLiteral("English"); }
+    UiLanguage language() const override { return UiLanguage::English; }
     QString browseFolder() const override { return QStringLiteral("C:\\Music\\"); }
 };
 

@@ -17,9 +17,9 @@ using namespace kw;
 
 struct FuzzHost : SettingsHost {
     void setWindowPlacement(const WindowPlacement&) override {}
-    void applyRussian() override {
-        ApplyOptionTexts(*panels, UiLanguage::Russian);
-        language = QStringLiteral("Русский");
+    void applyLanguage(UiLanguage applied) override {
+        ApplyOptionTexts(*panels, applied);
+        shown = applied;
     }
     // A drive whose name starts with "Z" is not there.
     bool selectDrive(const QString& drive) override {
@@ -30,14 +30,14 @@ struct FuzzHost : SettingsHost {
     PathStyle pathStyle() const override { return PathStyle(PathFlavour::Windows); }
     bool windowIsNormal() const override { return true; }
     WindowPlacement windowTwips() const override { return {1500, 1500, 13485, 10485}; }
-    QString languagePanelText() const override { return language; }
+    UiLanguage language() const override { return shown; }
     // With no start folder the program lists the root of the drive list's drive.
     QString browseFolder() const override {
         return startFolder.isEmpty() ? QStringLiteral("C:\\") : startFolder;
     }
 
     OptionPanels* panels = nullptr;
-    QString language = QStringLiteral("English");
+    UiLanguage shown = UiLanguage::English;
     QString startFolder;
 };
 

@@ -26,13 +26,10 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(qMin(900, screen.width() * 3 / 4), qMin(760, screen.height() * 3 / 4));
 }
 
-QString HelpWindow::SectionOf(UiLanguage language) {
-    return language == UiLanguage::Russian ? QStringLiteral("russian") : QStringLiteral("english");
-}
+QString HelpWindow::SectionOf(UiLanguage language) { return UiText(language, TextId::HelpSection); }
 
 void HelpWindow::showPage(const QString& helpFile, UiLanguage language) {
-    setWindowTitle(language == UiLanguage::Russian ? QString::fromUtf8("Kestrelwave: справка")
-                                                   : QStringLiteral("Kestrelwave Help"));
+    setWindowTitle(UiText(language, TextId::HelpWindowTitle));
     QUrl page = QUrl::fromLocalFile(helpFile);
     page.setFragment(SectionOf(language));
     // Loading again from the start brings the section to the top also when the window was
