@@ -53,7 +53,6 @@ public:
     // Captions of cmbEncode(0) and (1).
     const QString& stopCaption() const { return stopCaption_; }
     const QString& closeCaption() const { return closeCaption_; }
-    const SettingsRecord& settingsRecord() const { return record_; }
 
     // The window's outer frame as the view knows it: placed from the settings before the
     // window is shown, read back when it closes.
@@ -139,7 +138,7 @@ private:
     QString settingsPath() const;
     void SelectStartFile();
 
-    // Hooks that the modules still to come fill in.
+    // Toolbar buttons 1 to 3: the setup of the button, then the batch.
     void StartConversion(int button);
 
     void StopPreview() override { preview_.StopPreview(); }
