@@ -14,16 +14,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "AnsiCodePage.h"
+#include "CommandLineTool.h"
 #include "NativeName.h"
 #include "QtPlatform.h"
 #include "ReadOnlyFile.h"
@@ -32,18 +36,45 @@ namespace kw::native {
 
 PathFlavour pathFlavour() { return PathFlavour::Posix; }
 
+namespace {
 QString instanceLockPath() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) folder = QDir::tempPath();
     return folder + QStringLiteral("/kestrelwave-%1.lock").arg(::getuid());
 }
+}  // namespace
 
+std::shared_ptr<void> holdSingleInstance() {
+    auto lock = std::make_shared<QLockFile>(instanceLockPath());
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) return {};
+    return lock;
+}
+
+namespace {
+// What the file system of a folder has free for the user, asked of the system directly.
 std::optional<quint64> availableBytesOf(const QString& folder) {
     struct statvfs info {};
     if (::statvfs(EncodeNativeName(folder).constData(), &info) != 0) return std::nullopt;
     return static_cast<quint64>(info.f_bavail) * static_cast<quint64>(info.f_frsize);
 }
+}  // namespace
 
+FreeSpace freeSpaceOf(const QString& folder) {
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || !storage.isReady()) {
+        // Below a root that is no mount point (a chroot) no mounted volume holds the
+        // folder; the system still knows its file system.
+        if (const std::optional<quint64> available = availableBytesOf(folder))
+            return FreeSpace{1, 1, *available};
+        return {};
+    }
+    const qint64 available = storage.bytesAvailable();
+    if (available < 0) return {};
+    return FreeSpace{1, 1, static_cast<quint64>(available)};
+}
+
+namespace {
 bool isRealFileSystem(const QString& type) {
     static const QSet<QString> virtualTypes = {
         "proc",        "sysfs",          "cgroup",           "cgroup2",  "devtmpfs", "devpts",
@@ -54,7 +85,6 @@ bool isRealFileSystem(const QString& type) {
     return !type.isEmpty() && !virtualTypes.contains(type);
 }
 
-namespace {
 // "/dev/sdb1" -> "sdb": the block device whose "removable" flag applies.
 QString blockDeviceName(const QString& device) {
     QString name = QFileInfo(QFileInfo(device).canonicalFilePath()).fileName();
@@ -64,7 +94,6 @@ QString blockDeviceName(const QString& device) {
     if (name.endsWith(QLatin1Char('p')) && name.startsWith(QStringLiteral("nvme"))) name.chop(1);
     return name;
 }
-}  // namespace
 
 DriveType driveTypeOf(const QString& drive, const QString& type, const QString& device) {
     if (type == QStringLiteral("iso9660") || type == QStringLiteral("udf")) return DriveType::CdRom;
@@ -78,6 +107,33 @@ DriveType driveTypeOf(const QString& drive, const QString& type, const QString& 
         if (flag.open(QIODevice::ReadOnly) && flag.read(1) == "1") return DriveType::Removable;
     }
     return DriveType::Fixed;
+}
+}  // namespace
+
+QList<DriveInfo> driveList() {
+    QList<DriveInfo> result;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString type = QString::fromLatin1(volume.fileSystemType());
+        if (!isRealFileSystem(type)) continue;
+        // Containers bind-mount single files (/etc/hosts); only folders can be drives.
+        if (!QFileInfo(volume.rootPath()).isDir()) continue;
+        const QString drive = volume.rootPath();
+        // A folder mounted over twice is one drive.
+        const bool seen = std::any_of(result.cbegin(), result.cend(),
+                                      [&](const DriveInfo& d) { return d.drive == drive; });
+        if (seen) continue;
+        const QString device = QString::fromLocal8Bit(volume.device());
+        result.append(DriveInfo{drive, driveTypeOf(drive, type, device)});
+    }
+    // In a chroot, or with the root on a memory file system, "/" is no drive of the list,
+    // yet every folder lies below it.
+    const QString root = QStringLiteral("/");
+    if (std::none_of(result.cbegin(), result.cend(),
+                     [&](const DriveInfo& d) { return d.drive == root; }))
+        result.append(DriveInfo{root, DriveType::Fixed});
+    std::sort(result.begin(), result.end(),
+              [](const DriveInfo& a, const DriveInfo& b) { return a.drive < b.drive; });
+    return result;
 }
 
 bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit) {
@@ -366,7 +422,33 @@ void prepareProcess(QProcess& process, const ProcessRequest& request) {
     });
 }
 
+// No sound call of the system's own: the program plays through Qt Multimedia.
+bool playSound(const QString&) { return false; }
+
+void stopSound() {}
+
 }  // namespace kw::native
+
+// --- the ANSI code page: none here, both directions are UTF-8 ------------------------------
+
+namespace kw {
+
+QByteArray ToAnsiCodePage(QStringView text) { return text.toUtf8(); }
+QString FromAnsiCodePage(QByteArrayView bytes) { return QString::fromUtf8(bytes); }
+bool HasAnsiCodePage() { return false; }
+
+// --- command-line tools ---------------------------------------------------------------------
+
+QStringList toolArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << DecodeNativeName(argv[i], std::strlen(argv[i]));
+    return arguments;
+}
+
+// Standard output has no text mode here.
+void useBinaryStandardOutput() {}
+
+}  // namespace kw
 
 // --- ReadOnlyFile -------------------------------------------------------------------------
 
