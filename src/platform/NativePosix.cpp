@@ -205,33 +205,6 @@ std::optional<quint64> fileSizeOf(const QString& path) {
     return static_cast<quint64>(info.st_size);
 }
 
-namespace {
-// The bytes of a command line and environment, made before the fork: the child may only
-// call exec.
-struct NativeCommand {
-    std::vector<QByteArray> storage;
-    std::vector<char*> argv;
-    std::vector<char*> envp;
-};
-
-std::shared_ptr<NativeCommand> nativeCommand(const ProcessRequest& request,
-                                             const QProcessEnvironment& environment) {
-    auto command = std::make_shared<NativeCommand>();
-    command->storage.push_back(EncodeNativeName(request.program));
-    for (const QString& argument : request.arguments)
-        command->storage.push_back(EncodeNativeName(argument));
-    const auto argumentCount = command->storage.size();
-    for (const QString& variable : environment.toStringList())
-        command->storage.push_back(EncodeNativeName(variable));
-    for (std::size_t i = 0; i < command->storage.size(); ++i) {
-        (i < argumentCount ? command->argv : command->envp).push_back(command->storage[i].data());
-    }
-    command->argv.push_back(nullptr);
-    command->envp.push_back(nullptr);
-    return command;
-}
-}  // namespace
-
 QString crashName(int code) {
     const char* abbreviation = ::sigabbrev_np(code);
     return abbreviation ? QStringLiteral("SIG") + QString::fromLatin1(abbreviation) : QString();
@@ -239,9 +212,31 @@ QString crashName(int code) {
 
 namespace {
 
-// The bytes the system takes for a path or an argument: the exact bytes of the name, also
-// where they are not UTF-8. Every argument and path of a child goes through here.
-QByteArray nativeArgument(const QString& text) { return EncodeNativeName(text); }
+// A child's command line and environment as the bytes the system takes: the exact bytes of
+// each name, also where they are not UTF-8. Made before the child starts, which may only
+// call exec.
+struct NativeCommand {
+    std::vector<QByteArray> words;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+};
+
+std::shared_ptr<const NativeCommand> nativeCommand(const ProcessRequest& request,
+                                                   const QProcessEnvironment& environment) {
+    auto command = std::make_shared<NativeCommand>();
+    command->words.push_back(EncodeNativeName(request.program));
+    for (const QString& argument : request.arguments)
+        command->words.push_back(EncodeNativeName(argument));
+    const std::size_t argumentCount = command->words.size();
+    for (const QString& variable : environment.toStringList())
+        command->words.push_back(EncodeNativeName(variable));
+    // The pointers are taken once every word is in place.
+    for (std::size_t i = 0; i < command->words.size(); ++i)
+        (i < argumentCount ? command->argv : command->envp).push_back(command->words[i].data());
+    command->argv.push_back(nullptr);
+    command->envp.push_back(nullptr);
+    return command;
+}
 
 // A child started with posix_spawn: the system's vfork-like start costs a fraction of a
 // fork of this large program. Its end is seen through a pidfd where the kernel has them
@@ -340,19 +335,8 @@ private:
 bool SpawnedChild::start(const ProcessRequest& request) {
     int errorPipe[2];
     if (::pipe2(errorPipe, O_CLOEXEC) != 0) return false;
-    const QByteArray program = nativeArgument(request.program);
-    QList<QByteArray> words{program};
-    for (const QString& argument : request.arguments) words << nativeArgument(argument);
-    std::vector<char*> argv;
-    for (QByteArray& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
     // Coders get no variable at all; players get the few a sound client needs.
-    QList<QByteArray> variables;
-    for (const QString& variable : childEnvironment(request.environment).toStringList())
-        variables << nativeArgument(variable);
-    std::vector<char*> envp;
-    for (QByteArray& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
+    const auto command = nativeCommand(request, childEnvironment(request.environment));
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -368,8 +352,8 @@ bool SpawnedChild::start(const ProcessRequest& request) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int failed =
-        ::posix_spawn(&pid_, program.constData(), &actions, &attributes, argv.data(), envp.data());
+    const int failed = ::posix_spawn(&pid_, command->argv[0], &actions, &attributes,
+                                     command->argv.data(), command->envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(errorPipe[1]);
