@@ -1,23 +1,24 @@
-# kw_add_pictures(TARGET QRC [INK COLOUR]): the target's flat SVG pictures. Where Qt Svg is
-# built they are drawn as vectors (KW_SVG_PICTURES); where it is not (the Windows
-# cross-build, whose Qt comes without it) or KW_PNG_PICTURES is set, each is rendered to a
-# 256-pixel PNG at build time and stored under the same resource name, so the code finds
-# every picture where it always does. With INK, the outline colour the code replaces by the
-# palette's, every picture is rendered twice, its ink black (NAME.svg) and white
-# (NAME.svg.white): the two give each pixel's ink coverage, so the code can still paint the
-# outlines in any colour.
+# kw_add_pictures(TARGET QRC [INK COLOUR] [SVG_SOURCES FILE...] [PNG_SOURCES FILE...]): the
+# target's flat SVG pictures. Where Qt Svg is built they are drawn as vectors; where it is
+# not (the Windows cross-build, whose Qt comes without it) or KW_PNG_PICTURES is set, each is
+# rendered to a 256-pixel PNG at build time and stored under the same resource name, so the
+# code finds every picture where it always does. With INK, the outline colour the code
+# replaces by the palette's, every picture is rendered twice, its ink black (NAME.svg) and
+# white (NAME.svg.white): the two give each pixel's ink coverage, so the code can still paint
+# the outlines in any colour. The code that reads the pictures in the form chosen joins the
+# target: SVG_SOURCES or PNG_SOURCES.
 option(KW_PNG_PICTURES "Render the pictures to PNG at build time even where Qt Svg exists" OFF)
 set(KW_PICTURES_INK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KwPictureInk.cmake)
 
 function(kw_add_pictures target qrc)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "INK" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "INK" "SVG_SOURCES;PNG_SOURCES")
   if(TARGET Qt6::Svg AND NOT KW_PNG_PICTURES)
-    target_sources(${target} PRIVATE ${qrc})
+    target_sources(${target} PRIVATE ${qrc} ${arg_SVG_SOURCES})
     set_target_properties(${target} PROPERTIES AUTORCC ON)
     target_link_libraries(${target} PRIVATE Qt6::Svg)
-    target_compile_definitions(${target} PUBLIC KW_SVG_PICTURES)
     return()
   endif()
+  target_sources(${target} PRIVATE ${arg_PNG_SOURCES})
   find_program(KW_RSVG_CONVERT rsvg-convert REQUIRED)
   get_filename_component(qrc_dir ${qrc} DIRECTORY)
   get_filename_component(qrc_name ${qrc} NAME)

@@ -3,8 +3,8 @@
 
 #include "app/MainWindowLogic.h"
 #include "app/Startup.h"
-#include "app/widgets/DesktopPlatform.h"
 #include "app/widgets/MainWindow.h"
+#include "platform/widgets/DesktopPlatform.h"
 #ifdef KW_DESKTOP_NOTICES
 #include "app/DesktopNotices.h"
 #endif

@@ -14,16 +14,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "AnsiCodePage.h"
+#include "CommandLineTool.h"
 #include "NativeName.h"
 #include "QtPlatform.h"
 #include "ReadOnlyFile.h"
@@ -32,18 +36,45 @@ namespace kw::native {
 
 PathFlavour pathFlavour() { return PathFlavour::Posix; }
 
+namespace {
 QString instanceLockPath() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) folder = QDir::tempPath();
     return folder + QStringLiteral("/kestrelwave-%1.lock").arg(::getuid());
 }
+}  // namespace
 
+std::shared_ptr<void> holdSingleInstance() {
+    auto lock = std::make_shared<QLockFile>(instanceLockPath());
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) return {};
+    return lock;
+}
+
+namespace {
+// What the file system of a folder has free for the user, asked of the system directly.
 std::optional<quint64> availableBytesOf(const QString& folder) {
     struct statvfs info {};
     if (::statvfs(EncodeNativeName(folder).constData(), &info) != 0) return std::nullopt;
     return static_cast<quint64>(info.f_bavail) * static_cast<quint64>(info.f_frsize);
 }
+}  // namespace
 
+FreeSpace freeSpaceOf(const QString& folder) {
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || !storage.isReady()) {
+        // Below a root that is no mount point (a chroot) no mounted volume holds the
+        // folder; the system still knows its file system.
+        if (const std::optional<quint64> available = availableBytesOf(folder))
+            return FreeSpace{1, 1, *available};
+        return {};
+    }
+    const qint64 available = storage.bytesAvailable();
+    if (available < 0) return {};
+    return FreeSpace{1, 1, static_cast<quint64>(available)};
+}
+
+namespace {
 bool isRealFileSystem(const QString& type) {
     static const QSet<QString> virtualTypes = {
         "proc",        "sysfs",          "cgroup",           "cgroup2",  "devtmpfs", "devpts",
@@ -54,7 +85,6 @@ bool isRealFileSystem(const QString& type) {
     return !type.isEmpty() && !virtualTypes.contains(type);
 }
 
-namespace {
 // "/dev/sdb1" -> "sdb": the block device whose "removable" flag applies.
 QString blockDeviceName(const QString& device) {
     QString name = QFileInfo(QFileInfo(device).canonicalFilePath()).fileName();
@@ -64,7 +94,6 @@ QString blockDeviceName(const QString& device) {
     if (name.endsWith(QLatin1Char('p')) && name.startsWith(QStringLiteral("nvme"))) name.chop(1);
     return name;
 }
-}  // namespace
 
 DriveType driveTypeOf(const QString& drive, const QString& type, const QString& device) {
     if (type == QStringLiteral("iso9660") || type == QStringLiteral("udf")) return DriveType::CdRom;
@@ -78,6 +107,33 @@ DriveType driveTypeOf(const QString& drive, const QString& type, const QString& 
         if (flag.open(QIODevice::ReadOnly) && flag.read(1) == "1") return DriveType::Removable;
     }
     return DriveType::Fixed;
+}
+}  // namespace
+
+QList<DriveInfo> driveList() {
+    QList<DriveInfo> result;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString type = QString::fromLatin1(volume.fileSystemType());
+        if (!isRealFileSystem(type)) continue;
+        // Containers bind-mount single files (/etc/hosts); only folders can be drives.
+        if (!QFileInfo(volume.rootPath()).isDir()) continue;
+        const QString drive = volume.rootPath();
+        // A folder mounted over twice is one drive.
+        const bool seen = std::any_of(result.cbegin(), result.cend(),
+                                      [&](const DriveInfo& d) { return d.drive == drive; });
+        if (seen) continue;
+        const QString device = QString::fromLocal8Bit(volume.device());
+        result.append(DriveInfo{drive, driveTypeOf(drive, type, device)});
+    }
+    // In a chroot, or with the root on a memory file system, "/" is no drive of the list,
+    // yet every folder lies below it.
+    const QString root = QStringLiteral("/");
+    if (std::none_of(result.cbegin(), result.cend(),
+                     [&](const DriveInfo& d) { return d.drive == root; }))
+        result.append(DriveInfo{root, DriveType::Fixed});
+    std::sort(result.begin(), result.end(),
+              [](const DriveInfo& a, const DriveInfo& b) { return a.drive < b.drive; });
+    return result;
 }
 
 bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit) {
@@ -149,33 +205,6 @@ std::optional<quint64> fileSizeOf(const QString& path) {
     return static_cast<quint64>(info.st_size);
 }
 
-namespace {
-// The bytes of a command line and environment, made before the fork: the child may only
-// call exec.
-struct NativeCommand {
-    std::vector<QByteArray> storage;
-    std::vector<char*> argv;
-    std::vector<char*> envp;
-};
-
-std::shared_ptr<NativeCommand> nativeCommand(const ProcessRequest& request,
-                                             const QProcessEnvironment& environment) {
-    auto command = std::make_shared<NativeCommand>();
-    command->storage.push_back(EncodeNativeName(request.program));
-    for (const QString& argument : request.arguments)
-        command->storage.push_back(EncodeNativeName(argument));
-    const auto argumentCount = command->storage.size();
-    for (const QString& variable : environment.toStringList())
-        command->storage.push_back(EncodeNativeName(variable));
-    for (std::size_t i = 0; i < command->storage.size(); ++i) {
-        (i < argumentCount ? command->argv : command->envp).push_back(command->storage[i].data());
-    }
-    command->argv.push_back(nullptr);
-    command->envp.push_back(nullptr);
-    return command;
-}
-}  // namespace
-
 QString crashName(int code) {
     const char* abbreviation = ::sigabbrev_np(code);
     return abbreviation ? QStringLiteral("SIG") + QString::fromLatin1(abbreviation) : QString();
@@ -183,9 +212,31 @@ QString crashName(int code) {
 
 namespace {
 
-// The bytes the system takes for a path or an argument: the exact bytes of the name, also
-// where they are not UTF-8. Every argument and path of a child goes through here.
-QByteArray nativeArgument(const QString& text) { return EncodeNativeName(text); }
+// A child's command line and environment as the bytes the system takes: the exact bytes of
+// each name, also where they are not UTF-8. Made before the child starts, which may only
+// call exec.
+struct NativeCommand {
+    std::vector<QByteArray> words;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+};
+
+std::shared_ptr<const NativeCommand> nativeCommand(const ProcessRequest& request,
+                                                   const QProcessEnvironment& environment) {
+    auto command = std::make_shared<NativeCommand>();
+    command->words.push_back(EncodeNativeName(request.program));
+    for (const QString& argument : request.arguments)
+        command->words.push_back(EncodeNativeName(argument));
+    const std::size_t argumentCount = command->words.size();
+    for (const QString& variable : environment.toStringList())
+        command->words.push_back(EncodeNativeName(variable));
+    // The pointers are taken once every word is in place.
+    for (std::size_t i = 0; i < command->words.size(); ++i)
+        (i < argumentCount ? command->argv : command->envp).push_back(command->words[i].data());
+    command->argv.push_back(nullptr);
+    command->envp.push_back(nullptr);
+    return command;
+}
 
 // A child started with posix_spawn: the system's vfork-like start costs a fraction of a
 // fork of this large program. Its end is seen through a pidfd where the kernel has them
@@ -284,19 +335,8 @@ private:
 bool SpawnedChild::start(const ProcessRequest& request) {
     int errorPipe[2];
     if (::pipe2(errorPipe, O_CLOEXEC) != 0) return false;
-    const QByteArray program = nativeArgument(request.program);
-    QList<QByteArray> words{program};
-    for (const QString& argument : request.arguments) words << nativeArgument(argument);
-    std::vector<char*> argv;
-    for (QByteArray& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
     // Coders get no variable at all; players get the few a sound client needs.
-    QList<QByteArray> variables;
-    for (const QString& variable : childEnvironment(request.environment).toStringList())
-        variables << nativeArgument(variable);
-    std::vector<char*> envp;
-    for (QByteArray& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
+    const auto command = nativeCommand(request, childEnvironment(request.environment));
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -312,8 +352,8 @@ bool SpawnedChild::start(const ProcessRequest& request) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int failed =
-        ::posix_spawn(&pid_, program.constData(), &actions, &attributes, argv.data(), envp.data());
+    const int failed = ::posix_spawn(&pid_, command->argv[0], &actions, &attributes,
+                                     command->argv.data(), command->envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(errorPipe[1]);
@@ -366,7 +406,33 @@ void prepareProcess(QProcess& process, const ProcessRequest& request) {
     });
 }
 
+// No sound call of the system's own: the program plays through Qt Multimedia.
+bool playSound(const QString&) { return false; }
+
+void stopSound() {}
+
 }  // namespace kw::native
+
+// --- the ANSI code page: none here, both directions are UTF-8 ------------------------------
+
+namespace kw {
+
+QByteArray ToAnsiCodePage(QStringView text) { return text.toUtf8(); }
+QString FromAnsiCodePage(QByteArrayView bytes) { return QString::fromUtf8(bytes); }
+bool HasAnsiCodePage() { return false; }
+
+// --- command-line tools ---------------------------------------------------------------------
+
+QStringList toolArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << DecodeNativeName(argv[i], std::strlen(argv[i]));
+    return arguments;
+}
+
+// Standard output has no text mode here.
+void useBinaryStandardOutput() {}
+
+}  // namespace kw
 
 // --- ReadOnlyFile -------------------------------------------------------------------------
 

@@ -2,14 +2,20 @@
 #include <qt_windows.h>
 #include <mmsystem.h>  // after windows.h, which it needs
 // clang-format on
+#include <fcntl.h>
+#include <io.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "AnsiCodePage.h"
+#include "CommandLineTool.h"
 #include "QtPlatform.h"
 #include "ReadOnlyFile.h"
 
@@ -17,13 +23,7 @@ namespace kw::native {
 
 PathFlavour pathFlavour() { return PathFlavour::Windows; }
 
-QString instanceLockPath() {
-    return QDir::tempPath() +
-           QStringLiteral("/kestrelwave-%1.lock").arg(qEnvironmentVariable("USERNAME"));
-}
-
-bool isRealFileSystem(const QString& type) { return !type.isEmpty(); }
-
+namespace {
 DriveType driveTypeOf(const QString& drive, const QString&, const QString&) {
     const QString root = drive.left(2) + QStringLiteral("\\");
     switch (GetDriveTypeW(reinterpret_cast<LPCWSTR>(root.utf16()))) {
@@ -35,6 +35,7 @@ DriveType driveTypeOf(const QString& drive, const QString&, const QString&) {
             return DriveType::Fixed;
     }
 }
+}  // namespace
 
 bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit) {
     // The search pattern takes "\\" only: a folder given with "/" would end in "/\\*".
@@ -102,7 +103,7 @@ namespace {
 const wchar_t* wide(const QString& text) { return reinterpret_cast<const wchar_t*>(text.utf16()); }
 }  // namespace
 
-FreeSpace diskFreeSpace(const QString& folder) {
+FreeSpace freeSpaceOf(const QString& folder) {
     // The system's call wants a root or a folder that ends with the separator.
     QString path = QDir::toNativeSeparators(folder);
     if (!path.endsWith(QLatin1Char('\\'))) path += QLatin1Char('\\');
@@ -117,7 +118,9 @@ FreeSpace diskFreeSpace(const QString& folder) {
     return FreeSpace{sectorsPerCluster, bytesPerSector, freeClusters};
 }
 
-QList<DriveInfo> logicalDrives() {
+// Every drive letter, also a drive without a medium: the drive list offers it and reports it
+// as not ready when chosen.
+QList<DriveInfo> driveList() {
     QList<DriveInfo> drives;
     const DWORD letters = GetLogicalDrives();
     for (int i = 0; i < 26; ++i) {
@@ -168,7 +171,10 @@ bool playSound(const QString& path) {
 
 void stopSound() { PlaySoundW(nullptr, nullptr, 0); }
 
-std::shared_ptr<void> instanceMutex() {
+// A named mutex per user session rather than a lock file: a lock file names its holder by
+// process id, which Windows reuses, so after a crash a new instance could find its own id in
+// the old file and refuse to start. The mutex goes with the process.
+std::shared_ptr<void> holdSingleInstance() {
     const QString name =
         QStringLiteral("Local\\Kestrelwave-%1").arg(qEnvironmentVariable("USERNAME"));
     const HANDLE mutex = CreateMutexW(nullptr, FALSE, wide(name));
@@ -181,6 +187,42 @@ std::shared_ptr<void> instanceMutex() {
 }
 
 }  // namespace kw::native
+
+// --- the ANSI code page ---------------------------------------------------------------------
+
+namespace kw {
+
+QByteArray ToAnsiCodePage(QStringView text) {
+    if (text.isEmpty()) return {};
+    const auto* from = reinterpret_cast<const wchar_t*>(text.utf16());
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, from, length, nullptr, 0,
+                                         nullptr, nullptr);
+    QByteArray bytes(size, Qt::Uninitialized);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, from, length, bytes.data(), size, nullptr,
+                        nullptr);
+    return bytes;
+}
+
+QString FromAnsiCodePage(QByteArrayView bytes) {
+    if (bytes.isEmpty()) return {};
+    const int length = static_cast<int>(bytes.size());
+    const int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
+    QString text(size, Qt::Uninitialized);
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, reinterpret_cast<wchar_t*>(text.data()),
+                        size);
+    return text;
+}
+
+bool HasAnsiCodePage() { return true; }
+
+// --- command-line tools ---------------------------------------------------------------------
+
+QStringList toolArguments(int, char**) { return QCoreApplication::arguments(); }
+
+void useBinaryStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }
+
+}  // namespace kw
 
 // --- ReadOnlyFile -------------------------------------------------------------------------
 

@@ -6,10 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStorageInfo>
 #include <QThread>
 #include <QTime>
-#include <algorithm>
 #include <cstdio>
 
 #include "TextOrder.h"
@@ -44,15 +42,10 @@ ProgramLayout QtPlatform::programLayout() const {
 }
 
 bool QtPlatform::acquireSingleInstance() {
-#ifdef Q_OS_WIN
-    // A lock file names its holder by process id, which Windows reuses: after a crash a new
-    // instance could find its own id in the old file and refuse to start.
-    instanceMutex_ = native::instanceMutex();
-    return instanceMutex_ != nullptr;
-#endif
-    instanceLock_ = std::make_unique<QLockFile>(native::instanceLockPath());
-    instanceLock_->setStaleLockTime(0);
-    return instanceLock_->tryLock(0);
+    // The old hold goes first, so that asking again while holding it succeeds.
+    instance_.reset();
+    instance_ = native::holdSingleInstance();
+    return instance_ != nullptr;
 }
 
 std::optional<quint32> QtPlatform::fileSizeByName(const QString& path) const {
@@ -79,57 +72,9 @@ bool QtPlatform::moveToTrash(const QString& path) { return QFile::moveToTrash(pa
 
 int QtPlatform::processorCount() const { return QThread::idealThreadCount(); }
 
-FreeSpace QtPlatform::freeSpace(const QString& folder) const {
-#ifdef Q_OS_WIN
-    return native::diskFreeSpace(folder);
-#endif
-    const QStorageInfo storage(folder);
-    if (!storage.isValid() || !storage.isReady()) {
-#ifndef Q_OS_WIN
-        // Below a root that is no mount point (a chroot) no mounted volume holds the
-        // folder; the system still knows its file system.
-        if (const std::optional<quint64> available = native::availableBytesOf(folder))
-            return FreeSpace{1, 1, *available};
-#endif
-        return {};
-    }
-    const qint64 available = storage.bytesAvailable();
-    if (available < 0) return {};
-    return FreeSpace{1, 1, static_cast<quint64>(available)};
-}
+FreeSpace QtPlatform::freeSpace(const QString& folder) const { return native::freeSpaceOf(folder); }
 
-QList<DriveInfo> QtPlatform::drives() const {
-#ifdef Q_OS_WIN
-    // Every drive letter, also a drive without a medium: the drive list offers it and
-    // reports it as not ready when chosen.
-    return native::logicalDrives();
-#endif
-    QList<DriveInfo> result;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        const QString type = QString::fromLatin1(volume.fileSystemType());
-        if (!native::isRealFileSystem(type)) continue;
-        // Containers bind-mount single files (/etc/hosts); only folders can be drives.
-        if (!QFileInfo(volume.rootPath()).isDir()) continue;
-        QString drive = volume.rootPath();
-        if (native::pathFlavour() == PathFlavour::Windows) drive = drive.left(2);
-        // A folder mounted over twice is one drive.
-        const bool seen = std::any_of(result.cbegin(), result.cend(),
-                                      [&](const DriveInfo& d) { return d.drive == drive; });
-        if (seen) continue;
-        const QString device = QString::fromLocal8Bit(volume.device());
-        result.append(DriveInfo{drive, native::driveTypeOf(drive, type, device)});
-    }
-    // In a chroot, or with the root on a memory file system, "/" is no drive of the list,
-    // yet every folder lies below it.
-    const QString root = QStringLiteral("/");
-    if (native::pathFlavour() == PathFlavour::Posix &&
-        std::none_of(result.cbegin(), result.cend(),
-                     [&](const DriveInfo& d) { return d.drive == root; }))
-        result.append(DriveInfo{root, DriveType::Fixed});
-    std::sort(result.begin(), result.end(),
-              [](const DriveInfo& a, const DriveInfo& b) { return a.drive < b.drive; });
-    return result;
-}
+QList<DriveInfo> QtPlatform::drives() const { return native::driveList(); }
 
 DriveType QtPlatform::driveType(const QString& drive) const {
     for (const DriveInfo& info : drives()) {
@@ -353,19 +298,9 @@ bool QtPlatform::openDocument(const QString& path) {
 
 void QtPlatform::beep() {}
 
-bool QtPlatform::playWav(const QString& path) {
-#ifdef Q_OS_WIN
-    return native::playSound(path);
-#endif
-    Q_UNUSED(path);
-    return false;
-}
+bool QtPlatform::playWav(const QString& path) { return native::playSound(path); }
 
-void QtPlatform::stopWav() {
-#ifdef Q_OS_WIN
-    native::stopSound();
-#endif
-}
+void QtPlatform::stopWav() { native::stopSound(); }
 
 MessageAnswer QtPlatform::showMessage(const QString& text, const QString& caption, MessageIcon,
                                       MessageButtons buttons) {

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QLockFile>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -94,11 +93,8 @@ public:
 private:
     void notifyExit(ProcessHandle handle);
 
-    std::unique_ptr<QLockFile> instanceLock_;
-#ifdef Q_OS_WIN
-    // The instance mutex; it goes with the process, so nothing is left after a crash.
-    std::shared_ptr<void> instanceMutex_;
-#endif
+    // What holds the single-instance lock, as the system keeps it.
+    std::shared_ptr<void> instance_;
     QHash<ProcessHandle, std::shared_ptr<native::ChildProcess>> children_;
     ProcessHandle nextHandle_ = 1;
     QHash<int, std::function<void(ProcessHandle)>> exitHandlers_;
@@ -110,9 +106,12 @@ private:
 
 // Operating-system specific pieces, one implementation file per system.
 namespace native {
-QString instanceLockPath();
-DriveType driveTypeOf(const QString& drive, const QString& fileSystemType, const QString& device);
-bool isRealFileSystem(const QString& fileSystemType);
+// Holds the program's single-instance lock of this user until the result goes; empty when
+// another process holds it.
+std::shared_ptr<void> holdSingleInstance();
+FreeSpace freeSpaceOf(const QString& folder);
+// The drives of the drive list, in their order.
+QList<DriveInfo> driveList();
 void prepareProcess(QProcess& process, const ProcessRequest& request);
 // Calls `visit` with the names of the regular files of a folder (links to files included),
 // hidden and system files left out, in the order the system lists them, until it returns
@@ -126,19 +125,10 @@ std::optional<quint64> fileSizeOf(const QString& path);
 PathFlavour pathFlavour();
 // A readable name of the signal (POSIX) or exception code (Windows) that ended a process.
 QString crashName(int code);
-#ifndef Q_OS_WIN
-// What the file system of a folder has free for the user, asked of the system directly.
-std::optional<quint64> availableBytesOf(const QString& folder);
-#endif
-#ifdef Q_OS_WIN
-// The Win32 forms of the services whose Qt form differs from the system's own.
-FreeSpace diskFreeSpace(const QString& folder);
-QList<DriveInfo> logicalDrives();
+// WAV playback through the system's own sound call, where the system has one (Windows);
+// elsewhere the program plays through Qt Multimedia and this fails.
 bool playSound(const QString& path);
 void stopSound();
-// A named mutex per user session; empty when another process holds it already.
-std::shared_ptr<void> instanceMutex();
-#endif
 }  // namespace native
 
 }  // namespace kw

@@ -9,7 +9,7 @@
 #include "app/MainWindowLogic.h"
 #include "app/WindowLayout.h"
 #include "app/widgets/MainWindow.h"
-#include "platform/FontTwipScale.h"
+#include "platform/widgets/FontTwipScale.h"
 
 namespace kw {
 namespace {

@@ -24,7 +24,7 @@
 #include "app/WindowLayout.h"
 #include "app/widgets/MainWindow.h"
 #include "conversion/widgets/ConversionArea.h"
-#include "platform/FontTwipScale.h"
+#include "platform/widgets/FontTwipScale.h"
 
 namespace kw {
 namespace {

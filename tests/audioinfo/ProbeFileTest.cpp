@@ -1,13 +1,10 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <QFile>
 #include <QRandomGenerator>
 
 #include "FifoWatchdog.h"
 #include "TempFolder.h"
+#include "TestSystem.h"
 #include "audioinfo/ProbeDispatch.h"
 #include "audioinfo/ProbeFile.h"
 #include "audioinfo/Probes.h"
@@ -46,13 +43,13 @@ TEST(BufferedFileReader, RefusesAMissingFile) {
     EXPECT_EQ(reader.byteAt(0), -1);
 }
 
-#ifndef Q_OS_WIN  // FIFOs and device files are POSIX ones
 // A name that stands for a FIFO or a device when it is probed is left out at once: the
 // open does not wait for a writer, and nothing that is not a regular file is read.
 TEST(NonRegularFiles, AreNotProbed) {
+    KW_SKIP_ON_WINDOWS("FIFOs and device files are POSIX ones");
     test::TempFolder folder;
     const QString fifo = folder.filePath("fifo");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(test::makeFifo(fifo));
     const std::vector<ProbeFunction> probes = {&ProbeWav, &ProbeTta, &ProbeMpeg,
                                                &ProbeOgg, &ProbeMpc, &ProbeFlac,
                                                &ProbeTak, &ProbeApe, &ProbeWavpack};
@@ -63,8 +60,6 @@ TEST(NonRegularFiles, AreNotProbed) {
     BufferedFileReader reader;
     EXPECT_FALSE(reader.open("/dev/zero"));
 }
-
-#endif
 
 }  // namespace
 }  // namespace kw

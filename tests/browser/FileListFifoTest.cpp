@@ -1,17 +1,13 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QFile>
 
 #include "FakePlatform.h"
 #include "FifoWatchdog.h"
 #include "TempFolder.h"
+#include "TestSystem.h"
 #include "browser/FileList.h"
 
-// FIFOs are POSIX ones.
-#ifndef Q_OS_WIN
 namespace kw {
 namespace {
 
@@ -42,9 +38,8 @@ public:
     bool visitFiles(const QString& folder,
                     const std::function<bool(const QString& name)>& visit) const override {
         const bool listed = FakePlatform::visitFiles(folder, visit);
-        const QByteArray path = QFile::encodeName(folder + swapped_);
-        if (::unlink(path.constData()) != 0 || ::mkfifo(path.constData(), 0600) != 0)
-            ADD_FAILURE() << "no FIFO";
+        const QString path = folder + swapped_;
+        if (!QFile::remove(path) || !test::makeFifo(path)) ADD_FAILURE() << "no FIFO";
         return listed;
     }
 
@@ -53,6 +48,7 @@ private:
 };
 
 TEST(FileListFifo, AFifoSwappedInAfterTheListingIsLeftOutWithoutBlocking) {
+    KW_SKIP_ON_WINDOWS("FIFOs are POSIX ones");
     test::TempFolder folder;
     for (const char* name : {"a.wav", "b.wav", "c.wav"})
         folder.writeFile(name, test::MakeWav(2, 44100, 16, 176400));
@@ -69,4 +65,3 @@ TEST(FileListFifo, AFifoSwappedInAfterTheListingIsLeftOutWithoutBlocking) {
 
 }  // namespace
 }  // namespace kw
-#endif

@@ -13,7 +13,7 @@
 #include "browser/FileList.h"
 #include "browser/widgets/FileListView.h"
 #include "browser/widgets/FillProgressBar.h"
-#include "platform/FontTwipScale.h"
+#include "platform/widgets/FontTwipScale.h"
 
 namespace kw {
 namespace {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -8,6 +7,7 @@
 #include "FakePlatform.h"
 #include "FolderTreeTestHost.h"
 #include "TempFolder.h"
+#include "TestSystem.h"
 #include "browser/FolderTree.h"
 
 namespace kw {
@@ -380,11 +380,8 @@ TEST_F(WindowsTree, TheStoredFolderSelectsItsDriveOrFallsBackToTheProgramDrive) 
 // The tree relies on this: an unreadable folder shows as empty instead of "not found",
 // which would rebuild the tree on every expansion of its parent.
 TEST(FolderTreeRealFolders, AnUnreadableFolderListsAsEmpty) {
-#ifdef Q_OS_WIN
-    GTEST_SKIP() << "POSIX folder permissions";
-#else
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
-#endif
+    KW_SKIP_ON_WINDOWS("POSIX folder permissions");
+    if (test::runsAsRoot()) GTEST_SKIP() << "permissions do not apply to root";
     test::TempFolder temp;
     ASSERT_TRUE(QDir(temp.path()).mkpath("Locked/Inside"));
     const QString locked = temp.path() + "Locked";

@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "browser/widgets/InfoFrame.h"
-#include "platform/FontTwipScale.h"
+#include "platform/widgets/FontTwipScale.h"
 
 namespace kw {
 namespace {

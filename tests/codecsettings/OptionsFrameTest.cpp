@@ -11,7 +11,7 @@
 
 #include "PanelsFixture.h"
 #include "codecsettings/widgets/OptionsFrame.h"
-#include "platform/FontTwipScale.h"
+#include "platform/widgets/FontTwipScale.h"
 
 namespace kw {
 namespace {

@@ -12,7 +12,7 @@
 #include "RunnerFixture.h"
 #include "conversion/ConversionLayout.h"
 #include "conversion/widgets/ConversionArea.h"
-#include "platform/FontTwipScale.h"
+#include "platform/widgets/FontTwipScale.h"
 
 namespace kw::test {
 namespace {

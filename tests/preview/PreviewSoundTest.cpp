@@ -9,10 +9,8 @@
 #include <QThread>
 #include <QtEndian>
 #include <cmath>
-#include <csignal>
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
+
+#include "TestSystem.h"
 
 namespace kw {
 namespace {
@@ -112,11 +110,9 @@ protected:
     void TearDown() override {
         // What the servers started (the accessibility bus the launcher or the session bus
         // starts outlives them) is in their process groups.
-#ifdef Q_OS_UNIX
         for (QProcess* p : {&pulse, &a11yBus, &bus, &xvfb}) {
-            if (p->state() != QProcess::NotRunning) ::kill(-p->processId(), SIGKILL);
+            if (p->state() != QProcess::NotRunning) test::killProcessGroup(*p);
         }
-#endif
         for (QProcess* p : {&programProcess, &pulse, &a11yBus, &bus, &xvfb}) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
@@ -142,9 +138,7 @@ protected:
 
     // Each server leads a process group of its own, which the tear-down ends whole.
     void startBackground(QProcess& process, const QString& path, const QStringList& arguments) {
-#ifdef Q_OS_UNIX
-        process.setChildProcessModifier([] { ::setpgid(0, 0); });
-#endif
+        test::leadOwnProcessGroup(process);
         process.setProcessEnvironment(environment());
         process.setStandardErrorFile(QProcess::nullDevice());
         process.start(path, arguments);

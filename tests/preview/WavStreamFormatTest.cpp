@@ -3,7 +3,7 @@
 #include <QBuffer>
 
 #include "TempFolder.h"
-#include "platform/WavOutput.h"
+#include "platform/widgets/WavOutput.h"
 
 namespace kw {
 namespace {

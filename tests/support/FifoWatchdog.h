@@ -1,18 +1,15 @@
 #pragma once
 
-// FIFOs are POSIX ones: nothing here on Windows.
-#ifndef _WIN32
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <QFile>
 #include <QString>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include "TestSystem.h"
 
 namespace kw::test {
 
@@ -26,9 +23,7 @@ inline void WithoutBlockingOn(const QString& fifo, const std::function<void()>& 
     std::thread watchdog([&] {
         std::unique_lock lock(mutex);
         if (finished.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) return;
-        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-        released = writer >= 0;
-        if (writer >= 0) ::close(writer);
+        released = releaseFifoReader(fifo);
     });
     work();
     {
@@ -41,5 +36,3 @@ inline void WithoutBlockingOn(const QString& fifo, const std::function<void()>& 
 }
 
 }  // namespace kw::test
-
-#endif  // _WIN32

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -15,11 +18,6 @@
 
 #include "browser/FileList.h"
 #include "texts/UiTexts.h"
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace kw::bench {
 
@@ -90,7 +88,6 @@ inline QString benchBase() {
 
 // Drops the page cache of every file of a folder, so the next read comes from the disk.
 inline void dropCache(const QString& folder) {
-#ifndef _WIN32
     const QStringList names = QDir(folder).entryList(QDir::Files);
     for (const QString& name : names) {
         const int fd = ::open(QFile::encodeName(folder + name).constData(), O_RDONLY);
@@ -99,9 +96,6 @@ inline void dropCache(const QString& folder) {
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
         ::close(fd);
     }
-#else
-    (void)folder;
-#endif
 }
 
 // The window's side of a fill, silent.

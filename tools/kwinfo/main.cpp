@@ -12,15 +12,11 @@
 #include <QDir>
 #include <QStringList>
 #include <cstdio>
-#include <cstring>
 #include <optional>
-#ifdef Q_OS_WIN
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #include "browser/FileList.h"
 #include "formats/CodecKind.h"
+#include "platform/CommandLineTool.h"
 #include "platform/NativeName.h"
 #include "platform/QtPlatform.h"
 #include "texts/UiTexts.h"
@@ -174,18 +170,8 @@ int run(const QStringList& args) {
 }  // namespace kw
 
 int main(int argc, char** argv) {
-#ifdef Q_OS_WIN
-    // The same bytes as on POSIX: UTF-8 lines ended by LF, not text mode's CR LF.
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    // The same bytes on every system: UTF-8 lines ended by LF.
+    kw::useBinaryStandardOutput();
     QCoreApplication app(argc, argv);
-#ifdef Q_OS_WIN
-    // Windows hands the arguments over in UTF-16; argv holds them in the ANSI code page.
-    const QStringList arguments = QCoreApplication::arguments();
-#else
-    // The arguments as bytes: a folder name need not be UTF-8.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << kw::DecodeNativeName(argv[i], std::strlen(argv[i]));
-#endif
-    return kw::run(arguments);
+    return kw::run(kw::toolArguments(argc, argv));
 }

@@ -7,7 +7,7 @@
 
 #include "browser/FolderTree.h"
 #include "browser/widgets/ElidedTextTip.h"
-#include "platform/FontTwipScale.h"
+#include "platform/widgets/FontTwipScale.h"
 
 namespace kw {
 

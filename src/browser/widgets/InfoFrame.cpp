@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 
-#include "platform/FontTwipScale.h"
+#include "platform/widgets/FontTwipScale.h"
 
 namespace kw {
 

@@ -10,7 +10,7 @@
 #include <QSlider>
 #include <QTabBar>
 
-#include "platform/FontTwipScale.h"
+#include "platform/widgets/FontTwipScale.h"
 
 namespace kw {
 

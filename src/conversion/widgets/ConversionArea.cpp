@@ -17,7 +17,7 @@
 #include <numeric>
 
 #include "conversion/ConversionLayout.h"
-#include "platform/FontTwipScale.h"
+#include "platform/widgets/FontTwipScale.h"
 
 namespace kw {
 

@@ -1,11 +1,9 @@
 #include "PlayerButton.h"
 
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
-#ifdef KW_SVG_PICTURES
-#include <QSvgRenderer>
-#endif
+
+#include "icons/Picture.h"
 
 namespace kw {
 
@@ -28,13 +26,7 @@ void PlayerButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF square = QRectF(rect()).adjusted(1, 1, -1, -1);
     const QString& picture = highlighted_ ? highlightedPicture_ : normal_;
-#ifdef KW_SVG_PICTURES
-    QSvgRenderer(picture).render(&painter, square);
-#else
-    // Without Qt Svg the build stored each picture rendered large; it is scaled down here.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(square, QImageReader(picture, "png").read());
-#endif
+    paintPicture(painter, square, picture);
     if (hasFocus()) {
         // A keyboard user sees where the focus is; the pictures alone do not show it.
         QPen pen(palette().color(QPalette::Highlight), 1.5);

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "PlayerButton.h"
-#include "platform/FontTwipScale.h"
 #include "platform/Twips.h"
+#include "platform/widgets/FontTwipScale.h"
 #include "preview/PreviewPlayer.h"
 
 // The pictures live in this static library; the linker keeps them only when asked for.

@@ -1,18 +1,21 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/QtPlatform.h"
-#ifndef Q_OS_WIN
-#include "platform/WavOutput.h"
-#endif
 
 class QWidget;
 
 namespace kw {
 
 // The real platform with the window-system services: message boxes, the busy pointer,
-// the beep, the help viewer and WAV playback.
+// the beep, the help viewer and WAV playback. What differs between systems is in
+// DesktopPlatformPosix.cpp or DesktopPlatformWindows.cpp.
 class DesktopPlatform : public QtPlatform {
 public:
+    DesktopPlatform();
+    ~DesktopPlatform() override;
+
     void setDialogParent(QWidget* parent) { dialogParent_ = parent; }
 
     bool openDocument(const QString& path) override;
@@ -21,17 +24,16 @@ public:
     MessageAnswer showMessage(const QString& text, const QString& caption, MessageIcon icon,
                               MessageButtons buttons) override;
     void setBusyPointer(bool busy) override;
-#ifndef Q_OS_WIN  // Windows plays through the system's own sound call (QtPlatform)
-    bool playWav(const QString& path) override { return wav_.play(path); }
-    void stopWav() override { wav_.stop(); }
-#endif
+    bool playWav(const QString& path) override;
+    void stopWav() override;
 
 private:
+    // The system's WAV output, where the program brings its own.
+    struct Sound;
+
     QWidget* dialogParent_ = nullptr;
     int busyDepth_ = 0;
-#ifndef Q_OS_WIN
-    WavOutput wav_;
-#endif
+    std::unique_ptr<Sound> sound_;
 };
 
 }  // namespace kw

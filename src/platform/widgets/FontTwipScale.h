@@ -8,7 +8,7 @@
 namespace kw {
 
 // The twip scale of a widget's font on the widget's screen (its logical dots per inch).
-// For the window's views only: it needs QtGui.
+// For the window's views only: it needs QtWidgets.
 inline TwipScale ScaleOf(const QWidget* widget) {
     static const QString letters =
         QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+
+class QProcess;
+class QString;
+
+namespace kw::test {
+
+// The system the tests run on. What the tests need of it that differs between systems is in
+// TestSystemPosix.cpp or TestSystemWindows.cpp.
+#ifdef Q_OS_WIN
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
+
+// Whether file permissions leave this process out (root on POSIX systems).
+bool runsAsRoot();
+// Makes a FIFO at `path`; false where the system has none (Windows).
+bool makeFifo(const QString& path);
+// Opens the FIFO at `path` for writing without blocking and closes it again, which releases
+// a reader blocked in opening it; whether there was such a reader.
+bool releaseFifoReader(const QString& path);
+// Makes `process`, when it starts, the leader of a process group of its own, so that
+// killProcessGroup also ends what it starts. Nothing where the system has no such groups.
+void leadOwnProcessGroup(QProcess& process);
+void killProcessGroup(const QProcess& process);
+
+}  // namespace kw::test
+
+// Skips the rest of a test on Windows, for cases that hold for POSIX systems only. Written
+// as gtest writes its own, so that an `else` after it cannot pair with its `if`.
+#define KW_SKIP_ON_WINDOWS(reason) \
+    if (!::kw::test::kWindows) {   \
+    } else                         \
+        GTEST_SKIP() << reason

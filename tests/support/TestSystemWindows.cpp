@@ -1,0 +1,19 @@
+#include <QProcess>
+#include <QString>
+
+#include "TestSystem.h"
+
+namespace kw::test {
+
+// Windows has no user whom file permissions leave out.
+bool runsAsRoot() { return false; }
+
+bool makeFifo(const QString&) { return false; }
+
+bool releaseFifoReader(const QString&) { return false; }
+
+void leadOwnProcessGroup(QProcess&) {}
+
+void killProcessGroup(const QProcess&) {}
+
+}  // namespace kw::test
