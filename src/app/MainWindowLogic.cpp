@@ -33,11 +33,11 @@ MainWindowLogic::MainWindowLogic(Platform& platform, ProgramPaths paths, QObject
       runner_(platform, *this),
       previewList_(
           fileList_, [this](TitleMode mode) { UpdateWindowTitle(mode); },
-          [this](const QString& message) { Fatal(message); }),
+          [this](const QString& message) { fatal(message); }),
       preview_(platform, previewList_, paths_.ToolFolder, ToolNamesCarryExe(platform)),
       terminate_([] { std::exit(1); }) {}
 
-void MainWindowLogic::Start() {
+void MainWindowLogic::start() {
     // A failure that reaches the start-up itself ends the program at once: no message, and
     // the settings file stays as it was.
     try {
@@ -47,17 +47,17 @@ void MainWindowLogic::Start() {
         if (IsSettingsFileValid(platform_, settingsPath())) {
             LoadSettings(record_, settingsPath(), options_, *this);
         } else {
-            startFolder_ = ProgramDriveRoot(platform_, paths_);
+            startFolder_ = programDriveRoot(platform_, paths_);
         }
-        FindEncoderGaps();
+        findEncoderGaps();
         if (startRequest_) {
             startFolder_ = startRequest_->folder;
-            folderTree_.SelectDriveOfFolder(startFolder_);
+            folderTree_.selectDriveOfFolder(startFolder_);
         }
-        folderTree_.OpenStartFolder(startFolder_);
-        if (startRequest_ && !startRequest_->fileName.isEmpty()) SelectStartFile();
+        folderTree_.openStartFolder(startFolder_);
+        if (startRequest_ && !startRequest_->fileName.isEmpty()) selectStartFile();
         processorCount_ = ClampProcessorCount(platform_.processorCount());
-        WriteProcessorPanel();
+        writeProcessorPanel();
         // A stored folder that is gone or garbage was not listed: the panel tells the space
         // where the listed folder lies.
         const QString listed = fileList_.ListedFolder();
@@ -70,18 +70,18 @@ void MainWindowLogic::Start() {
 void MainWindowLogic::Form_Load() {
     try {
         UpdateWindowTitle(TitleMode::Plain);
-        options_.FillFixedLists();
+        options_.fillFixedLists();
         toolbar_.setEnabled(3, false);
         toolbar_.pressFilter(ToolbarState::kFirstFilter);
         // The information values start as "0" and the slot pictures grey in their own states.
-        options_.ShowStartPanels();
+        options_.showStartPanels();
     } catch (const std::exception& failure) {
-        Fatal(FailureMessage(FailureNumberOf(failure), FailurePlace::WindowCreation));
+        fatal(FailureMessage(FailureNumberOf(failure), FailurePlace::WindowCreation));
     }
 }
 
 // The file named on the command line: its type's filter is pressed and its row selected.
-void MainWindowLogic::SelectStartFile() {
+void MainWindowLogic::selectStartFile() {
     const int filter = startRequest_->filterButton;
     if (filter == 0) return;
     if (toolbar_.pressedFilter() != filter) tbMain_ButtonClick(filter);
@@ -102,7 +102,7 @@ void MainWindowLogic::setWindowPlacement(const WindowPlacement& pixels) {
     if (frame_.place) frame_.place(pixels);
 }
 
-void MainWindowLogic::WriteProcessorPanel() {
+void MainWindowLogic::writeProcessorPanel() {
     statusBar_.setPanel(
         1, texts_.TxtPanelCpu + QString::number(processorCount_) + QStringLiteral("  "));
 }
@@ -110,22 +110,22 @@ void MainWindowLogic::WriteProcessorPanel() {
 void MainWindowLogic::tbMain_ButtonClick(int index) {
     BusyPointer busy(platform_);
     try {
-        ToolbarAction(index);
+        toolbarAction(index);
     } catch (const std::exception&) {
         // The click ends silently; what it changed so far stays.
     }
 }
 
-void MainWindowLogic::FindEncoderGaps() {
+void MainWindowLogic::findEncoderGaps() {
     const bool windowsNames = ToolNamesCarryExe(platform_);
     for (int button : {1, 2}) {
         encoderGaps_[button - 1] =
             EncoderGaps(platform_, paths_.ToolFolder, toolbar_.button(button).menu, windowsNames);
     }
-    WriteEncoderGapTips(language());
+    writeEncoderGapTips(language());
 }
 
-void MainWindowLogic::WriteEncoderGapTips(UiLanguage language) {
+void MainWindowLogic::writeEncoderGapTips(UiLanguage language) {
     for (int button : {1, 2}) {
         QMap<QString, QString> tips;
         const QMap<QString, EncoderGap>& gaps = encoderGaps_[button - 1];
@@ -135,18 +135,18 @@ void MainWindowLogic::WriteEncoderGapTips(UiLanguage language) {
     }
 }
 
-void MainWindowLogic::ToolbarAction(int index) {
+void MainWindowLogic::toolbarAction(int index) {
     // A target whose encoder cannot run here would start a batch that can only fail.
     if ((index == 1 || index == 2) &&
         toolbar_.button(index).unavailable.contains(toolbar_.button(index).caption))
         return;
     if (index >= 1 && index <= 3) {
-        StartConversion(index);
+        startConversion(index);
     } else if (index == ToolbarState::kAllFiles) {
         UpdateSelectionStats();
     } else if (index >= ToolbarState::kFirstFilter && index <= ToolbarState::kLastFilter) {
         toolbar_.pressFilter(index);
-        fileList_.setTypeFilter(ToolbarState::FilterOfButton(index));
+        fileList_.setTypeFilter(ToolbarState::filterOfButton(index));
         fileList_.FillFileList();
     } else if (index == ToolbarState::kHelp) {
         platform_.openDocumentOr(paths_.HelpFile, [self = QPointer<MainWindowLogic>(this)] {
@@ -161,7 +161,7 @@ void MainWindowLogic::tbMain_ButtonMenuClick(int index, const QString& entry) {
         const CodecKindInfo* target = CodecKindNamed(entry);
         if (!target || target->button != static_cast<EncoderButton>(index)) return;
         toolbar_.chooseTarget(index, target->kind);
-        options_.CaptionAndSelectTab(index, target->name);
+        options_.captionAndSelectTab(index, target->name);
     } catch (const std::exception&) {
     }
 }
@@ -181,12 +181,12 @@ void MainWindowLogic::UpdateSelectionStats() {
 }
 
 void MainWindowLogic::stbMain_PanelClick(int index) {
-    if (index != StatusBarState::kLanguagePanel || ConversionAreaVisible()) return;
+    if (index != StatusBarState::kLanguagePanel || conversionAreaVisible()) return;
     ApplyUiTexts(nextLanguage(language_));
 }
 
 bool MainWindowLogic::Form_QueryClose() {
-    if (ConversionAreaVisible()) return false;
+    if (conversionAreaVisible()) return false;
     try {
         StopPreview();
         // An installed program's settings folder appears with its first save.
@@ -198,14 +198,14 @@ bool MainWindowLogic::Form_QueryClose() {
     return true;
 }
 
-bool MainWindowLogic::ConversionAreaVisible() const { return runner_.display().frEncode0Visible; }
+bool MainWindowLogic::conversionAreaVisible() const { return runner_.display().frEncode0Visible; }
 
-void MainWindowLogic::StartConversion(int button) {
+void MainWindowLogic::startConversion(int button) {
     const bool windowsNames = ToolNamesCarryExe(platform_);
     const std::optional<CodecKind> target = toolbar_.button(button).target;
     const std::optional<CoderSetup> setup =
         button == 3
-            ? DecodeSetup(ToolbarState::FilterOfButton(toolbar_.pressedFilter()), windowsNames)
+            ? DecodeSetup(ToolbarState::filterOfButton(toolbar_.pressedFilter()), windowsNames)
             : (target ? EncodeSetup(*target, EncoderOptionsOf(options_), windowsNames)
                       : std::nullopt);
     if (!setup) return;
@@ -215,33 +215,33 @@ void MainWindowLogic::StartConversion(int button) {
 
 void MainWindowLogic::ApplyUiTexts(UiLanguage language) {
     try {
-        WriteUiTexts(language);
+        writeUiTexts(language);
     } catch (const std::exception&) {
         // Ends silently; the rows written so far keep their new texts.
     }
     Q_EMIT textsChanged();
 }
 
-void MainWindowLogic::WriteUiTexts(UiLanguage language) {
+void MainWindowLogic::writeUiTexts(UiLanguage language) {
     const StatusPanelTexts values = TakePanelValues(statusBar_.firstSix(), texts_);
-    WriteControlTexts(language);
+    writeControlTexts(language);
     texts_ = TextEntries::of(language);
     // The language changes with its panel: a write ending before here keeps the old one.
     statusBar_.setPanel(7, UiText(language, UiRow::stbMainPanel7));
     language_ = language;
     statusBar_.setFirstSix(RebuildPanels(values, texts_));
     statusBar_.setPanel(8, UiText(language, UiRow::stbMainPanel8));
-    WriteEncoderGapTips(language);
+    writeEncoderGapTips(language);
     writeRows(language, UiRow::lblInfo0, UiRow::lblInfo8,
-              [this](UiRow row, const QString& text) { stats_.WriteUiText(row, text); });
+              [this](UiRow row, const QString& text) { stats_.writeUiText(row, text); });
 }
 
 // Rows 1 to 47, in row order, each to the control that owns it.
-void MainWindowLogic::WriteControlTexts(UiLanguage language) {
+void MainWindowLogic::writeControlTexts(UiLanguage language) {
     stopCaption_ = UiText(language, UiRow::cmbEncode0);
     closeCaption_ = UiText(language, UiRow::cmbEncode1);
     const auto toOptions = [this](UiRow row, const QString& text) {
-        options_.WriteUiText(row, text);
+        options_.writeUiText(row, text);
     };
     writeRows(language, UiRow::cmbMode0, UiRow::frOptions, toOptions);
     runner_.model().setHeaderTexts(
@@ -272,17 +272,17 @@ void MainWindowLogic::UpdateWindowTitle(TitleMode mode) {
     Q_EMIT titleChanged();
 }
 
-void MainWindowLogic::EndWithFailure(const std::exception& failure, const char* place) {
-    Fatal(FailureMessage(FailureNumberOf(failure), place));
+void MainWindowLogic::endWithFailure(const std::exception& failure, const char* place) {
+    fatal(FailureMessage(FailureNumberOf(failure), place));
 }
 
-void MainWindowLogic::Fatal(const QString& message) {
+void MainWindowLogic::fatal(const QString& message) {
     platform_.showMessage(message, QString::fromLatin1(kProgramName), MessageIcon::Error,
                           MessageButtons::Ok);
     terminate_();
 }
 
-void MainWindowLogic::WriteTotalPanels(const QString& panel3, const QString& panel4,
+void MainWindowLogic::writeTotalPanels(const QString& panel3, const QString& panel4,
                                        const QString& panel5, const QString& panel6) {
     statusBar_.setPanel(3, panel3);
     statusBar_.setPanel(4, panel4);

@@ -66,10 +66,10 @@ public:
     void setTerminate(std::function<void()> terminate) { terminate_ = std::move(terminate); }
 
     // The start-up from window creation to the moment the window may be shown.
-    void Start();
+    void start();
     // The "Код ошибки: " message for a failure at one of the places that cannot go on, then
     // the end of the program without saving.
-    void EndWithFailure(const std::exception& failure, const char* place);
+    void endWithFailure(const std::exception& failure, const char* place);
     // A folder (or a file to select) from the command line, opened instead of the stored one.
     void setStartRequest(std::optional<StartRequest> request) {
         startRequest_ = std::move(request);
@@ -98,33 +98,34 @@ Q_SIGNALS:
     void textsChanged();
 
 private:
-    void ToolbarAction(int index);
-    void FindEncoderGaps();
-    void WriteEncoderGapTips(UiLanguage language);
-    void WriteUiTexts(UiLanguage language);
-    void WriteControlTexts(UiLanguage language);
-    void WriteProcessorPanel();
-    bool ConversionAreaVisible() const;
+    void toolbarAction(int index);
+    void findEncoderGaps();
+    void writeEncoderGapTips(UiLanguage language);
+    void writeUiTexts(UiLanguage language);
+    void writeControlTexts(UiLanguage language);
+    void writeProcessorPanel();
+    bool conversionAreaVisible() const;
 
     // FileListHost
-    void WriteTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,
+    void writeTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,
                           const QString& panel6) override;
 
     // FolderTreeHost
     void FillFileList() override { fileList_.FillFileList(); }
     QString ListedFolder() const override { return fileList_.ListedFolder(); }
-    QString BrowseFolder() const override { return fileList_.browseFolder(); }
-    void SetBrowseFolder(const QString& folder) override { fileList_.setBrowseFolder(folder); }
-    bool FolderHoldsAudio(const QString& folder) override {
-        return fileList_.FolderHoldsAudio(folder);
+    // FolderTreeHost and SettingsHost
+    QString BrowseFolder() const override { return fileList_.BrowseFolder(); }
+    void setBrowseFolder(const QString& folder) override { fileList_.setBrowseFolder(folder); }
+    bool holdsAudio(const QString& folder) override {
+        return fileList_.holdsAudio(folder);
     }
-    void Fatal(const QString& message) override;
+    void fatal(const QString& message) override;
 
     // SettingsHost
     void setWindowPlacement(const WindowPlacement& pixels) override;
     void applyLanguage(UiLanguage language) override { ApplyUiTexts(language); }
     bool selectDrive(const QString& drive) override {
-        return folderTree_.SelectDriveOfFolder(drive);
+        return folderTree_.selectDriveOfFolder(drive);
     }
     void setStartFolder(const QString& folder) override { startFolder_ = folder; }
     QString programFolder() const override { return paths_.ProgramFolder; }
@@ -133,16 +134,15 @@ private:
     WindowPlacement windowTwips() const override {
         return frame_.twips ? frame_.twips() : WindowPlacement{};
     }
-    QString browseFolder() const override { return fileList_.browseFolder(); }
 
     QString settingsPath() const;
-    void SelectStartFile();
+    void selectStartFile();
 
     // Toolbar buttons 1 to 3: the setup of the button, then the batch.
-    void StartConversion(int button);
+    void startConversion(int button);
 
     void StopPreview() override { preview_.StopPreview(); }
-    void SetPlayIndex(int index) override { preview_.SetPlayIndex(index); }
+    void setPlayIndex(int index) override { preview_.setPlayIndex(index); }
 
     Platform& platform_;
     ProgramPaths paths_;

@@ -15,18 +15,18 @@ public:
                 std::function<void(const QString&)> fatal)
         : list_(list), title_(std::move(title)), fatal_(std::move(fatal)) {}
 
-    int RowCount() const override { return list_.model().count(); }
-    QString RowFileName(int row) const override { return list_.model().fileName(row - 1); }
-    QString RowDuration(int row) const override { return list_.model().cellText(row - 1, 2); }
-    int FirstSelectedRow() const override { return list_.model().selectedRow() + 1; }
-    void SelectRow(int row) override { list_.model().setSelectedRow(row - 1); }
-    void SetRowBold(int row, bool bold) override { list_.model().setBold(row - 1, bold); }
-    void ScrollToRow(int row) override { list_.model().scrollToRow(row - 1); }
-    void SetSortedMode(bool on) override { list_.model().setSortedMode(on); }
-    TypeFilter CurrentTypeFilter() const override { return list_.typeFilter(); }
+    int rowCount() const override { return list_.model().count(); }
+    QString rowFileName(int row) const override { return list_.model().fileName(row - 1); }
+    QString rowDuration(int row) const override { return list_.model().cellText(row - 1, 2); }
+    int firstSelectedRow() const override { return list_.model().selectedRow() + 1; }
+    void selectRow(int row) override { list_.model().setSelectedRow(row - 1); }
+    void setRowBold(int row, bool bold) override { list_.model().setBold(row - 1, bold); }
+    void scrollToRow(int row) override { list_.model().scrollToRow(row - 1); }
+    void setSortedMode(bool on) override { list_.model().setSortedMode(on); }
+    TypeFilter currentTypeFilter() const override { return list_.typeFilter(); }
     QString ListedFolder() const override { return list_.ListedFolder(); }
     void UpdateWindowTitle(TitleMode mode) override { title_(mode); }
-    void Fatal(const QString& message) override { fatal_(message); }
+    void fatal(const QString& message) override { fatal_(message); }
 
 private:
     FileList& list_;

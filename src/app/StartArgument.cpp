@@ -10,7 +10,7 @@ namespace kw {
 
 int FilterButtonOfFile(const QString& fileName) {
     const CodecKindInfo* info = CodecKindOfFile(fileName);
-    return info ? ToolbarState::ButtonOfFilter(info->filter) : 0;
+    return info ? ToolbarState::buttonOfFilter(info->filter) : 0;
 }
 
 std::optional<StartRequest> StartRequestOf(const QStringList& arguments, const PathStyle& style) {

@@ -33,7 +33,7 @@ bool PassStartupChecks(Platform& platform, const ProgramPaths& paths) {
 
 int ClampProcessorCount(int reported) { return std::clamp(reported, 1, 8); }
 
-QString ProgramDriveRoot(const Platform& platform, const ProgramPaths& paths) {
+QString programDriveRoot(const Platform& platform, const ProgramPaths& paths) {
     const PathStyle style = platform.pathStyle();
     if (style.flavour() == PathFlavour::Windows) return paths.ProgramFolder.left(3).trimmed();
     return style.rootOfPath(paths.ProgramFolder);

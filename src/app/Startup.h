@@ -26,6 +26,6 @@ bool PassStartupChecks(Platform& platform, const ProgramPaths& paths);
 int ClampProcessorCount(int reported);
 
 // The root of the program's drive, the start folder when no settings file is used.
-QString ProgramDriveRoot(const Platform& platform, const ProgramPaths& paths);
+QString programDriveRoot(const Platform& platform, const ProgramPaths& paths);
 
 }  // namespace kw

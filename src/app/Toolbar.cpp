@@ -76,12 +76,12 @@ int ToolbarState::pressedFilter() const {
     return 0;
 }
 
-TypeFilter ToolbarState::FilterOfButton(int index) {
+TypeFilter ToolbarState::filterOfButton(int index) {
     if (index < kFirstFilter || index > kLastFilter) return TypeFilter::Wav;
     return static_cast<TypeFilter>(index - kFirstFilter);
 }
 
-int ToolbarState::ButtonOfFilter(TypeFilter filter) {
+int ToolbarState::buttonOfFilter(TypeFilter filter) {
     return kFirstFilter + static_cast<int>(filter);
 }
 

@@ -58,8 +58,8 @@ public:
     bool allFilesPressed() const { return button(kAllFiles).pressed; }
 
     // The filter of buttons 7..11 in TypeFilter order; Wav for any other index.
-    static TypeFilter FilterOfButton(int index);
-    static int ButtonOfFilter(TypeFilter filter);
+    static TypeFilter filterOfButton(int index);
+    static int buttonOfFilter(TypeFilter filter);
 
 Q_SIGNALS:
     void changed();

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     kw::DesktopNotices notices(QDBusConnection::sessionBus());
     notices.watch(logic, [&window] { return window.isActiveWindow(); });
 #endif
-    logic.Start();
+    logic.start();
     window.show();
     return QApplication::exec();
 }

@@ -11,7 +11,7 @@ DriveList::DriveList(Platform& platform, QObject* parent)
     if (current_ < 0 && !drives_.isEmpty()) current_ = 0;
 }
 
-void DriveList::Refresh() {
+void DriveList::refresh() {
     const QString keep = drive();
     const DriveInfo kept = current_ >= 0 ? drives_[current_] : DriveInfo{};
     beginResetModel();
@@ -37,7 +37,7 @@ bool DriveList::setDrive(const QString& drive) {
 void DriveList::setCurrentIndex(int index) {
     if (index < 0 || index >= drives_.size() || index == current_) return;
     current_ = index;
-    emit Change();
+    emit changed();
 }
 
 int DriveList::find(const QString& drive) const {

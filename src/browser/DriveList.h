@@ -8,7 +8,7 @@
 namespace kw {
 
 // drvMain: the drives the platform reports ("C:", or mount points on POSIX) and the current
-// one. Every change of the current drive, by the user or by code, emits Change before the
+// one. Every change of the current drive, by the user or by code, emits changed() before the
 // call that made it returns; the folder tree's change handling hangs on it.
 class DriveList : public QAbstractListModel {
     Q_OBJECT
@@ -17,7 +17,7 @@ public:
 
     // Reads the drives again; the current drive stays current, and stays listed even when
     // the platform no longer reports it.
-    void Refresh();
+    void refresh();
 
     const QList<DriveInfo>& drives() const { return drives_; }
     int currentIndex() const { return current_; }
@@ -33,7 +33,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 signals:
-    void Change();
+    void changed();
 
 private:
     int find(const QString& drive) const;

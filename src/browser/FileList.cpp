@@ -55,11 +55,11 @@ void FileList::FillFileList() {
         return;
     }
     const TotalPanelTexts panels = MakeTotalPanels(*totals, host_.texts());
-    host_.WriteTotalPanels(panels.panel3, panels.panel4, panels.panel5, panels.panel6);
+    host_.writeTotalPanels(panels.panel3, panels.panel4, panels.panel5, panels.panel6);
     host_.UpdateSelectionStats();
     setProgressVisible(false);
     host_.UpdateFreeSpacePanel(listedFolder_);
-    host_.SetPlayIndex(1);
+    host_.setPlayIndex(1);
 }
 
 // Every mask of the filter is listed before the first file is probed, so the bar's range is
@@ -156,7 +156,7 @@ int FileList::FolderHasAudio(const QString& folder) const {
     return kw::FolderHasAudio(platform_, folder);
 }
 
-bool FileList::FolderHoldsAudio(const QString& folder) const {
+bool FileList::holdsAudio(const QString& folder) const {
     return kw::FolderHoldsAudio(platform_, folder);
 }
 

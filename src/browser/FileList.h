@@ -27,9 +27,9 @@ public:
     virtual void StopPreview() = 0;
     virtual void UpdateSelectionStats() = 0;
     virtual void UpdateFreeSpacePanel(const QString& folder) = 0;
-    virtual void SetPlayIndex(int index) = 0;
+    virtual void setPlayIndex(int index) = 0;
     // Status panels 3 to 6.
-    virtual void WriteTotalPanels(const QString& panel3, const QString& panel4,
+    virtual void writeTotalPanels(const QString& panel3, const QString& panel4,
                                   const QString& panel5, const QString& panel6) = 0;
     // The text entries of the current language.
     virtual const TextEntries& texts() const = 0;
@@ -65,7 +65,7 @@ public:
 
     // The folder the next fill lists; set by the folder tree.
     void setBrowseFolder(const QString& folder) { browseFolder_ = folder; }
-    const QString& browseFolder() const { return browseFolder_; }
+    const QString& BrowseFolder() const { return browseFolder_; }
     // The folder of the list now shown, ending with the path style's separator.
     const QString& ListedFolder() const { return listedFolder_; }
     void setTypeFilter(TypeFilter filter) { typeFilter_ = filter; }
@@ -96,7 +96,7 @@ public:
     // folder. No file is opened; a folder that cannot be listed adds nothing.
     int FolderHasAudio(const QString& folder) const;
     // Whether that count is above 0, found by reading the folder only up to its first match.
-    bool FolderHoldsAudio(const QString& folder) const;
+    bool holdsAudio(const QString& folder) const;
 
 signals:
     void progressChanged();

@@ -17,26 +17,26 @@ FolderTree::FolderTree(Platform& platform, FolderTreeHost& host, QObject* parent
       style_(platform.pathStyle()),
       drvMain_(platform),
       tvMain_() {
-    connect(&drvMain_, &DriveList::Change, this, &FolderTree::drvMain_Change);
+    connect(&drvMain_, &DriveList::changed, this, &FolderTree::drvMain_Change);
 }
 
-QString FolderTree::ProgramDrive() const { return style_.driveOf(platform_.programFolder()); }
-QString FolderTree::ProgramDriveRoot() const { return style_.rootOf(ProgramDrive()); }
-QString FolderTree::DriveListRoot() const { return style_.rootOf(drvMain_.drive()); }
+QString FolderTree::programDrive() const { return style_.driveOf(platform_.programFolder()); }
+QString FolderTree::programDriveRoot() const { return style_.rootOf(programDrive()); }
+QString FolderTree::driveListRoot() const { return style_.rootOf(drvMain_.drive()); }
 
-void FolderTree::OpenStartFolder(const QString& startFolder) {
-    QString root = DriveListRoot();
+void FolderTree::openStartFolder(const QString& startFolder) {
+    QString root = driveListRoot();
     BuildDriveTree(root);
     GoToFolder(startFolder);
 }
 
-bool FolderTree::SelectDriveOfFolder(const QString& folder) {
+bool FolderTree::selectDriveOfFolder(const QString& folder) {
     style_ = platform_.pathStyle();
     const QString stored = folder.trimmed();
     const QString drive =
         style_.flavour() == PathFlavour::Windows ? stored.left(2) : style_.driveOf(stored);
     if (!stored.isEmpty() && drvMain_.setDrive(drive)) return true;
-    drvMain_.setDrive(ProgramDrive());
+    drvMain_.setDrive(programDrive());
     return false;
 }
 
@@ -53,9 +53,9 @@ void FolderTree::BuildDriveTree(QString& rootPath) {
             return;
         }
         if (listing.status != FolderListStatus::Ok) return;
-        tvMain_.ResetToRoot(style_, style_.driveOfRoot(rootPath), drivePicture());
+        tvMain_.resetToRoot(style_, style_.driveOfRoot(rootPath), drivePicture());
         // The root was just listed; its expansion takes that listing instead of a second.
-        expandHandled(tvMain_.Root(), std::move(listing));
+        expandHandled(tvMain_.rootNode(), std::move(listing));
     } catch (const std::exception&) {
         // The nodes added so far stay.
     }
@@ -65,9 +65,9 @@ void FolderTree::driveNotReady(QString& rootPath) {
     platform_.showMessage(host_.texts().TxtDriveNotReady, kCaption, MessageIcon::Information,
                           MessageButtons::Ok);
     const QString failedRoot = rootPath;
-    rootPath = ProgramDriveRoot();
+    rootPath = programDriveRoot();
     const QString before = drvMain_.drive();
-    if (drvMain_.setDrive(ProgramDrive()) && drvMain_.drive() != before) return;
+    if (drvMain_.setDrive(programDrive()) && drvMain_.drive() != before) return;
     // The list already stood on the program's drive, so no change handling rebuilt the
     // tree. When that drive itself failed there is nothing left to fall back to.
     if (failedRoot != rootPath) BuildDriveTree(rootPath);
@@ -76,7 +76,7 @@ void FolderTree::driveNotReady(QString& rootPath) {
 void FolderTree::rebuildForDriveList() {
     const bool wasRebuilding = rebuilding_;
     rebuilding_ = true;
-    QString root = DriveListRoot();
+    QString root = driveListRoot();
     try {
         BuildDriveTree(root);
     } catch (...) {
@@ -109,9 +109,9 @@ FolderTree::Expansion FolderTree::expandHandled(const QPersistentModelIndex& nod
 FolderTree::Expansion FolderTree::expandNode(const QPersistentModelIndex& node,
                                              std::optional<SubfolderListing> listed) {
     if (!node.isValid()) return Expansion::Failed;
-    tvMain_.RemoveChildren(node);
-    tvMain_.SetExpanded(node, true);
-    const QString folder = tvMain_.FolderPath(node);
+    tvMain_.removeChildren(node);
+    tvMain_.setNodeExpanded(node, true);
+    const QString folder = tvMain_.folderPath(node);
     // A failure other than a vanished folder lists the folder once more, then gives up.
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
@@ -129,10 +129,10 @@ FolderTree::Expansion FolderTree::expandNode(const QPersistentModelIndex& node,
                 rebuildForDriveList();
                 return Expansion::Rebuilt;
             }
-            tvMain_.AddFolders(node, std::move(*children));
-            if (tvMain_.IsRoot(node)) {
-                tvMain_.Select(node);
-                host_.SetBrowseFolder(folder);
+            tvMain_.addFolders(node, std::move(*children));
+            if (tvMain_.isRoot(node)) {
+                tvMain_.selectNode(node);
+                host_.setBrowseFolder(folder);
             }
             return Expansion::Done;
         } catch (const std::exception&) {
@@ -149,7 +149,7 @@ std::optional<std::vector<FolderTreeModel::NewFolder>> FolderTree::folderNodes(
         FolderTreeModel::NewFolder node;
         node.name = style_.lastComponent(subfolder);
         const QString fullPath = folder + node.name;
-        const bool audio = host_.FolderHoldsAudio(fullPath);
+        const bool audio = host_.holdsAudio(fullPath);
         node.picture = audio ? TreePicture::AudioFolder : TreePicture::Folder;
         node.selectedPicture =
             audio ? TreePicture::AudioFolderSelected : TreePicture::FolderSelected;
@@ -175,9 +175,9 @@ void FolderTree::drvMain_Change() {
     BusyPointer busy(platform_);
     try {
         style_ = platform_.pathStyle();
-        QString root = DriveListRoot();
+        QString root = driveListRoot();
         BuildDriveTree(root);
-        host_.SetBrowseFolder(root);
+        host_.setBrowseFolder(root);
     } catch (const std::exception&) {
     }
 }
@@ -185,16 +185,16 @@ void FolderTree::drvMain_Change() {
 void FolderTree::tvMain_Expand(const QModelIndex& node) { expandHandled(node); }
 
 void FolderTree::tvMain_Collapse(const QModelIndex& node) {
-    tvMain_.SetExpanded(node, false);
-    if (!node.isValid() || node != tvMain_.Selected()) return;
+    tvMain_.setNodeExpanded(node, false);
+    if (!node.isValid() || node != tvMain_.selectedNode()) return;
     BusyPointer busy(platform_);
     try {
-        const QString folder = tvMain_.FolderPath(node);
+        const QString folder = tvMain_.folderPath(node);
         if (platform_.listSubfolders(folder).status == FolderListStatus::FolderNotFound) {
             rebuildForDriveList();
             return;
         }
-        host_.SetBrowseFolder(folder);
+        host_.setBrowseFolder(folder);
         host_.FillFileList();
     } catch (const std::exception&) {
     }
@@ -204,10 +204,10 @@ void FolderTree::tvMain_NodeClick(const QModelIndex& node) {
     if (!node.isValid()) return;
     BusyPointer busy(platform_);
     try {
-        tvMain_.Select(node);
-        const QString folder = tvMain_.FolderPath(node);
+        tvMain_.selectNode(node);
+        const QString folder = tvMain_.folderPath(node);
         if (folder == host_.ListedFolder()) return;
-        host_.SetBrowseFolder(folder);
+        host_.setBrowseFolder(folder);
         host_.FillFileList();
     } catch (const std::exception&) {
     }
@@ -225,7 +225,7 @@ void FolderTree::GoToFolder(const QString& path) {
         }
         host_.FillFileList();
     } catch (const std::exception& failure) {
-        host_.Fatal(FailureMessage(FailureNumberOf(failure), FailurePlace::GoToFolder));
+        host_.fatal(FailureMessage(FailureNumberOf(failure), FailurePlace::GoToFolder));
     }
 }
 
@@ -236,33 +236,33 @@ bool FolderTree::walk(const QString& path) {
     style_ = platform_.pathStyle();
     if (style_.isDriveRoot(path)) return true;
     const std::optional<PathStyle::DriveSplit> split = style_.splitDrive(path);
-    if (!split || !tvMain_.Root().isValid()) return true;
+    if (!split || !tvMain_.rootNode().isValid()) return true;
     const QChar separator = style_.separator();
-    QPersistentModelIndex current = tvMain_.Root();
+    QPersistentModelIndex current = tvMain_.rootNode();
     QString expectedParent = split->drive;
     qsizetype start = split->namesStart;
     for (qsizetype cut = path.indexOf(separator, start); cut >= 0;
          cut = path.indexOf(separator, start)) {
         const QString component = path.mid(start, cut - start);
         start = cut + 1;
-        if (tvMain_.FullPath(current) != expectedParent) continue;
-        const QPersistentModelIndex found = tvMain_.FolderChild(current, component);
+        if (tvMain_.fullPath(current) != expectedParent) continue;
+        const QPersistentModelIndex found = tvMain_.folderChild(current, component);
         if (!found.isValid()) continue;
         if (!openFound(found)) return false;
         current = found;
         expectedParent = path.left(cut);
     }
-    if (start >= path.size() || tvMain_.FullPath(current) != expectedParent) return true;
-    const QPersistentModelIndex found = tvMain_.FolderChild(current, path.mid(start));
-    if (found.isValid() && tvMain_.FullPath(found) == path) return openFound(found);
+    if (start >= path.size() || tvMain_.fullPath(current) != expectedParent) return true;
+    const QPersistentModelIndex found = tvMain_.folderChild(current, path.mid(start));
+    if (found.isValid() && tvMain_.fullPath(found) == path) return openFound(found);
     return true;
 }
 
 // False when the folder had vanished and the tree was rebuilt: the walk ends at the root.
 bool FolderTree::openFound(const QPersistentModelIndex& node) {
     if (expandHandled(node) == Expansion::Rebuilt || !node.isValid()) return false;
-    tvMain_.Select(node);
-    host_.SetBrowseFolder(tvMain_.FolderPath(node));
+    tvMain_.selectNode(node);
+    host_.setBrowseFolder(tvMain_.folderPath(node));
     return true;
 }
 

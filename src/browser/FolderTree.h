@@ -28,21 +28,21 @@ public:
     // list is switched to that drive, which rebuilds the tree for it.
     void BuildDriveTree(QString& rootPath);
     // Opens the tree down to the deepest existing folder of a stored path, selects it and
-    // lists it (the root when nothing matches). A failure inside reports through host.Fatal.
+    // lists it (the root when nothing matches). A failure inside reports through host.fatal.
     void GoToFolder(const QString& path);
 
     // Start-up: BuildDriveTree for the drive list's drive, then GoToFolder(startFolder).
-    void OpenStartFolder(const QString& startFolder);
+    void openStartFolder(const QString& startFolder);
     // Loading the settings: selects the drive of the stored folder ("C:" of "C:\Music", the
     // mount point holding it on POSIX); a change runs the drive change handling. False
     // when that drive cannot be selected: the program's drive is selected instead, and the
-    // caller starts at ProgramDriveRoot().
-    bool SelectDriveOfFolder(const QString& folder);
+    // caller starts at programDriveRoot().
+    bool selectDriveOfFolder(const QString& folder);
     // "C:" and "C:\" for a program in C:\Kestrelwave; the mount point on POSIX.
-    QString ProgramDrive() const;
-    QString ProgramDriveRoot() const;
+    QString programDrive() const;
+    QString programDriveRoot() const;
     // The root of the drive list's current drive.
-    QString DriveListRoot() const;
+    QString driveListRoot() const;
 
     // Event handlers.
     void drvMain_Change();

@@ -16,14 +16,14 @@ public:
     virtual void FillFileList() = 0;
     virtual QString ListedFolder() const = 0;
     virtual QString BrowseFolder() const = 0;
-    virtual void SetBrowseFolder(const QString& folder) = 0;
+    virtual void setBrowseFolder(const QString& folder) = 0;
     // Whether any of "*.mpc", "*.mp3", "*.ogg", "*.wav" matches a file of the folder (the
     // FolderHasAudio count is above 0). The tree passes a node's full path, without a final
     // separator ("C:\Music", "/Music").
-    virtual bool FolderHoldsAudio(const QString& folder) = 0;
+    virtual bool holdsAudio(const QString& folder) = 0;
     virtual const TextEntries& texts() const = 0;
     // Shows the failure message (error icon) and ends the program without saving.
-    virtual void Fatal(const QString& message) = 0;
+    virtual void fatal(const QString& message) = 0;
 };
 
 }  // namespace kw

@@ -32,7 +32,7 @@ FolderTreeModel::FolderTreeModel(QObject* parent)
 
 FolderTreeModel::~FolderTreeModel() = default;
 
-void FolderTreeModel::ResetToRoot(const PathStyle& style, const QString& rootText,
+void FolderTreeModel::resetToRoot(const PathStyle& style, const QString& rootText,
                                   int rootPicture) {
     beginResetModel();
     style_ = style;
@@ -43,10 +43,10 @@ void FolderTreeModel::ResetToRoot(const PathStyle& style, const QString& rootTex
     root_->picture = rootPicture;
     root_->addChild(TreeNodeKind::StartPlaceholder, QStringLiteral("Hello"));
     endResetModel();
-    emit SelectedChanged({});
+    emit selectedChanged({});
 }
 
-void FolderTreeModel::RemoveChildren(const QModelIndex& index) {
+void FolderTreeModel::removeChildren(const QModelIndex& index) {
     Node* node = nodeOf(index);
     if (!node || node->children.empty()) return;
     const bool losesSelection = selected_ && selected_ != node && holds(node, selected_);
@@ -54,10 +54,10 @@ void FolderTreeModel::RemoveChildren(const QModelIndex& index) {
     if (losesSelection) selected_ = nullptr;
     node->children.clear();
     endRemoveRows();
-    if (losesSelection) emit SelectedChanged({});
+    if (losesSelection) emit selectedChanged({});
 }
 
-void FolderTreeModel::AddFolders(const QModelIndex& index, std::vector<NewFolder> folders) {
+void FolderTreeModel::addFolders(const QModelIndex& index, std::vector<NewFolder> folders) {
     Node* node = nodeOf(index);
     if (!node || folders.empty()) return;
     const int first = static_cast<int>(node->children.size());
@@ -75,15 +75,15 @@ void FolderTreeModel::AddFolders(const QModelIndex& index, std::vector<NewFolder
     endInsertRows();
 }
 
-void FolderTreeModel::SetExpanded(const QModelIndex& index, bool expanded) {
+void FolderTreeModel::setNodeExpanded(const QModelIndex& index, bool expanded) {
     Node* node = nodeOf(index);
     if (!node || node->expanded == expanded) return;
     node->expanded = expanded;
     emit dataChanged(index, index, {ExpandedRole});
-    emit ExpandedChanged(index, expanded);
+    emit expandedChanged(index, expanded);
 }
 
-void FolderTreeModel::Select(const QModelIndex& index) { setSelected(nodeOf(index)); }
+void FolderTreeModel::selectNode(const QModelIndex& index) { setSelected(nodeOf(index)); }
 
 void FolderTreeModel::setSelected(Node* node) {
     if (node == selected_) return;
@@ -92,28 +92,28 @@ void FolderTreeModel::setSelected(Node* node) {
     // Empty role lists: the decoration follows the selection, so views repaint the row.
     if (previous) emit dataChanged(indexOf(previous), indexOf(previous));
     if (node) emit dataChanged(indexOf(node), indexOf(node));
-    emit SelectedChanged(indexOf(node));
+    emit selectedChanged(indexOf(node));
 }
 
-QModelIndex FolderTreeModel::Root() const { return indexOf(root_.get()); }
-QModelIndex FolderTreeModel::Selected() const { return indexOf(selected_); }
+QModelIndex FolderTreeModel::rootNode() const { return indexOf(root_.get()); }
+QModelIndex FolderTreeModel::selectedNode() const { return indexOf(selected_); }
 
-bool FolderTreeModel::IsRoot(const QModelIndex& index) const {
+bool FolderTreeModel::isRoot(const QModelIndex& index) const {
     const Node* node = nodeOf(index);
     return node && node == root_.get();
 }
 
-TreeNodeKind FolderTreeModel::Kind(const QModelIndex& index) const {
+TreeNodeKind FolderTreeModel::nodeKind(const QModelIndex& index) const {
     const Node* node = nodeOf(index);
     return node ? node->kind : TreeNodeKind::Folder;
 }
 
-QString FolderTreeModel::Text(const QModelIndex& index) const {
+QString FolderTreeModel::nodeText(const QModelIndex& index) const {
     const Node* node = nodeOf(index);
     return node ? node->text : QString();
 }
 
-QString FolderTreeModel::Key(const QModelIndex& index) const {
+QString FolderTreeModel::nodeKey(const QModelIndex& index) const {
     const Node* node = nodeOf(index);
     if (!node) return {};
     switch (node->kind) {
@@ -129,32 +129,32 @@ QString FolderTreeModel::Key(const QModelIndex& index) const {
     return {};
 }
 
-int FolderTreeModel::Picture(const QModelIndex& index) const {
+int FolderTreeModel::nodePicture(const QModelIndex& index) const {
     const Node* node = nodeOf(index);
     return node ? node->picture : TreePicture::None;
 }
 
-int FolderTreeModel::SelectedPicture(const QModelIndex& index) const {
+int FolderTreeModel::selectedPicture(const QModelIndex& index) const {
     const Node* node = nodeOf(index);
     return node ? node->selectedPicture : TreePicture::None;
 }
 
-bool FolderTreeModel::IsExpanded(const QModelIndex& index) const {
+bool FolderTreeModel::isNodeExpanded(const QModelIndex& index) const {
     const Node* node = nodeOf(index);
     return node && node->expanded;
 }
 
-QString FolderTreeModel::FullPath(const QModelIndex& index) const {
+QString FolderTreeModel::fullPath(const QModelIndex& index) const {
     const Node* node = nodeOf(index);
     return node ? fullPathOf(node) : QString();
 }
 
-QString FolderTreeModel::FolderPath(const QModelIndex& index) const {
+QString FolderTreeModel::folderPath(const QModelIndex& index) const {
     const Node* node = nodeOf(index);
     return node ? folderPathOf(node) : QString();
 }
 
-QModelIndex FolderTreeModel::FolderChild(const QModelIndex& index, const QString& text) const {
+QModelIndex FolderTreeModel::folderChild(const QModelIndex& index, const QString& text) const {
     const Node* node = nodeOf(index);
     if (!node) return {};
     for (const auto& child : node->children) {
@@ -163,14 +163,14 @@ QModelIndex FolderTreeModel::FolderChild(const QModelIndex& index, const QString
     return {};
 }
 
-QModelIndex FolderTreeModel::FindKey(const QString& key) const {
+QModelIndex FolderTreeModel::findKey(const QString& key) const {
     if (!root_) return {};
     std::vector<const Node*> pending{root_.get()};
     while (!pending.empty()) {
         const Node* node = pending.back();
         pending.pop_back();
         const QModelIndex index = indexOf(node);
-        if (Key(index) == key) return index;
+        if (nodeKey(index) == key) return index;
         for (const auto& child : node->children) pending.push_back(child.get());
     }
     return {};
@@ -238,7 +238,7 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
         case Qt::ToolTipRole:
             return DisplayName(fullPathOf(node));
         case KeyRole:
-            return Key(index);
+            return nodeKey(index);
         case PictureRole:
             return node->picture;
         case SelectedPictureRole:

@@ -57,32 +57,32 @@ public:
     ~FolderTreeModel() override;
 
     // Removes every node and adds the root with the start placeholder under it.
-    void ResetToRoot(const PathStyle& style, const QString& rootText, int rootPicture);
+    void resetToRoot(const PathStyle& style, const QString& rootText, int rootPicture);
     // Removes all children of a node, each with everything below it.
-    void RemoveChildren(const QModelIndex& node);
+    void removeChildren(const QModelIndex& node);
     // Adds folder nodes under a node that has no children, in one insertion.
-    void AddFolders(const QModelIndex& node, std::vector<NewFolder> folders);
-    void SetExpanded(const QModelIndex& node, bool expanded);
-    void Select(const QModelIndex& node);
+    void addFolders(const QModelIndex& node, std::vector<NewFolder> folders);
+    void setNodeExpanded(const QModelIndex& node, bool expanded);
+    void selectNode(const QModelIndex& node);
 
-    QModelIndex Root() const;
-    QModelIndex Selected() const;
-    bool IsRoot(const QModelIndex& node) const;
-    TreeNodeKind Kind(const QModelIndex& node) const;
-    QString Text(const QModelIndex& node) const;
+    QModelIndex rootNode() const;
+    QModelIndex selectedNode() const;
+    bool isRoot(const QModelIndex& node) const;
+    TreeNodeKind nodeKind(const QModelIndex& node) const;
+    QString nodeText(const QModelIndex& node) const;
     // "root", "tree", the parent's folder path and the position ("C:\Music\12"), or "".
-    QString Key(const QModelIndex& node) const;
-    int Picture(const QModelIndex& node) const;
-    int SelectedPicture(const QModelIndex& node) const;
-    bool IsExpanded(const QModelIndex& node) const;
+    QString nodeKey(const QModelIndex& node) const;
+    int nodePicture(const QModelIndex& node) const;
+    int selectedPicture(const QModelIndex& node) const;
+    bool isNodeExpanded(const QModelIndex& node) const;
     // The texts from the root down, joined by one separator ("C:", "C:\Music", "/Music").
-    QString FullPath(const QModelIndex& node) const;
+    QString fullPath(const QModelIndex& node) const;
     // The full path ending with one separator ("C:\", "C:\Music\", "/").
-    QString FolderPath(const QModelIndex& node) const;
+    QString folderPath(const QModelIndex& node) const;
     // The folder child with exactly this text, or an invalid index.
-    QModelIndex FolderChild(const QModelIndex& node, const QString& text) const;
+    QModelIndex folderChild(const QModelIndex& node, const QString& text) const;
     // Searches the whole tree; meant for tests and diagnostics.
-    QModelIndex FindKey(const QString& key) const;
+    QModelIndex findKey(const QString& key) const;
     const PathStyle& pathStyle() const { return style_; }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -95,8 +95,8 @@ public:
 
 signals:
     // The state a view mirrors; changed only by the logic.
-    void ExpandedChanged(const QModelIndex& node, bool expanded);
-    void SelectedChanged(const QModelIndex& node);
+    void expandedChanged(const QModelIndex& node, bool expanded);
+    void selectedChanged(const QModelIndex& node);
 
 private:
     struct Node;

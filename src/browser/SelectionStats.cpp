@@ -64,20 +64,20 @@ void AddRowToStats(StatsSums& sums, const StatsRow& row) {
 
 SelectionStats::SelectionStats(QObject* parent) : QObject(parent) {
     for (int i = 0; i < kLabelCount; ++i) {
-        if (IsValueLabel(i)) labels_[i] = QStringLiteral("0");
+        if (isValueLabel(i)) labels_[i] = QStringLiteral("0");
     }
 }
 
-bool SelectionStats::IsValueLabel(int index) {
+bool SelectionStats::isValueLabel(int index) {
     return index == 3 || index == 4 || index == 5 || index >= 9;
 }
 
-bool SelectionStats::OwnsUiRow(UiRow row) {
+bool SelectionStats::ownsUiRow(UiRow row) {
     return row >= UiRow::lblInfo0 && row <= UiRow::lblInfo8;
 }
 
-bool SelectionStats::WriteUiText(UiRow row, const QString& text) {
-    if (!OwnsUiRow(row)) return false;
+bool SelectionStats::writeUiText(UiRow row, const QString& text) {
+    if (!ownsUiRow(row)) return false;
     static constexpr int kCaptionLabels[] = {0, 1, 2, 6, 7, 8};
     labels_[kCaptionLabels[static_cast<int>(row) - static_cast<int>(UiRow::lblInfo0)]] = text;
     emit changed();

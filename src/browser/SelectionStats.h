@@ -49,11 +49,11 @@ public:
     explicit SelectionStats(QObject* parent = nullptr);
 
     const QString& lblInfo(int index) const { return labels_.at(index); }
-    static bool IsValueLabel(int index);
+    static bool isValueLabel(int index);
 
     // Rows 50 to 55 of the interface texts; false for any other row.
-    static bool OwnsUiRow(UiRow row);
-    bool WriteUiText(UiRow row, const QString& text);
+    static bool ownsUiRow(UiRow row);
+    bool writeUiText(UiRow row, const QString& text);
 
     // Recomputes the labels from the file list's rows. An empty list leaves every label
     // as it was; a zero bitrate sum ends the forecast at the first panel that needs it,

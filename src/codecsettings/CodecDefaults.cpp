@@ -2,16 +2,6 @@
 
 namespace kw {
 
-namespace {
-
-bool setSlider(OptionPanels& panels, OptSlider slider, int value) {
-    if (!panels.setSliderValue(slider, value)) return false;
-    panels.writeValueLabel(slider);
-    return true;
-}
-
-}  // namespace
-
 bool ApplyCodecDefaults(OptionPanels& panels) {
     using enum OptCombo;
     using enum OptSlider;
@@ -22,14 +12,14 @@ bool ApplyCodecDefaults(OptionPanels& panels) {
     };
     // Each step runs only when the ones before it were applied.
     return panels.setComboIndex(cmbMode, 0) && panels.setComboIndex(cmbPreset, 1) &&
-           setSlider(panels, sliVbr, 3) && setSlider(panels, sliAbr, 192) &&
+           panels.setSliderAndLabel(sliVbr, 3) && panels.setSliderAndLabel(sliAbr, 192) &&
            panels.setComboIndex(cmbCbr, 3) && text(txtCmd, "--preset extreme -q 0") &&
-           panels.setComboIndex(cmbModeOgg, 0) && setSlider(panels, sliPresetOgg, 60) &&
-           setSlider(panels, sliAbrOgg, 192) && text(txtCmdOgg, "--quality 6") &&
+           panels.setComboIndex(cmbModeOgg, 0) && panels.setSliderAndLabel(sliPresetOgg, 60) &&
+           panels.setSliderAndLabel(sliAbrOgg, 192) && text(txtCmdOgg, "--quality 6") &&
            panels.setComboIndex(cmbModeMpc, 0) && panels.setComboIndex(cmbPresetMpc, 1) &&
-           setSlider(panels, sliMpc, 60) && text(txtCmdMpc, "--quality 6") &&
-           setSlider(panels, sliFlacOpt, 5) && panels.setComboIndex(cmbApe, 3) &&
-           panels.setComboIndex(cmbWv, 1) && setSlider(panels, sliTak, 2);
+           panels.setSliderAndLabel(sliMpc, 60) && text(txtCmdMpc, "--quality 6") &&
+           panels.setSliderAndLabel(sliFlacOpt, 5) && panels.setComboIndex(cmbApe, 3) &&
+           panels.setComboIndex(cmbWv, 1) && panels.setSliderAndLabel(sliTak, 2);
 }
 
 void cmdDefault_Click(OptionPanels& panels, Platform& platform, const QString& question) {

@@ -1,5 +1,7 @@
 #include "Forecast.h"
 
+#include "audioinfo/Rounding.h"
+
 #include <cmath>
 
 namespace kw {
@@ -9,7 +11,7 @@ namespace {
 // The forecast of a command line, whatever its text says.
 constexpr qint32 kCommandLineKbps = 224;
 
-qint32 RoundHalfEven(double value) { return static_cast<qint32>(std::nearbyint(value)); }
+qint32 roundedKbps(double value) { return static_cast<qint32>(roundHalfEven(value)); }
 
 std::optional<qint32> EntryKbps(const ComboState& list, std::initializer_list<qint32> kbpsByEntry) {
     if (list.index < 0 || list.index >= static_cast<int>(kbpsByEntry.size())) return std::nullopt;
@@ -72,10 +74,10 @@ Estimate MpcEstimate(const OptionPanels& panels) {
 }  // namespace
 
 std::optional<qint32> OggQualityBitrate(int q) {
-    if (q >= -10 && q < 0) return RoundHalfEven(q * 1.9 + 64);
-    if (q >= 0 && q < 40) return RoundHalfEven(q * 1.6 + 64);
-    if (q >= 40 && q < 80) return RoundHalfEven(q * 3.2);
-    if (q >= 80 && q < 90) return RoundHalfEven(q * 6.4 - 256);
+    if (q >= -10 && q < 0) return roundedKbps(q * 1.9 + 64);
+    if (q >= 0 && q < 40) return roundedKbps(q * 1.6 + 64);
+    if (q >= 40 && q < 80) return roundedKbps(q * 3.2);
+    if (q >= 80 && q < 90) return roundedKbps(q * 6.4 - 256);
     if (q >= 90 && q <= 100) return q * 18 - 1300;
     return std::nullopt;
 }

@@ -196,7 +196,7 @@ OptionPanels::OptionPanels(ToolbarCaption toolbarCaption,
     }
 }
 
-void OptionPanels::FillFixedLists() {
+void OptionPanels::fillFixedLists() {
     for (const QString& entry : kMp3Presets) combos_[at(OptCombo::cmbPreset)].entries.append(entry);
     for (const QString& entry : kMpcPresets)
         combos_[at(OptCombo::cmbPresetMpc)].entries.append(entry);
@@ -204,7 +204,7 @@ void OptionPanels::FillFixedLists() {
     emit changed();
 }
 
-void OptionPanels::ShowStartPanels() {
+void OptionPanels::showStartPanels() {
     mp3Panels_.fill(false, PanelCount(1));
     flacPanels_.fill(false, PanelCount(2));
     mp3Panels_[0] = true;
@@ -246,9 +246,9 @@ bool OptionPanels::writeComboEntry(OptCombo id, int entry, const QString& text) 
     return true;
 }
 
-bool OptionPanels::OwnsUiRow(UiRow row) { return TargetOf(row) != nullptr; }
+bool OptionPanels::ownsUiRow(UiRow row) { return TargetOf(row) != nullptr; }
 
-bool OptionPanels::WriteUiText(UiRow row, const QString& text) {
+bool OptionPanels::writeUiText(UiRow row, const QString& text) {
     const RowTarget* target = TargetOf(row);
     if (!target) return false;
     switch (target->kind) {
@@ -268,7 +268,7 @@ bool OptionPanels::WriteUiText(UiRow row, const QString& text) {
     return true;
 }
 
-bool OptionPanels::CaptionAndSelectTab(int tab, const QString& codecName) {
+bool OptionPanels::captionAndSelectTab(int tab, const QString& codecName) {
     if (tab != 1 && tab != 2) return false;
     tabCaptions_[tab - 1] = codecName;
     return selectTab(tab);
@@ -367,8 +367,8 @@ void OptionPanels::applyVisibilityRule(OptCombo modeList) {
 bool ApplyOptionTexts(OptionPanels& panels, UiLanguage language) {
     for (int row = 1; row <= kUiRowCount; ++row) {
         const auto uiRow = static_cast<UiRow>(row);
-        if (!OptionPanels::OwnsUiRow(uiRow)) continue;
-        if (!panels.WriteUiText(uiRow, UiText(language, uiRow))) return false;
+        if (!OptionPanels::ownsUiRow(uiRow)) continue;
+        if (!panels.writeUiText(uiRow, UiText(language, uiRow))) return false;
     }
     return true;
 }

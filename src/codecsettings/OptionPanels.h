@@ -122,9 +122,9 @@ public:
 
     // --- window creation ------------------------------------------------------------
     // Appends the entries of cmbPreset, cmbPresetMpc and cmbCbr (the lists start empty).
-    void FillFixedLists();
+    void fillFixedLists();
     // Hides every panel, then shows frMp3Opt(0) and frFlacOpt(0).
-    void ShowStartPanels();
+    void showStartPanels();
 
     // --- reading ----------------------------------------------------------------------
     const ComboState& combo(OptCombo id) const { return combos_[at(id)]; }
@@ -146,18 +146,24 @@ public:
     bool setSliderValue(OptSlider id, int value);
     // Writes the slider's value label from its value.
     void writeValueLabel(OptSlider id);
+    // A value chosen in code as a stored or default setting: the value and its label.
+    bool setSliderAndLabel(OptSlider id, int value) {
+        if (!setSliderValue(id, value)) return false;
+        writeValueLabel(id);
+        return true;
+    }
     void setText(OptText id, const QString& text);
     bool writeComboEntry(OptCombo id, int entry, const QString& text);
 
     // Interface texts: the mode and level list entries, the end captions, lblWv, lblApe,
     // lblTta and the captions of frOptions and cmdDefault. False for a row this area does
     // not own or an entry that cannot be written.
-    static bool OwnsUiRow(UiRow row);
-    bool WriteUiText(UiRow row, const QString& text);
+    static bool ownsUiRow(UiRow row);
+    bool writeUiText(UiRow row, const QString& text);
 
     // --- tab strip ------------------------------------------------------------------------
     // Captions tab 1 or 2 with a codec name and selects it (the toolbar's codec menus).
-    bool CaptionAndSelectTab(int tab, const QString& codecName);
+    bool captionAndSelectTab(int tab, const QString& codecName);
     // Selects tab 1 or 2 and runs the panel selection; false for any other index.
     bool selectTab(int tab);
 

@@ -15,11 +15,6 @@ namespace {
 constexpr int kAbrCodeBase = 128;
 constexpr int kAbrLowMin = 8;
 
-bool SetSlider(OptionPanels& panels, OptSlider slider, int value) {
-    if (!panels.setSliderValue(slider, value)) return false;
-    panels.writeValueLabel(slider);
-    return true;
-}
 
 int StoredAbrValue(const SettingsRecord& r) {
     const bool low = r.Mp3AbrCode == 0 && r.Mp3AbrLow >= kAbrLowMin && r.Mp3AbrLow < kAbrCodeBase;
@@ -44,22 +39,22 @@ int ApplyOptionFields(const SettingsRecord& r, OptionPanels& p) {
     const std::function<bool()> steps[] = {
         [&] { return p.setComboIndex(cmbMode, r.Mp3Mode); },
         [&] { return p.setComboIndex(cmbPreset, r.Mp3Preset); },
-        [&] { return SetSlider(p, sliVbr, r.Mp3VbrQuality); },
-        [&] { return SetSlider(p, sliAbr, StoredAbrValue(r)); },
+        [&] { return p.setSliderAndLabel(sliVbr, r.Mp3VbrQuality); },
+        [&] { return p.setSliderAndLabel(sliAbr, StoredAbrValue(r)); },
         [&] { return p.setComboIndex(cmbCbr, r.Mp3CbrIndex); },
         [&] { return text(txtCmd, r.Mp3CommandLine); },
         [&] { return p.setComboIndex(cmbModeOgg, r.OggMode); },
-        [&] { return SetSlider(p, sliPresetOgg, r.OggQualityCode - 10); },
-        [&] { return SetSlider(p, sliAbrOgg, r.OggAbrCode + 128); },
+        [&] { return p.setSliderAndLabel(sliPresetOgg, r.OggQualityCode - 10); },
+        [&] { return p.setSliderAndLabel(sliAbrOgg, r.OggAbrCode + 128); },
         [&] { return text(txtCmdOgg, r.OggCommandLine); },
         [&] { return p.setComboIndex(cmbModeMpc, r.MpcMode); },
         [&] { return p.setComboIndex(cmbPresetMpc, r.MpcPreset); },
-        [&] { return SetSlider(p, sliMpc, r.MpcQuality); },
+        [&] { return p.setSliderAndLabel(sliMpc, r.MpcQuality); },
         [&] { return text(txtCmdMpc, r.MpcCommandLine); },
-        [&] { return SetSlider(p, sliFlacOpt, r.FlacLevel); },
+        [&] { return p.setSliderAndLabel(sliFlacOpt, r.FlacLevel); },
         [&] { return p.setComboIndex(cmbApe, r.ApeLevel); },
         [&] { return p.setComboIndex(cmbWv, r.WavpackLevel); },
-        [&] { return SetSlider(p, sliTak, r.TakLevel); },
+        [&] { return p.setSliderAndLabel(sliTak, r.TakLevel); },
     };
     constexpr int kFirstStep = 5;
     for (int i = 0; i < static_cast<int>(std::size(steps)); ++i) {
@@ -181,7 +176,7 @@ bool CollectSettings(SettingsRecord& record, const OptionPanels& panels, const S
     if (!CollectWindow(next, host)) return false;
     if (!ToByte(panels.selectedTab(), next.SelectedTab)) return false;
     next.UiLanguageCode = static_cast<quint8>(host.language());
-    next.LastFolder = MakeTextField(TrimBlanks(host.browseFolder()));
+    next.LastFolder = MakeTextField(TrimBlanks(host.BrowseFolder()));
     if (!CollectOptions(next, panels)) return false;
     record = next;
     return true;

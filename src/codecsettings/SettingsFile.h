@@ -39,7 +39,7 @@ public:
     virtual bool windowIsNormal() const = 0;
     virtual WindowPlacement windowTwips() const = 0;
     virtual UiLanguage language() const = 0;
-    virtual QString browseFolder() const = 0;
+    virtual QString BrowseFolder() const = 0;
 };
 
 // "kstrlwav.cfg" in the program folder.

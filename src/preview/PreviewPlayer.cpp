@@ -39,22 +39,22 @@ PlayerState PreviewPlayer::state() const {
 
 void PreviewPlayer::imPlay_Click(int button) {
     try {
-        ClickButton(button);
+        clickButton(button);
     } catch (const std::exception& failure) {
-        host_.Fatal(FailureMessage(FailureNumberOf(failure), FailurePlace::Preview));
+        host_.fatal(FailureMessage(FailureNumberOf(failure), FailurePlace::Preview));
     }
 }
 
-void PreviewPlayer::ClickButton(int button) {
-    const int rows = host_.RowCount();
+void PreviewPlayer::clickButton(int button) {
+    const int rows = host_.rowCount();
     if (rows == 0) return;
     switch (button) {
         case PlayButton: {
             StopPreview();
-            const int selected = host_.FirstSelectedRow();
+            const int selected = host_.firstSelectedRow();
             if (selected == 0) return;
             playIndex_ = selected - 1;
-            StartFromPlayIndex();
+            startFromPlayIndex();
             break;
         }
         case StopButton:
@@ -64,12 +64,12 @@ void PreviewPlayer::ClickButton(int button) {
             if (playIndex_ < 2 || playIndex_ > rows) return;
             StopPreview();
             playIndex_ -= 2;
-            StartFromPlayIndex();
+            startFromPlayIndex();
             break;
         case NextButton:
             if (playIndex_ <= 0 || playIndex_ >= rows) return;
             StopPreview();
-            StartFromPlayIndex();
+            startFromPlayIndex();
             break;
         default:
             break;
@@ -78,8 +78,8 @@ void PreviewPlayer::ClickButton(int button) {
 
 // PlayIndex is one below the row to play. WAV starts at once; a decoder filter waits for
 // the next tick, which finds no decoder running and moves on to the row.
-void PreviewPlayer::StartFromPlayIndex() {
-    if (host_.CurrentTypeFilter() == TypeFilter::Wav) {
+void PreviewPlayer::startFromPlayIndex() {
+    if (host_.currentTypeFilter() == TypeFilter::Wav) {
         ++playIndex_;
         PlayRow();
     } else {
@@ -101,7 +101,7 @@ void PreviewPlayer::frPlayer_MouseMove() {
     Q_EMIT picturesChanged();
 }
 
-void PreviewPlayer::ResetDisplay() {
+void PreviewPlayer::resetDisplay() {
     display_.lblPlay.clear();
     display_.lblPlayTime = FormatDuration(0);
     display_.pbPlayValue = 0;
@@ -111,44 +111,44 @@ void PreviewPlayer::StopPreview() {
     try {
         tmrPlay_.stop();
         rowStarted_ = false;
-        ResetDisplay();
+        resetDisplay();
         Q_EMIT displayChanged();
-        if (host_.RowCount() > 0 && RowInList(playIndex_)) host_.SetRowBold(playIndex_, false);
+        if (host_.rowCount() > 0 && rowInList(playIndex_)) host_.setRowBold(playIndex_, false);
         platform_.stopWav();
         if (platform_.processRunning(previewProcess_)) platform_.terminateProcess(previewProcess_);
         host_.UpdateWindowTitle(TitleMode::Plain);
-        host_.SetSortedMode(true);
+        host_.setSortedMode(true);
     } catch (...) {
         // A failure ends the stop where it is; what was already done stays done.
     }
 }
 
 // Keeps only the newest decoder's handle; an ended one's bookkeeping goes.
-void PreviewPlayer::ReplaceProcess(ProcessHandle handle) {
+void PreviewPlayer::replaceProcess(ProcessHandle handle) {
     if (previewProcess_ != 0 && !platform_.processRunning(previewProcess_))
         platform_.releaseProcess(previewProcess_);
     previewProcess_ = handle;
 }
 
-bool PreviewPlayer::StartSound(const QString& path) {
-    const std::optional<PreviewDecoder> decoder = PreviewDecoderOf(host_.CurrentTypeFilter());
+bool PreviewPlayer::startSound(const QString& path) {
+    const std::optional<PreviewDecoder> decoder = PreviewDecoderOf(host_.currentTypeFilter());
     if (!decoder) return platform_.playWav(path);
     const ProcessHandle handle = platform_.startProcess(
         PreviewCommand(platform_.pathStyle().flavour(), toolFolder_, exeNames_, *decoder, path));
-    if (handle != 0) ReplaceProcess(handle);
+    if (handle != 0) replaceProcess(handle);
     return handle != 0;
 }
 
 void PreviewPlayer::PlayRow() {
     try {
-        host_.SetSortedMode(false);
-        const int rows = host_.RowCount();
-        if (!RowInList(playIndex_)) throw std::out_of_range("no such row");
-        host_.SetRowBold(playIndex_, true);
-        host_.SelectRow(playIndex_);
-        host_.ScrollToRow(playIndex_ < rows ? playIndex_ + 1 : playIndex_);
-        const QString name = host_.RowFileName(playIndex_);
-        if (!StartSound(host_.ListedFolder() + name)) {
+        host_.setSortedMode(false);
+        const int rows = host_.rowCount();
+        if (!rowInList(playIndex_)) throw std::out_of_range("no such row");
+        host_.setRowBold(playIndex_, true);
+        host_.selectRow(playIndex_);
+        host_.scrollToRow(playIndex_ < rows ? playIndex_ + 1 : playIndex_);
+        const QString name = host_.rowFileName(playIndex_);
+        if (!startSound(host_.ListedFolder() + name)) {
             StopPreview();
             return;
         }
@@ -158,9 +158,9 @@ void PreviewPlayer::PlayRow() {
     }
     rowStarted_ = true;
     // From here on the sound plays: a failure leaves it playing without the timer.
-    const QString duration = host_.RowDuration(playIndex_);
+    const QString duration = host_.rowDuration(playIndex_);
     display_.lblPlay =
-        host_.RowFileName(playIndex_) + QStringLiteral(" (") + duration + QLatin1Char(')');
+        host_.rowFileName(playIndex_) + QStringLiteral(" (") + duration + QLatin1Char(')');
     Q_EMIT displayChanged();
     const std::optional<qint64> seconds = ParseDuration(duration);
     if (!seconds || *seconds > std::numeric_limits<qint32>::max()) return;
@@ -170,17 +170,17 @@ void PreviewPlayer::PlayRow() {
     Q_EMIT displayChanged();
 }
 
-void PreviewPlayer::ShowElapsed(int elapsed) {
+void PreviewPlayer::showElapsed(int elapsed) {
     display_.pbPlayValue =
         elapsed >= 0 && elapsed <= display_.pbPlayMaximum ? elapsed : display_.pbPlayMaximum;
     display_.lblPlayTime = FormatDuration(elapsed);
     host_.UpdateWindowTitle(TitleMode::Playing);
 }
 
-bool PreviewPlayer::RowHasEnded() {
-    if (host_.CurrentTypeFilter() != TypeFilter::Wav)
+bool PreviewPlayer::rowHasEnded() {
+    if (host_.currentTypeFilter() != TypeFilter::Wav)
         return !platform_.processRunning(previewProcess_);
-    if (host_.RowCount() == 0 || !RowInList(playIndex_)) return false;
+    if (host_.rowCount() == 0 || !rowInList(playIndex_)) return false;
     return display_.pbPlayValue == display_.pbPlayMaximum;
 }
 
@@ -190,20 +190,20 @@ void PreviewPlayer::tmrPlay_Timer() {
         if (rowStarted_) {
             double now = platform_.timeOfDay();
             if (!(now > playStartTime_)) now += kSecondsPerDay;  // the preview crossed midnight
-            ShowElapsed(static_cast<int>(roundHalfEven(now - static_cast<double>(playStartTime_))));
+            showElapsed(static_cast<int>(roundHalfEven(now - static_cast<double>(playStartTime_))));
             Q_EMIT displayChanged();
         }
-        if (!RowHasEnded()) return;
-        if (host_.RowCount() > 0 && RowInList(playIndex_)) host_.SetRowBold(playIndex_, false);
+        if (!rowHasEnded()) return;
+        if (host_.rowCount() > 0 && rowInList(playIndex_)) host_.setRowBold(playIndex_, false);
         ++playIndex_;
         tmrPlay_.stop();
         rowStarted_ = false;
-        if (playIndex_ <= host_.RowCount()) {
+        if (playIndex_ <= host_.rowCount()) {
             PlayRow();
             return;
         }
         // The preview is over; sorted mode stays off until the next stop.
-        ResetDisplay();
+        resetDisplay();
         Q_EMIT displayChanged();
         host_.UpdateWindowTitle(TitleMode::Plain);
     } catch (...) {

@@ -16,21 +16,21 @@ namespace kw {
 class PreviewHost {
 public:
     virtual ~PreviewHost() = default;
-    virtual int RowCount() const = 0;
-    virtual QString RowFileName(int row) const = 0;
-    virtual QString RowDuration(int row) const = 0;
+    virtual int rowCount() const = 0;
+    virtual QString rowFileName(int row) const = 0;
+    virtual QString rowDuration(int row) const = 0;
     // The first selected row counting from row 1; 0 when none is selected.
-    virtual int FirstSelectedRow() const = 0;
-    virtual void SelectRow(int row) = 0;
-    virtual void SetRowBold(int row, bool bold) = 0;
-    virtual void ScrollToRow(int row) = 0;
-    virtual void SetSortedMode(bool on) = 0;
-    virtual TypeFilter CurrentTypeFilter() const = 0;
+    virtual int firstSelectedRow() const = 0;
+    virtual void selectRow(int row) = 0;
+    virtual void setRowBold(int row, bool bold) = 0;
+    virtual void scrollToRow(int row) = 0;
+    virtual void setSortedMode(bool on) = 0;
+    virtual TypeFilter currentTypeFilter() const = 0;
     // Ends with the path style's separator.
     virtual QString ListedFolder() const = 0;
     virtual void UpdateWindowTitle(TitleMode mode) = 0;
     // Shows the message and ends the program without saving.
-    virtual void Fatal(const QString& message) = 0;
+    virtual void fatal(const QString& message) = 0;
 };
 
 // The texts and the bar of frPlayer.
@@ -63,7 +63,7 @@ public:
     ~PreviewPlayer() override;
 
     int PlayIndex() const { return playIndex_; }
-    void SetPlayIndex(int index) { playIndex_ = index; }
+    void setPlayIndex(int index) { playIndex_ = index; }
     const PlayerDisplay& display() const { return display_; }
     PlayerState state() const;
     QTimer& tmrPlay() { return tmrPlay_; }
@@ -85,14 +85,14 @@ Q_SIGNALS:
     void picturesChanged();
 
 private:
-    bool RowInList(int row) const { return row > 0 && row <= host_.RowCount(); }
-    void ClickButton(int button);
-    void StartFromPlayIndex();
-    bool StartSound(const QString& path);
-    void ResetDisplay();
-    void ReplaceProcess(ProcessHandle handle);
-    bool RowHasEnded();
-    void ShowElapsed(int elapsed);
+    bool rowInList(int row) const { return row > 0 && row <= host_.rowCount(); }
+    void clickButton(int button);
+    void startFromPlayIndex();
+    bool startSound(const QString& path);
+    void resetDisplay();
+    void replaceProcess(ProcessHandle handle);
+    bool rowHasEnded();
+    void showElapsed(int elapsed);
 
     Platform& platform_;
     PreviewHost& host_;

@@ -93,7 +93,7 @@ protected:
             {"lame", "madplay", "mppenc", "mppdec", "oggenc2", "oggdec", "flac"}));
         folder.writeCoderConfig("fail_if=broken\nbytes=3000\ndelay_ms=20\n");
         logic.setStartRequest(StartRequest{folder.musicFolder(), {}, 0});
-        logic.Start();
+        logic.start();
         ASSERT_EQ(logic.fileList().model().count(), names.size());
         logic.toolbar().setPressed(ToolbarState::kAllFiles, true);
         logic.tbMain_ButtonClick(2);

@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(HelpButton, SystemViewerGetsThePageAndTheProgramShowsNothingItself) {
-    logic.Start();
+    logic.start();
     pressHelp();
     EXPECT_EQ(platform.openedDocuments.size(), 1);
     ASSERT_NE(helpWindow(), nullptr);
@@ -48,7 +48,7 @@ TEST_F(HelpButton, SystemViewerGetsThePageAndTheProgramShowsNothingItself) {
 
 TEST_F(HelpButton, WithoutAViewerTheHelpWindowOpensAtTheLanguagesSection) {
     platform.openDocumentResult = false;
-    logic.Start();
+    logic.start();
     window.show();
     pressHelp();
     HelpWindow* help = helpWindow();

@@ -22,7 +22,7 @@ protected:
 TEST_F(WindowLogic, StartFillsProcessorAndFreeSpacePanels) {
     platform.setProcessorCount(16);
     platform.setFreeSpace({8, 512, 10000});  // 40 960 000 bytes = 39.0625 MiB
-    logic.Start();
+    logic.start();
     EXPECT_EQ(logic.statusBar().panel(1), "CPU: 8  ");
     EXPECT_EQ(logic.statusBar().panel(2), "Free Disk Space: 39.1 MB  ");
     EXPECT_EQ(logic.statusBar().panel(7), "English");
@@ -35,7 +35,7 @@ TEST_F(WindowLogic, StartFillsProcessorAndFreeSpacePanels) {
 TEST_F(WindowLogic, StartOpensTheTreeAtTheProgramDriveRootAndListsIt) {
     platform.addFile("C:\\a.wav", 100);
     platform.addFolder("C:\\Music");
-    logic.Start();
+    logic.start();
     EXPECT_EQ(logic.fileList().ListedFolder(), "C:\\");
     EXPECT_EQ(logic.folderTree().drvMain().drive(), "C:");
     EXPECT_EQ(logic.statusBar().panel(3), "Files: 0  ");  // the fake file holds no WAV header
@@ -44,7 +44,7 @@ TEST_F(WindowLogic, StartOpensTheTreeAtTheProgramDriveRootAndListsIt) {
 TEST_F(WindowLogic, FatalFailureShowsItsMessageAndEndsTheProgram) {
     bool ended = false;
     logic.setTerminate([&] { ended = true; });
-    static_cast<FolderTreeHost&>(logic).Fatal("Код ошибки: 5 09");
+    static_cast<FolderTreeHost&>(logic).fatal("Код ошибки: 5 09");
     EXPECT_TRUE(ended);
     ASSERT_EQ(platform.messages.size(), 1);
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
@@ -53,7 +53,7 @@ TEST_F(WindowLogic, FatalFailureShowsItsMessageAndEndsTheProgram) {
 TEST_F(WindowLogic, FreeSpaceUsesTheLocaleSeparatorAndDropsTrailingZeros) {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    logic.Start();
+    logic.start();
     platform.setFreeSpace({1, 1, 1048576ull * 12});
     logic.UpdateFreeSpacePanel("C:\\");
     EXPECT_EQ(logic.statusBar().panel(2), "Free Disk Space: 12 MB  ");
@@ -67,7 +67,7 @@ TEST_F(WindowLogic, FreeSpaceUsesTheLocaleSeparatorAndDropsTrailingZeros) {
 }
 
 TEST_F(WindowLogic, FilterButtonsSwitchBetweenEncodeAndDecodeButtons) {
-    logic.Start();
+    logic.start();
     logic.tbMain_ButtonClick(8);
     EXPECT_FALSE(logic.toolbar().button(1).enabled);
     EXPECT_FALSE(logic.toolbar().button(2).enabled);
@@ -81,21 +81,21 @@ TEST_F(WindowLogic, FilterButtonsSwitchBetweenEncodeAndDecodeButtons) {
 }
 
 TEST_F(WindowLogic, ToolbarClicksShowTheBusyPointerAndRestoreIt) {
-    logic.Start();
+    logic.start();
     logic.tbMain_ButtonClick(9);
     EXPECT_EQ(platform.busyDepth, 0);
     EXPECT_GE(platform.busyCalls, 2);
 }
 
 TEST_F(WindowLogic, HelpOpensTheRussianHelpPage) {
-    logic.Start();
+    logic.start();
     logic.tbMain_ButtonClick(13);
     EXPECT_EQ(platform.openedDocuments, QStringList({"C:\\Kestrelwave\\help\\rus\\index.htm"}));
 }
 
 TEST_F(WindowLogic, MenuChoiceRecaptionsTheButtonAndShowsItsPanel) {
     platform.addFile("C:\\Kestrelwave\\codec\\takc.exe", 1000);
-    logic.Start();
+    logic.start();
     logic.tbMain_ButtonMenuClick(2, "Tak");
     EXPECT_EQ(logic.toolbar().button(2).caption, "Tak");
     EXPECT_EQ(logic.options().tabCaption(2), "Tak");
@@ -120,7 +120,7 @@ TEST(WindowLogicStatistics, AllFilesAndCheckClicksRecomputeTheForecast) {
     folder.writeSparseFile("b.wav", test::MakeWavHeader(2, 44100, 16, 6144 * 1024 - 8),
                            6144 * 1024);
     MainWindowLogic logic(platform, ProgramPathsOf(platform));
-    logic.Start();
+    logic.start();
     logic.fileList().setBrowseFolder(folder.path());
     logic.fileList().FillFileList();
     ASSERT_EQ(logic.fileList().model().count(), 2);
@@ -141,7 +141,7 @@ TEST(WindowLogicStatistics, AllFilesAndCheckClicksRecomputeTheForecast) {
 
 TEST_F(WindowLogic, LanguagePanelSwitchesEveryPanelAndBack) {
     platform.setProcessorCount(4);
-    logic.Start();
+    logic.start();
     logic.statusBar().setPanel(6, "Average bitrate: 192 kbps  ");
     logic.stbMain_PanelClick(7);
     EXPECT_EQ(logic.statusBar().panel(1), "Процессоров: 4  ");
@@ -172,7 +172,7 @@ TEST_F(WindowLogic, TargetsWithoutAWorkingEncoderAreDisabledWithTheirReason) {
         platform.addFile(QString("C:\\Kestrelwave\\codec\\") + tool, 1000);
     }
     platform.addFile("C:\\Kestrelwave\\codec\\ttaenc.exe", 0);
-    logic.Start();
+    logic.start();
     const QMap<QString, QString>& gaps = logic.toolbar().button(2).unavailable;
     EXPECT_EQ(gaps.keys(), QStringList({"Ape", "Tta", "Wavpack"}));
     EXPECT_EQ(gaps.value("Ape"), "Not available: the Ape coder on this system can only decode");
@@ -189,7 +189,7 @@ TEST_F(WindowLogic, TargetsWithoutAWorkingEncoderAreDisabledWithTheirReason) {
 }
 
 TEST_F(WindowLogic, AFailingToolbarClickEndsSilentlyAndKeepsWhatItChanged) {
-    logic.Start();
+    logic.start();
     platform.throwingCalls = {"freeSpace"};  // the list fill ends with the free-space panel
     logic.tbMain_ButtonClick(8);
     EXPECT_TRUE(logic.toolbar().button(8).pressed);
@@ -201,13 +201,13 @@ TEST_F(WindowLogic, AFailureReachingTheStartUpEndsTheProgramWithoutAMessage) {
     bool ended = false;
     logic.setTerminate([&] { ended = true; });
     platform.throwingCalls = {"processorCount"};
-    logic.Start();
+    logic.start();
     EXPECT_TRUE(ended);
     EXPECT_TRUE(platform.messages.isEmpty());
 }
 
 TEST_F(WindowLogic, FinishedTitleIsRussianInBothLanguages) {
-    logic.Start();
+    logic.start();
     logic.UpdateWindowTitle(TitleMode::Finished);
     EXPECT_EQ(logic.title(), "Выполнено! - Kestrelwave v2.6");
     logic.stbMain_PanelClick(7);
@@ -234,7 +234,7 @@ TEST(WindowLogicConversion, TheConversionAreaBlocksClosingAndTheLanguageSwitchUn
     folder.writeFile("a.wav", test::MakeWav(2, 44100, 16, 176400));
     folder.writeFile("codec/flac", "#!/bin/sh\n");
     MainWindowLogic logic(platform, ProgramPathsOf(platform));
-    logic.Start();
+    logic.start();
     logic.fileList().setBrowseFolder(folder.path());
     logic.fileList().FillFileList();
     logic.toolbar().setPressed(5, true);
@@ -280,7 +280,7 @@ TEST(WindowLogicStartFolder, FreeSpaceIsThatOfTheListedFolder) {
         record.LastFolder = MakeTextField(QString::fromLatin1(stored));
         folder.writeFile("kstrlwav.cfg", WriteSettingsRecord(record));
         MainWindowLogic logic(platform, ProgramPathsOf(platform));
-        logic.Start();
+        logic.start();
         ASSERT_FALSE(logic.fileList().ListedFolder().isEmpty()) << stored;
         EXPECT_EQ(platform.freeSpaceFolders.last(), logic.fileList().ListedFolder()) << stored;
         EXPECT_NE(logic.statusBar().panel(2), "Free Disk Space: 0 MB  ") << stored;

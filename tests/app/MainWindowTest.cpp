@@ -21,7 +21,7 @@ class Window : public ::testing::Test {
 protected:
     Window() {
         logic.setTerminate([this] { ++ended; });
-        logic.Start();
+        logic.start();
     }
     void showAt(MainWindow& w, const QSize& outerTwips) {
         w.show();
@@ -127,7 +127,7 @@ TEST(WindowMenus, ATargetWhoseCoderOnlyDecodesIsDisabledWithItsReason) {
         platform.addFile(QString("C:\\Kestrelwave\\codec\\") + tool, 1000);
     }
     MainWindowLogic logic(platform, ProgramPathsOf(platform));
-    logic.Start();
+    logic.start();
     MainWindow w(logic);
     QMenu* menu = w.toolbarButton(2)->menu();
     ASSERT_NE(menu, nullptr);

@@ -56,7 +56,7 @@ TEST(StartArgument, TheWindowStartsInTheFoldersListWithTheFileSelected) {
     platform.useRealFileSystem();
     MainWindowLogic logic(platform, ProgramPathsOf(platform));
     logic.setStartRequest(StartRequestOf({dir.filePath("b.mp3")}, platform.pathStyle()));
-    logic.Start();
+    logic.start();
     EXPECT_EQ(logic.fileList().ListedFolder(), dir.path());
     EXPECT_EQ(logic.toolbar().pressedFilter(), 8);
     EXPECT_FALSE(logic.toolbar().button(1).enabled) << "the filter's own rules ran";

@@ -84,11 +84,11 @@ TEST(ProcessorCount, IsClampedToOneToEight) {
 TEST(ProgramDrive, RootIsTheDriveOfTheProgramFolder) {
     FakePlatform windows(PathFlavour::Windows);
     windows.setProgramFolder("D:\\Tools\\Kw");
-    EXPECT_EQ(ProgramDriveRoot(windows, ProgramPathsOf(windows)), "D:\\");
+    EXPECT_EQ(programDriveRoot(windows, ProgramPathsOf(windows)), "D:\\");
     FakePlatform posix(PathFlavour::Posix);
     posix.addDrive("/media/usb", DriveType::Removable);
     posix.setProgramFolder("/media/usb/kw");
-    EXPECT_EQ(ProgramDriveRoot(posix, ProgramPathsOf(posix)), "/media/usb/");
+    EXPECT_EQ(programDriveRoot(posix, ProgramPathsOf(posix)), "/media/usb/");
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ protected:
         platform.setFreeSpace({8, 4096, 300'000'000});  // a large disk: a long free-space panel
         logic = std::make_unique<MainWindowLogic>(platform, ProgramPathsOf(platform));
         window = std::make_unique<MainWindow>(*logic);
-        logic->Start();
+        logic->start();
         if (GetParam().language == UiLanguage::Russian) logic->ApplyUiTexts(UiLanguage::Russian);
         window->show();
         // The window at its smallest: every text must fit even there.
@@ -380,7 +380,7 @@ QColor InkOf(const QImage& image) {
 class ToolbarPictures : public ::testing::Test {
 protected:
     ToolbarPictures() {
-        logic.Start();
+        logic.start();
         window.show();
     }
     QImage picture(int button, int side = 32) const {

@@ -17,8 +17,8 @@ public:
     void StopPreview() override {}
     void UpdateSelectionStats() override {}
     void UpdateFreeSpacePanel(const QString&) override {}
-    void SetPlayIndex(int) override {}
-    void WriteTotalPanels(const QString&, const QString&, const QString&, const QString&) override {
+    void setPlayIndex(int) override {}
+    void writeTotalPanels(const QString&, const QString&, const QString&, const QString&) override {
     }
     const TextEntries& texts() const override { return texts_; }
 

@@ -28,8 +28,8 @@ public:
     void UpdateFreeSpacePanel(const QString& folder) override {
         log << QStringLiteral("FreeSpace ") + folder;
     }
-    void SetPlayIndex(int index) override { log << QStringLiteral("PlayIndex %1").arg(index); }
-    void WriteTotalPanels(const QString& p3, const QString& p4, const QString& p5,
+    void setPlayIndex(int index) override { log << QStringLiteral("PlayIndex %1").arg(index); }
+    void writeTotalPanels(const QString& p3, const QString& p4, const QString& p5,
                           const QString& p6) override {
         log << QStringLiteral("Panels");
         panels = {p3, p4, p5, p6};
@@ -468,7 +468,7 @@ TEST_F(FileListTest, FolderHasAudioCountsMasksWithoutLossless) {
         const QString sub = folder.makeFolder(c.folder);
         for (const QString& name : c.files) folder.writeFile(QString(c.folder) + "/" + name, {});
         EXPECT_EQ(list.FolderHasAudio(sub), c.expected) << c.folder;
-        EXPECT_EQ(list.FolderHoldsAudio(sub), c.expected > 0) << c.folder;
+        EXPECT_EQ(list.holdsAudio(sub), c.expected > 0) << c.folder;
     }
     EXPECT_EQ(list.FolderHasAudio(folder.path() + "missing/"), 0);
 }

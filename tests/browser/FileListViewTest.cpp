@@ -24,8 +24,8 @@ public:
     void StopPreview() override {}
     void UpdateSelectionStats() override { ++statsUpdates; }
     void UpdateFreeSpacePanel(const QString&) override {}
-    void SetPlayIndex(int) override {}
-    void WriteTotalPanels(const QString&, const QString&, const QString&, const QString&) override {
+    void setPlayIndex(int) override {}
+    void writeTotalPanels(const QString&, const QString&, const QString&, const QString&) override {
     }
     const TextEntries& texts() const override { return texts_; }
     int statsUpdates = 0;

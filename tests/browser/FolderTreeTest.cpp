@@ -36,24 +36,24 @@ protected:
         return *tree;
     }
     FolderTreeModel& model() { return tree->tvMain(); }
-    QModelIndex at(const QString& key) { return model().FindKey(key); }
+    QModelIndex at(const QString& key) { return model().findKey(key); }
     // The child of the root's first level, second level... by texts.
     QModelIndex folder(const QStringList& names) {
-        QModelIndex node = model().Root();
-        for (const QString& name : names) node = model().FolderChild(node, name);
+        QModelIndex node = model().rootNode();
+        for (const QString& name : names) node = model().folderChild(node, name);
         return node;
     }
     QStringList texts(const QModelIndex& parent) {
         QStringList list;
         for (int row = 0; row < model().rowCount(parent); ++row) {
-            list << model().Text(model().index(row, 0, parent));
+            list << model().nodeText(model().index(row, 0, parent));
         }
         return list;
     }
     QStringList keys(const QModelIndex& parent) {
         QStringList list;
         for (int row = 0; row < model().rowCount(parent); ++row) {
-            list << model().Key(model().index(row, 0, parent));
+            list << model().nodeKey(model().index(row, 0, parent));
         }
         return list;
     }
@@ -66,16 +66,16 @@ protected:
 
 TEST_F(WindowsTree, RootWithoutSubfoldersIsSelectedAndBecomesTheBrowseFolder) {
     start();
-    const QModelIndex root = model().Root();
-    EXPECT_EQ(model().Key(root), "root");
-    EXPECT_EQ(model().Text(root), "C:");
-    EXPECT_EQ(model().FullPath(root), "C:");
-    EXPECT_EQ(model().FolderPath(root), R"(C:\)");
-    EXPECT_EQ(model().Picture(root), TreePicture::FixedDisk);
-    EXPECT_EQ(model().SelectedPicture(root), TreePicture::None);
+    const QModelIndex root = model().rootNode();
+    EXPECT_EQ(model().nodeKey(root), "root");
+    EXPECT_EQ(model().nodeText(root), "C:");
+    EXPECT_EQ(model().fullPath(root), "C:");
+    EXPECT_EQ(model().folderPath(root), R"(C:\)");
+    EXPECT_EQ(model().nodePicture(root), TreePicture::FixedDisk);
+    EXPECT_EQ(model().selectedPicture(root), TreePicture::None);
     EXPECT_EQ(model().rowCount(root), 0);
-    EXPECT_TRUE(model().IsExpanded(root));
-    EXPECT_EQ(model().Selected(), root);
+    EXPECT_TRUE(model().isNodeExpanded(root));
+    EXPECT_EQ(model().selectedNode(), root);
     EXPECT_EQ(host.browse, R"(C:\)");
     EXPECT_TRUE(host.fills.isEmpty()) << "building the tree does not fill the list";
     EXPECT_EQ(platform.listedFolders, QStringList{R"(C:\)"}) << "the root is read once";
@@ -86,27 +86,27 @@ TEST_F(WindowsTree, FoldersShowExpandersBeforeTheirFirstOpeningAndReadEachChildO
     platform.addFolder(R"(C:\Music\A)");
     platform.addFolder(R"(C:\Empty)");
     start();
-    const QModelIndex root = model().Root();
+    const QModelIndex root = model().rootNode();
     EXPECT_EQ(texts(root), QStringList({"Empty", "Music"}));
     EXPECT_EQ(keys(root), QStringList({R"(C:\0)", R"(C:\1)"}));
     EXPECT_FALSE(model().hasChildren(folder({"Empty"})));
     const QModelIndex music = folder({"Music"});
     ASSERT_TRUE(model().hasChildren(music));
     EXPECT_EQ(texts(music), QStringList({"A", "Rock"})) << "placeholders carry the real names";
-    EXPECT_EQ(model().Kind(model().index(0, 0, music)), TreeNodeKind::ChildPlaceholder);
+    EXPECT_EQ(model().nodeKind(model().index(0, 0, music)), TreeNodeKind::ChildPlaceholder);
     EXPECT_EQ(keys(music), QStringList({"", ""}));
-    EXPECT_FALSE(model().IsExpanded(music));
+    EXPECT_FALSE(model().isNodeExpanded(music));
 
     platform.listedFolders.clear();
     host.audioChecks.clear();
     tree->tvMain_Expand(music);
     EXPECT_EQ(keys(music), QStringList({R"(C:\Music\0)", R"(C:\Music\1)"}));
-    EXPECT_EQ(model().Kind(model().index(0, 0, music)), TreeNodeKind::Folder);
-    EXPECT_EQ(model().FullPath(folder({"Music", "Rock"})), R"(C:\Music\Rock)");
+    EXPECT_EQ(model().nodeKind(model().index(0, 0, music)), TreeNodeKind::Folder);
+    EXPECT_EQ(model().fullPath(folder({"Music", "Rock"})), R"(C:\Music\Rock)");
     EXPECT_EQ(platform.listedFolders,
               QStringList({R"(C:\Music\)", R"(C:\Music\A)", R"(C:\Music\Rock)"}));
     EXPECT_EQ(host.audioChecks, QStringList({R"(C:\Music\A)", R"(C:\Music\Rock)"}));
-    EXPECT_EQ(model().Selected(), model().Root()) << "expanding a folder does not select it";
+    EXPECT_EQ(model().selectedNode(), model().rootNode()) << "expanding a folder does not select it";
     EXPECT_TRUE(host.fills.isEmpty());
     EXPECT_GT(platform.busyCalls, 0);
 }
@@ -127,7 +127,7 @@ TEST_F(WindowsTree, ReExpansionListsAfreshWithKeysCountedFromZero) {
     EXPECT_EQ(texts(folder({"Music"})), QStringList({"Blues", "Pop", "Rock"}));
     EXPECT_EQ(keys(folder({"Music"})),
               QStringList({R"(C:\Music\0)", R"(C:\Music\1)", R"(C:\Music\2)"}));
-    EXPECT_FALSE(model().IsExpanded(folder({"Music", "Rock"})));
+    EXPECT_FALSE(model().isNodeExpanded(folder({"Music", "Rock"})));
     EXPECT_FALSE(at(R"(C:\Music\Rock\0)").isValid()) << "what the earlier expansion added is gone";
     EXPECT_EQ(texts(folder({"Music", "Rock"})), QStringList{"Live"});
 }
@@ -155,8 +155,8 @@ TEST_F(WindowsTree, FolderPicturesTellWhetherTheFolderHoldsCountedAudio) {
     start();
     for (const Case& c : cases) {
         const QModelIndex node = folder({c.folder});
-        EXPECT_EQ(model().Picture(node), c.picture) << c.folder;
-        EXPECT_EQ(model().SelectedPicture(node), c.selectedPicture) << c.folder;
+        EXPECT_EQ(model().nodePicture(node), c.picture) << c.folder;
+        EXPECT_EQ(model().selectedPicture(node), c.selectedPicture) << c.folder;
     }
 }
 
@@ -172,8 +172,8 @@ TEST_F(WindowsTree, TheRootPictureFollowsTheDriveType) {
     start();
     for (const Case& c : cases) {
         ASSERT_TRUE(tree->drvMain().setDrive(c.drive));
-        EXPECT_EQ(model().Text(model().Root()), c.drive);
-        EXPECT_EQ(model().Picture(model().Root()), c.picture) << c.drive;
+        EXPECT_EQ(model().nodeText(model().rootNode()), c.drive);
+        EXPECT_EQ(model().nodePicture(model().rootNode()), c.picture) << c.drive;
         EXPECT_EQ(host.browse, QString(c.drive) + '\\');
     }
     EXPECT_TRUE(host.fills.isEmpty()) << "a drive change does not fill the list";
@@ -190,13 +190,13 @@ TEST_F(WindowsTree, ClickRefillsOnlyForAnotherFolderWhileCollapsingTheSelectedOn
     EXPECT_EQ(host.fills.size(), 1) << "the listed folder is not read again";
     tree->tvMain_NodeClick(folder({"Music", "Rock"}));
     EXPECT_EQ(host.fills.last(), R"(C:\Music\Rock\)");
-    EXPECT_EQ(model().Selected(), folder({"Music", "Rock"}));
+    EXPECT_EQ(model().selectedNode(), folder({"Music", "Rock"}));
 
     // Collapsing a folder that is not selected changes nothing.
     tree->tvMain_Collapse(folder({"Music"}));
     EXPECT_EQ(host.fills.size(), 2);
     EXPECT_EQ(model().rowCount(folder({"Music"})), 2);
-    EXPECT_FALSE(model().IsExpanded(folder({"Music"})));
+    EXPECT_FALSE(model().isNodeExpanded(folder({"Music"})));
 
     tree->tvMain_Expand(folder({"Music"}));
     tree->tvMain_NodeClick(folder({"Music"}));
@@ -226,8 +226,8 @@ TEST_F(WindowsTree, ANotReadyDriveIsReportedOnceAndTheProgramDriveTakesOver) {
     EXPECT_EQ(message.caption, "Kestrelwave");
     EXPECT_EQ(message.icon, MessageIcon::Information);
     EXPECT_EQ(message.buttons, MessageButtons::Ok);
-    EXPECT_EQ(model().Text(model().Root()), "C:");
-    EXPECT_EQ(texts(model().Root()), QStringList{"Music"});
+    EXPECT_EQ(model().nodeText(model().rootNode()), "C:");
+    EXPECT_EQ(texts(model().rootNode()), QStringList{"Music"});
     EXPECT_EQ(host.browse, R"(C:\)");
     EXPECT_TRUE(host.fills.isEmpty());
 }
@@ -240,7 +240,7 @@ TEST_F(WindowsTree, BuildDriveTreeHandsBackTheProgramDriveRoot) {
     tree->BuildDriveTree(root);
     EXPECT_EQ(root, R"(C:\)");
     EXPECT_EQ(platform.messages.size(), 1);
-    EXPECT_EQ(model().Text(model().Root()), "C:");
+    EXPECT_EQ(model().nodeText(model().rootNode()), "C:");
     EXPECT_EQ(tree->drvMain().drive(), "C:");
 }
 
@@ -251,7 +251,7 @@ TEST_F(WindowsTree, AProgramDriveThatIsNotReadyEndsAfterOneMessage) {
     tree->BuildDriveTree(root);
     EXPECT_EQ(platform.messages.size(), 1);
     EXPECT_EQ(root, R"(C:\)");
-    EXPECT_FALSE(model().Root().isValid());
+    EXPECT_FALSE(model().rootNode().isValid());
 }
 
 TEST_F(WindowsTree, AFolderRemovedWhileShownRebuildsTheTree) {
@@ -259,23 +259,23 @@ TEST_F(WindowsTree, AFolderRemovedWhileShownRebuildsTheTree) {
     platform.addFolder(R"(C:\Other)");
     start();
     tree->GoToFolder(R"(C:\Music\Rock)");
-    ASSERT_EQ(model().FullPath(model().Selected()), R"(C:\Music\Rock)");
+    ASSERT_EQ(model().fullPath(model().selectedNode()), R"(C:\Music\Rock)");
     const int fills = host.fills.size();
 
     // Collapsing the selected folder after it vanished.
     platform.removeFolder(R"(C:\Music\Rock)");
     tree->tvMain_Collapse(folder({"Music", "Rock"}));
-    EXPECT_EQ(texts(model().Root()), QStringList({"Music", "Other"}));
-    EXPECT_EQ(model().Selected(), model().Root());
+    EXPECT_EQ(texts(model().rootNode()), QStringList({"Music", "Other"}));
+    EXPECT_EQ(model().selectedNode(), model().rootNode());
     EXPECT_EQ(host.browse, R"(C:\)");
     EXPECT_EQ(host.fills.size(), fills) << "the collapse is abandoned";
 
     // Expanding a folder that vanished.
     platform.removeFolder(R"(C:\Music)");
     tree->tvMain_Expand(folder({"Music"}));
-    EXPECT_EQ(texts(model().Root()), QStringList{"Other"});
-    EXPECT_EQ(keys(model().Root()), QStringList{R"(C:\0)"});
-    EXPECT_EQ(model().Selected(), model().Root());
+    EXPECT_EQ(texts(model().rootNode()), QStringList{"Other"});
+    EXPECT_EQ(keys(model().rootNode()), QStringList{R"(C:\0)"});
+    EXPECT_EQ(model().selectedNode(), model().rootNode());
     EXPECT_TRUE(platform.messages.isEmpty());
 }
 
@@ -291,9 +291,9 @@ TEST_F(WindowsTree, ASubfolderVanishingDuringTheExpansionRebuildsTheTree) {
     };
     tree->tvMain_Expand(folder({"Music"}));
     platform.beforeListing = nullptr;
-    EXPECT_EQ(model().Selected(), model().Root());
-    EXPECT_FALSE(model().IsExpanded(folder({"Music"})));
-    EXPECT_EQ(texts(model().Root()), QStringList({"Music", "Other"}));
+    EXPECT_EQ(model().selectedNode(), model().rootNode());
+    EXPECT_FALSE(model().isNodeExpanded(folder({"Music"})));
+    EXPECT_EQ(texts(model().rootNode()), QStringList({"Music", "Other"}));
     tree->tvMain_Expand(folder({"Music"}));
     EXPECT_EQ(texts(folder({"Music"})), QStringList{"Jazz"});
     EXPECT_EQ(platform.busyDepth, 0);
@@ -307,9 +307,9 @@ TEST_F(WindowsTree, AStoredFolderOpensThoughAFolderBesideItsPathVanishes) {
     platform.beforeListing = [this](const QString& folder) {
         if (folder == R"(C:\Music\Temp)") platform.removeFolder(folder);
     };
-    tree->OpenStartFolder(R"(C:\Music\Rock)");
+    tree->openStartFolder(R"(C:\Music\Rock)");
     platform.beforeListing = nullptr;
-    EXPECT_EQ(model().FullPath(model().Selected()), R"(C:\Music\Rock)");
+    EXPECT_EQ(model().fullPath(model().selectedNode()), R"(C:\Music\Rock)");
     EXPECT_EQ(host.fills, QStringList{R"(C:\Music\Rock\)"});
     EXPECT_EQ(texts(folder({"Music"})), QStringList{"Rock"}) << "the tree was rebuilt";
     EXPECT_GE(platform.listedFolders.count(R"(C:\)"), 2);
@@ -326,7 +326,7 @@ TEST_F(WindowsTree, AFolderThatAlwaysListsAsMissingRebuildsOnlyOnce) {
     start();
     platform.beforeListing = nullptr;
     EXPECT_EQ(platform.listedFolders.count(R"(C:\)"), 2);
-    EXPECT_EQ(texts(model().Root()), QStringList{"Odd"});
+    EXPECT_EQ(texts(model().rootNode()), QStringList{"Odd"});
     EXPECT_EQ(model().rowCount(folder({"Odd"})), 0);
 }
 
@@ -337,7 +337,7 @@ TEST_F(WindowsTree, AVanishedFolderOnAnUnpluggedDriveFallsBackToTheProgramDrive)
     platform.addFolder(R"(C:\Music)");
     start();
     ASSERT_TRUE(tree->drvMain().setDrive("E:"));
-    ASSERT_EQ(texts(model().Root()), QStringList{"Photos"});
+    ASSERT_EQ(texts(model().rootNode()), QStringList{"Photos"});
     platform.removeFolder(R"(E:\Photos)");
     platform.setDriveReady("E:", false);
     tree->tvMain_Expand(folder({"Photos"}));
@@ -348,8 +348,8 @@ TEST_F(WindowsTree, AVanishedFolderOnAnUnpluggedDriveFallsBackToTheProgramDrive)
 
     platform.setDriveReady("E:", true);
     tree->tvMain_Expand(folder({"Photos"}));  // now: folder not found, rebuild on E:
-    EXPECT_EQ(model().Text(model().Root()), "E:");
-    EXPECT_EQ(model().rowCount(model().Root()), 0);
+    EXPECT_EQ(model().nodeText(model().rootNode()), "E:");
+    EXPECT_EQ(model().rowCount(model().rootNode()), 0);
 }
 
 TEST_F(WindowsTree, HandlersSurviveAFailingFillAndRestoreThePointer) {
@@ -357,7 +357,7 @@ TEST_F(WindowsTree, HandlersSurviveAFailingFillAndRestoreThePointer) {
     start();
     host.failFill = [] { throw std::runtime_error("list failed"); };
     tree->tvMain_NodeClick(folder({"Music"}));
-    EXPECT_EQ(model().Selected(), folder({"Music"}));
+    EXPECT_EQ(model().selectedNode(), folder({"Music"}));
     EXPECT_EQ(platform.busyDepth, 0);
     tree->tvMain_Collapse(folder({"Music"}));
     EXPECT_EQ(platform.busyDepth, 0);
@@ -368,13 +368,13 @@ TEST_F(WindowsTree, TheStoredFolderSelectsItsDriveOrFallsBackToTheProgramDrive) 
     platform.addFolder(R"(D:\Music)");
     make();
     EXPECT_EQ(tree->drvMain().drive(), "C:") << "the list starts on the program's drive";
-    EXPECT_TRUE(tree->SelectDriveOfFolder(R"(  d:\Music\ )"));
+    EXPECT_TRUE(tree->selectDriveOfFolder(R"(  d:\Music\ )"));
     EXPECT_EQ(tree->drvMain().drive(), "D:");
-    EXPECT_EQ(model().Text(model().Root()), "D:") << "the change handling ran";
-    EXPECT_FALSE(tree->SelectDriveOfFolder(R"(Q:\Gone)"));
+    EXPECT_EQ(model().nodeText(model().rootNode()), "D:") << "the change handling ran";
+    EXPECT_FALSE(tree->selectDriveOfFolder(R"(Q:\Gone)"));
     EXPECT_EQ(tree->drvMain().drive(), "C:");
-    EXPECT_EQ(tree->ProgramDriveRoot(), R"(C:\)");
-    EXPECT_FALSE(tree->SelectDriveOfFolder(""));
+    EXPECT_EQ(tree->programDriveRoot(), R"(C:\)");
+    EXPECT_FALSE(tree->selectDriveOfFolder(""));
 }
 
 // The tree relies on this: an unreadable folder shows as empty instead of "not found",
@@ -411,10 +411,10 @@ TEST(FolderTreeWide, TenThousandSubfoldersExpandInOneInsertion) {
     platform.setProgramFolder(temp.path());
     FolderTreeTestHost host(platform);
     FolderTree tree(platform, host);
-    tree.OpenStartFolder(temp.path());
-    const QModelIndex base = tree.tvMain().Selected();
-    ASSERT_EQ(tree.tvMain().FolderPath(base), temp.path());
-    const QModelIndex wide = tree.tvMain().FolderChild(base, "Wide");
+    tree.openStartFolder(temp.path());
+    const QModelIndex base = tree.tvMain().selectedNode();
+    ASSERT_EQ(tree.tvMain().folderPath(base), temp.path());
+    const QModelIndex wide = tree.tvMain().folderChild(base, "Wide");
     ASSERT_TRUE(wide.isValid());
 
     int insertions = 0;
@@ -426,8 +426,8 @@ TEST(FolderTreeWide, TenThousandSubfoldersExpandInOneInsertion) {
     EXPECT_EQ(tree.tvMain().rowCount(wide), kCount);
     EXPECT_EQ(platform.listedFolders.size(), kCount + 1);
     EXPECT_EQ(platform.listedFolders.removeDuplicates(), 0);
-    EXPECT_TRUE(tree.tvMain().hasChildren(tree.tvMain().FolderChild(wide, "7")));
-    EXPECT_FALSE(tree.tvMain().hasChildren(tree.tvMain().FolderChild(wide, "8")));
+    EXPECT_TRUE(tree.tvMain().hasChildren(tree.tvMain().folderChild(wide, "7")));
+    EXPECT_FALSE(tree.tvMain().hasChildren(tree.tvMain().folderChild(wide, "8")));
 }
 
 }  // namespace

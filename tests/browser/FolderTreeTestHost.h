@@ -23,19 +23,19 @@ public:
     }
     QString ListedFolder() const override { return listed; }
     QString BrowseFolder() const override { return browse; }
-    void SetBrowseFolder(const QString& folder) override { browse = folder; }
-    bool FolderHoldsAudio(const QString& folder) override {
+    void setBrowseFolder(const QString& folder) override { browse = folder; }
+    bool holdsAudio(const QString& folder) override {
         audioChecks.append(folder);
         return kw::FolderHoldsAudio(platform_, folder);
     }
     const TextEntries& texts() const override { return texts_; }
-    void Fatal(const QString& message) override { fatal.append(message); }
+    void fatal(const QString& message) override { fatalMessages.append(message); }
 
     QString browse;
     QString listed;
     QStringList fills;
     QStringList audioChecks;
-    QStringList fatal;
+    QStringList fatalMessages;
     std::function<void()> failFill;  // throws from FillFileList when set
 
 private:

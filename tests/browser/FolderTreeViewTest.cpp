@@ -31,13 +31,13 @@ protected:
         drives = std::make_unique<DriveListView>(tree->drvMain());
         view->resize(300, 400);
         view->show();
-        tree->OpenStartFolder(R"(C:\)");
+        tree->openStartFolder(R"(C:\)");
     }
     void TearDown() override { EXPECT_EQ(platform.busyDepth, 0); }
 
     FolderTreeModel& model() { return tree->tvMain(); }
     QModelIndex child(const QModelIndex& parent, const QString& text) {
-        return model().FolderChild(parent, text);
+        return model().folderChild(parent, text);
     }
     // Clicks the expander in front of a node, as the user does.
     void clickExpander(const QModelIndex& node) {
@@ -62,24 +62,24 @@ protected:
 TEST_F(FolderTreeViewTest, ExpandingAndClickingARealTreeViewReachesTheLogic) {
     EXPECT_EQ(view->objectName(), "tvMain");
     EXPECT_EQ(drives->objectName(), "drvMain");
-    const QModelIndex root = model().Root();
+    const QModelIndex root = model().rootNode();
     EXPECT_TRUE(view->isExpanded(root));
     EXPECT_EQ(view->currentIndex(), root);
     const QModelIndex music = child(root, "Music");
     EXPECT_FALSE(view->isExpanded(music));
 
     clickExpander(music);
-    EXPECT_TRUE(model().IsExpanded(music));
+    EXPECT_TRUE(model().isNodeExpanded(music));
     EXPECT_TRUE(view->isExpanded(music));
     const QModelIndex rock = child(music, "Rock");
     ASSERT_TRUE(rock.isValid()) << "the placeholders were replaced by folder nodes";
-    EXPECT_EQ(model().Key(rock), R"(C:\Music\1)");
-    EXPECT_EQ(model().Picture(rock), TreePicture::AudioFolder);
+    EXPECT_EQ(model().nodeKey(rock), R"(C:\Music\1)");
+    EXPECT_EQ(model().nodePicture(rock), TreePicture::AudioFolder);
     EXPECT_EQ(host.fills.size(), 1) << "expanding does not fill";
 
     clickNode(rock);
     EXPECT_EQ(host.fills.last(), R"(C:\Music\Rock\)");
-    EXPECT_EQ(model().Selected(), rock);
+    EXPECT_EQ(model().selectedNode(), rock);
     EXPECT_EQ(view->currentIndex(), rock);
 
     // Moving up with the keyboard counts as a click on Pop.
@@ -89,28 +89,28 @@ TEST_F(FolderTreeViewTest, ExpandingAndClickingARealTreeViewReachesTheLogic) {
     // The expander folds the folder away; Pop is selected, not Music, so nothing is listed.
     const int fills = host.fills.size();
     clickExpander(music);
-    EXPECT_FALSE(model().IsExpanded(music));
+    EXPECT_FALSE(model().isNodeExpanded(music));
     EXPECT_EQ(host.fills.size(), fills);
 }
 
 TEST_F(FolderTreeViewTest, TheStarKeyOpensOnlyTheCurrentFolder) {
     platform.addFolder(R"(C:\Music\Rock\Live\1999)");
-    const QModelIndex music = child(model().Root(), "Music");
+    const QModelIndex music = child(model().rootNode(), "Music");
     clickNode(music);
     QTest::keyClick(view.get(), Qt::Key_Asterisk);
-    EXPECT_TRUE(model().IsExpanded(music));
+    EXPECT_TRUE(model().isNodeExpanded(music));
     EXPECT_TRUE(view->isExpanded(music));
-    EXPECT_FALSE(model().IsExpanded(child(music, "Rock")));
+    EXPECT_FALSE(model().isNodeExpanded(child(music, "Rock")));
     EXPECT_FALSE(view->isExpanded(child(music, "Rock")));
 }
 
 TEST_F(FolderTreeViewTest, TheViewFollowsARebuildAfterAFolderVanished) {
-    const QModelIndex music = child(model().Root(), "Music");
+    const QModelIndex music = child(model().rootNode(), "Music");
     clickExpander(music);
     clickExpander(music);  // folded again
     platform.removeFolder(R"(C:\Music)");
-    clickExpander(child(model().Root(), "Music"));
-    const QModelIndex root = model().Root();
+    clickExpander(child(model().rootNode(), "Music"));
+    const QModelIndex root = model().rootNode();
     EXPECT_FALSE(child(root, "Music").isValid());
     EXPECT_TRUE(view->isExpanded(root));
     EXPECT_EQ(view->currentIndex(), root);
@@ -124,8 +124,8 @@ TEST_F(FolderTreeViewTest, ChoosingADriveInTheListRebuildsTheTree) {
     drives->setFocus();
     QTest::keyClick(drives.get(), Qt::Key_Down);
     EXPECT_EQ(tree->drvMain().drive(), "D:");
-    EXPECT_EQ(model().Text(model().Root()), "D:");
-    EXPECT_TRUE(view->isExpanded(model().Root()));
+    EXPECT_EQ(model().nodeText(model().rootNode()), "D:");
+    EXPECT_TRUE(view->isExpanded(model().rootNode()));
     EXPECT_EQ(host.browse, R"(D:\)");
 
     platform.setDriveReady("D:", false);
@@ -139,8 +139,8 @@ TEST_F(FolderTreeViewTest, AnExpandedNodeLowInTheViewScrollsItsFirstChildrenInto
     for (int i = 0; i < 40; ++i)
         platform.addFolder(QStringLiteral(R"(C:\Z%1)").arg(i, 2, 10, QChar('0')));
     for (int i = 0; i < 6; ++i) platform.addFolder(QStringLiteral(R"(C:\Z39\Part %1)").arg(i));
-    tree->OpenStartFolder(R"(C:\)");
-    const QModelIndex last = child(model().Root(), "Z39");
+    tree->openStartFolder(R"(C:\)");
+    const QModelIndex last = child(model().rootNode(), "Z39");
     view->scrollTo(last, QAbstractItemView::PositionAtBottom);
     clickExpander(last);
     ASSERT_EQ(model().rowCount(last), 6);
@@ -153,7 +153,7 @@ TEST_F(FolderTreeViewTest, AnExpandedNodeLowInTheViewScrollsItsFirstChildrenInto
 TEST_F(FolderTreeViewTest, ANameCutByTheTreeWidthShowsWholeAsATip) {
     const QString name = QStringLiteral("A folder whose name is far longer than the tree is wide");
     platform.addFolder(R"(C:\)" + name);
-    tree->OpenStartFolder(R"(C:\)");
+    tree->openStartFolder(R"(C:\)");
     view->resize(160, 400);
     QApplication::processEvents();
     const auto tipOver = [&](const QModelIndex& node) {
@@ -163,8 +163,8 @@ TEST_F(FolderTreeViewTest, ANameCutByTheTreeWidthShowsWholeAsATip) {
         QApplication::sendEvent(view->viewport(), &event);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    EXPECT_EQ(tipOver(child(model().Root(), "Music")), QString()) << "a name that fits has no tip";
-    EXPECT_EQ(tipOver(child(model().Root(), name)), name);
+    EXPECT_EQ(tipOver(child(model().rootNode(), "Music")), QString()) << "a name that fits has no tip";
+    EXPECT_EQ(tipOver(child(model().rootNode(), name)), name);
 }
 
 TEST(FolderTreePictures, SevenDistinctPictures) {

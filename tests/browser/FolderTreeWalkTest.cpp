@@ -26,13 +26,13 @@ void CheckWalks(FakePlatform& platform, const std::vector<WalkCase>& cases) {
         SCOPED_TRACE(c.path.toStdString());
         FolderTreeTestHost host(platform);
         FolderTree tree(platform, host);
-        tree.OpenStartFolder(c.path);
+        tree.openStartFolder(c.path);
         const FolderTreeModel& model = tree.tvMain();
-        EXPECT_EQ(model.FullPath(model.Selected()), c.selected);
+        EXPECT_EQ(model.fullPath(model.selectedNode()), c.selected);
         EXPECT_EQ(host.fills, QStringList{c.listed}) << "the walk always ends with one fill";
         EXPECT_EQ(host.browse, c.listed);
-        EXPECT_TRUE(model.IsExpanded(model.Selected()));
-        EXPECT_TRUE(host.fatal.isEmpty());
+        EXPECT_TRUE(model.isNodeExpanded(model.selectedNode()));
+        EXPECT_TRUE(host.fatalMessages.isEmpty());
         EXPECT_EQ(platform.busyDepth, 0);
     }
 }
@@ -77,17 +77,17 @@ TEST_F(WindowsWalk, OpensTheDeepestFolderOfTheStoredPathThatStillExists) {
 TEST_F(WindowsWalk, ExpandsOnlyAlongThePath) {
     FolderTreeTestHost host(platform);
     FolderTree tree(platform, host);
-    tree.OpenStartFolder(R"(C:\)");
+    tree.openStartFolder(R"(C:\)");
     const FolderTreeModel& model = tree.tvMain();
-    EXPECT_FALSE(model.IsExpanded(model.FolderChild(model.Root(), "Music")));
+    EXPECT_FALSE(model.isNodeExpanded(model.folderChild(model.rootNode(), "Music")));
 
     tree.GoToFolder(R"(C:\Music\Rock)");
-    const QModelIndex music = model.FolderChild(model.Root(), "Music");
-    EXPECT_TRUE(model.IsExpanded(music));
-    EXPECT_FALSE(model.IsExpanded(model.FolderChild(model.Root(), "Other")));
-    EXPECT_FALSE(model.IsExpanded(model.FolderChild(music, "Jazz")));
+    const QModelIndex music = model.folderChild(model.rootNode(), "Music");
+    EXPECT_TRUE(model.isNodeExpanded(music));
+    EXPECT_FALSE(model.isNodeExpanded(model.folderChild(model.rootNode(), "Other")));
+    EXPECT_FALSE(model.isNodeExpanded(model.folderChild(music, "Jazz")));
     // Rock was expanded, so its child is a real folder node with its key.
-    EXPECT_EQ(model.Key(model.FolderChild(model.FolderChild(music, "Rock"), "Live")),
+    EXPECT_EQ(model.nodeKey(model.folderChild(model.folderChild(music, "Rock"), "Live")),
               R"(C:\Music\Rock\0)");
 }
 
@@ -99,10 +99,10 @@ TEST_F(WindowsWalk, AMiddleFolderThatVanishedBeforeItWasOpenedListsTheRoot) {
     platform.removeFolder(R"(C:\Music)");
     tree.GoToFolder(R"(C:\Music\Rock)");
     const FolderTreeModel& model = tree.tvMain();
-    EXPECT_FALSE(model.FolderChild(model.Root(), "Music").isValid()) << "the tree was rebuilt";
-    EXPECT_EQ(model.Selected(), model.Root());
+    EXPECT_FALSE(model.folderChild(model.rootNode(), "Music").isValid()) << "the tree was rebuilt";
+    EXPECT_EQ(model.selectedNode(), model.rootNode());
     EXPECT_EQ(host.fills, QStringList{R"(C:\)"});
-    EXPECT_TRUE(host.fatal.isEmpty());
+    EXPECT_TRUE(host.fatalMessages.isEmpty());
 }
 
 TEST_F(WindowsWalk, AFailureInsideEndsTheProgramWithCode09) {
@@ -118,8 +118,8 @@ TEST_F(WindowsWalk, AFailureInsideEndsTheProgramWithCode09) {
         FolderTreeTestHost host(platform);
         FolderTree tree(platform, host);
         host.failFill = c.failure;
-        tree.OpenStartFolder(R"(C:\Music)");
-        EXPECT_EQ(host.fatal, QStringList{c.message});
+        tree.openStartFolder(R"(C:\Music)");
+        EXPECT_EQ(host.fatalMessages, QStringList{c.message});
     }
 }
 
@@ -171,19 +171,19 @@ TEST_F(PosixDrives, PathsJoinWithOneSeparatorAndOtherVolumesMatchNothing) {
     FolderTree tree(platform, host);
     ASSERT_TRUE(tree.drvMain().setDrive("/media/usb"));
     const FolderTreeModel& model = tree.tvMain();
-    EXPECT_EQ(model.Text(model.Root()), "/media/usb");
-    EXPECT_EQ(model.Picture(model.Root()), TreePicture::Removable);
+    EXPECT_EQ(model.nodeText(model.rootNode()), "/media/usb");
+    EXPECT_EQ(model.nodePicture(model.rootNode()), TreePicture::Removable);
     EXPECT_EQ(host.browse, "/media/usb/");
-    const QModelIndex music = model.FolderChild(model.Root(), "Music");
-    EXPECT_EQ(model.Key(music), "/media/usb/0");
-    EXPECT_EQ(model.FullPath(music), "/media/usb/Music");
+    const QModelIndex music = model.folderChild(model.rootNode(), "Music");
+    EXPECT_EQ(model.nodeKey(music), "/media/usb/0");
+    EXPECT_EQ(model.fullPath(music), "/media/usb/Music");
     tree.GoToFolder("/media/usb/Music/Rock/");
-    EXPECT_EQ(model.FullPath(model.Selected()), "/media/usb/Music/Rock");
+    EXPECT_EQ(model.fullPath(model.selectedNode()), "/media/usb/Music/Rock");
     EXPECT_EQ(host.fills, QStringList{"/media/usb/Music/Rock/"});
 
     FolderTree onRoot(platform, host);
-    onRoot.OpenStartFolder("/");
-    EXPECT_EQ(onRoot.tvMain().Key(onRoot.tvMain().FolderChild(onRoot.tvMain().Root(), "Music")),
+    onRoot.openStartFolder("/");
+    EXPECT_EQ(onRoot.tvMain().nodeKey(onRoot.tvMain().folderChild(onRoot.tvMain().rootNode(), "Music")),
               "/1");
 }
 

@@ -25,7 +25,7 @@ TEST(InfoFrame, LabelsSitAtTheirPlacesAndShowTheStatistics) {
     EXPECT_TRUE(frame.lblInfo(6)->alignment() & Qt::AlignLeft);
     EXPECT_EQ(frame.lblInfo(9)->text(), "0");
 
-    stats.WriteUiText(UiRow::lblInfo6, "Average Mp3 File Size:");
+    stats.writeUiText(UiRow::lblInfo6, "Average Mp3 File Size:");
     stats.UpdateSelectionStats(
         {StatsRow{"4096", "", "1411", "", "", true}, StatsRow{"6144", "", "1411", "", "", true}},
         false, {192, std::nullopt, std::nullopt}, TextEntries::of(UiLanguage::English));

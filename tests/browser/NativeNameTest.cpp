@@ -58,8 +58,8 @@ public:
     void StopPreview() override {}
     void UpdateSelectionStats() override {}
     void UpdateFreeSpacePanel(const QString&) override {}
-    void SetPlayIndex(int) override {}
-    void WriteTotalPanels(const QString& p3, const QString&, const QString&,
+    void setPlayIndex(int) override {}
+    void writeTotalPanels(const QString& p3, const QString&, const QString&,
                           const QString&) override {
         files = p3;
     }

@@ -146,8 +146,8 @@ TEST(SelectionStats, CaptionsComeFromTheirTextRows) {
     SelectionStats stats;
     for (int row = 1; row <= kUiRowCount; ++row) {
         const auto uiRow = static_cast<UiRow>(row);
-        EXPECT_EQ(stats.WriteUiText(uiRow, UiText(UiLanguage::Russian, uiRow)),
-                  SelectionStats::OwnsUiRow(uiRow));
+        EXPECT_EQ(stats.writeUiText(uiRow, UiText(UiLanguage::Russian, uiRow)),
+                  SelectionStats::ownsUiRow(uiRow));
     }
     EXPECT_EQ(stats.lblInfo(0), "Выделено файлов:");
     EXPECT_EQ(stats.lblInfo(2), "Прогноз - Размер Wav:");

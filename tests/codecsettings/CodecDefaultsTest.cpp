@@ -102,10 +102,10 @@ TEST(CodecDefaults, StopAtTheFirstControlThatCannotTakeItsValue) {
     // Only the mode lists have their entries: the level lists are still empty, so step 16
     // (cmbApe index 3) fails and cmbWv and sliTak keep what they had.
     OptionPanels panels;
-    panels.FillFixedLists();
+    panels.fillFixedLists();
     for (int row = static_cast<int>(UiRow::cmbMode0); row <= static_cast<int>(UiRow::cmbModeMpc2);
          ++row) {
-        panels.WriteUiText(static_cast<UiRow>(row),
+        panels.writeUiText(static_cast<UiRow>(row),
                            UiText(UiLanguage::English, static_cast<UiRow>(row)));
     }
     EXPECT_FALSE(ApplyCodecDefaults(panels));

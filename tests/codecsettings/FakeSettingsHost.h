@@ -41,7 +41,7 @@ struct FakeSettingsHost : SettingsHost {
     bool windowIsNormal() const override { return normal; }
     WindowPlacement windowTwips() const override { return twips; }
     UiLanguage language() const override { return shownLanguage; }
-    QString browseFolder() const override { return browse; }
+    QString BrowseFolder() const override { return browse; }
 };
 
 }  // namespace kw::test

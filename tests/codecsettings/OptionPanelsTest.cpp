@@ -25,8 +25,8 @@ std::string ShownPanels(const OptionPanels& p) {
 TEST(OptionPanels, CreationFillsFixedListsAndShowsTheFirstPanelOfEachGroup) {
     OptionPanels panels;
     EXPECT_EQ(ShownPanels(panels), "000|00000");
-    panels.FillFixedLists();
-    panels.ShowStartPanels();
+    panels.fillFixedLists();
+    panels.showStartPanels();
     EXPECT_EQ(ShownPanels(panels), "100|10000");
     EXPECT_EQ(panels.combo(cmbPreset).count(), 7);
     EXPECT_EQ(panels.combo(cmbPreset).entries.at(2), "--preset fast extreme");
@@ -232,7 +232,7 @@ TEST(OptionPanels, TheToolbarButtonCaptionChoosesThePanel) {
 TEST(OptionPanels, OnlyTabsOneAndTwoExist) {
     StartedPanels s;
     for (int tab : {0, 3, 5}) EXPECT_FALSE(s.panels.selectTab(tab)) << tab;
-    EXPECT_FALSE(s.panels.CaptionAndSelectTab(3, "Mp3"));
+    EXPECT_FALSE(s.panels.captionAndSelectTab(3, "Mp3"));
     EXPECT_EQ(s.panels.selectedTab(), 1);
     EXPECT_EQ(ShownPanels(s.panels), "100|10000");
 }
@@ -275,11 +275,11 @@ TEST(OptionPanels, SwitchingLanguageKeepsEverySelectionAndValue) {
 TEST(OptionPanels, OwnsExactlyItsTextRows) {
     int owned = 0;
     for (int row = 1; row <= kUiRowCount; ++row)
-        owned += OptionPanels::OwnsUiRow(static_cast<UiRow>(row));
+        owned += OptionPanels::ownsUiRow(static_cast<UiRow>(row));
     EXPECT_EQ(owned, 13 + 17);  // rows 3..15 and 28..44
-    EXPECT_FALSE(OptionPanels::OwnsUiRow(UiRow::cmbEncode0));
-    EXPECT_FALSE(OptionPanels::OwnsUiRow(UiRow::lstMainColumn6));
-    EXPECT_FALSE(OptionPanels::OwnsUiRow(UiRow::tbMainButton5));
+    EXPECT_FALSE(OptionPanels::ownsUiRow(UiRow::cmbEncode0));
+    EXPECT_FALSE(OptionPanels::ownsUiRow(UiRow::lstMainColumn6));
+    EXPECT_FALSE(OptionPanels::ownsUiRow(UiRow::tbMainButton5));
 }
 
 }  // namespace

@@ -17,16 +17,16 @@ struct StartedPanels {
                         [this] { ++statsCalls; }};
 
     explicit StartedPanels(bool withDefaults = true) {
-        panels.FillFixedLists();
+        panels.fillFixedLists();
         ApplyOptionTexts(panels, UiLanguage::English);
-        panels.ShowStartPanels();
+        panels.showStartPanels();
         if (withDefaults) ApplyCodecDefaults(panels);
         statsCalls = 0;
     }
     // The toolbar's codec menu: the button's caption, then the tab of the same index.
     void chooseCodec(int button, const QString& codec) {
         toolbar[button - 1] = codec;
-        panels.CaptionAndSelectTab(button, codec);
+        panels.captionAndSelectTab(button, codec);
     }
 };
 

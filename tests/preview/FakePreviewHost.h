@@ -26,24 +26,24 @@ public:
     QStringList fatalMessages;
     bool failSelection = false;
 
-    int RowCount() const override { return static_cast<int>(rows.size()); }
-    QString RowFileName(int row) const override { return rows.at(row - 1).name; }
-    QString RowDuration(int row) const override { return rows.at(row - 1).duration; }
-    int FirstSelectedRow() const override {
+    int rowCount() const override { return static_cast<int>(rows.size()); }
+    QString rowFileName(int row) const override { return rows.at(row - 1).name; }
+    QString rowDuration(int row) const override { return rows.at(row - 1).duration; }
+    int firstSelectedRow() const override {
         if (failSelection) throw std::runtime_error("list gone");
         return selected;
     }
-    void SelectRow(int row) override { selected = row; }
-    void SetRowBold(int row, bool bold) override {
+    void selectRow(int row) override { selected = row; }
+    void setRowBold(int row, bool bold) override {
         boldRows.removeAll(row);
         if (bold) boldRows.append(row);
     }
-    void ScrollToRow(int row) override { scrolledTo.append(row); }
-    void SetSortedMode(bool on) override { sortedMode = on; }
-    TypeFilter CurrentTypeFilter() const override { return filter; }
+    void scrollToRow(int row) override { scrolledTo.append(row); }
+    void setSortedMode(bool on) override { sortedMode = on; }
+    TypeFilter currentTypeFilter() const override { return filter; }
     QString ListedFolder() const override { return folder; }
     void UpdateWindowTitle(TitleMode mode) override { titles.append(mode); }
-    void Fatal(const QString& message) override { fatalMessages.append(message); }
+    void fatal(const QString& message) override { fatalMessages.append(message); }
 };
 
 }  // namespace kw::test

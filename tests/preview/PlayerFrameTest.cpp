@@ -73,7 +73,7 @@ TEST(PlayerButtonTexts, FollowTheLanguagePanel) {
     FakePlatform platform{PathFlavour::Windows};
     MainWindowLogic logic(platform, ProgramPathsOf(platform));
     MainWindow window(logic);
-    logic.Start();
+    logic.start();
     const auto names = [&window] {
         QStringList texts;
         for (int i = 0; i < PreviewPlayer::kButtonCount; ++i) {

@@ -16,7 +16,7 @@ protected:
     Player() : player(platform, host, QStringLiteral("/prog/codec/"), false) {
         for (int i = 1; i <= 3; ++i)
             host.rows.append({QStringLiteral("%1.mp3").arg(i), QStringLiteral("0:00:10")});
-        player.SetPlayIndex(1);  // as every fill leaves it
+        player.setPlayIndex(1);  // as every fill leaves it
     }
 
     void click(int button) { player.imPlay_Click(button); }
@@ -157,7 +157,7 @@ TEST_P(Buttons, PlayTheRowTheirConditionAllows) {
     for (int i = 1; i <= c.rows; ++i)
         host.rows.append({QStringLiteral("%1.x").arg(i), QStringLiteral("0:01:00")});
     host.selected = c.selected;
-    player.SetPlayIndex(c.playIndex);
+    player.setPlayIndex(c.playIndex);
     click(c.button);
     if (c.filter != TypeFilter::Wav) tickAfter(0.1);
     if (c.playedRow == 0) {

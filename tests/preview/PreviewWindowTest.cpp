@@ -34,7 +34,7 @@ protected:
             platform.addFile(name, 100);
         logic.setTerminate([] {});
         logic.fileList().setMaskTable(&anyFilter);
-        logic.Start();
+        logic.start();
         logic.tbMain_ButtonClick(9);  // the Ogg filter
         logic.fileList().setBrowseFolder(QStringLiteral("C:\\Music"));
         logic.fileList().FillFileList();
@@ -103,7 +103,7 @@ TEST(PreviewInClosingWindow, ClosingTheWindowStopsThePreview) {
     folder.writeFile("a.ogg", "OggS");
     MainWindowLogic logic(platform, ProgramPathsOf(platform));
     logic.fileList().setMaskTable(&anyFilter);
-    logic.Start();
+    logic.start();
     logic.tbMain_ButtonClick(9);
     logic.fileList().setBrowseFolder(folder.path());
     logic.fileList().FillFileList();

@@ -39,7 +39,7 @@ TEST(WindowsPlatform, ProgramAndToolFolderUseBackslashesThroughout) {
     EXPECT_TRUE(paths.ProgramFolder.endsWith('\\'));
     EXPECT_FALSE(paths.ProgramFolder.endsWith("\\\\"));
     EXPECT_EQ(paths.ToolFolder, paths.ProgramFolder + "codec\\");
-    EXPECT_EQ(ProgramDriveRoot(platform, paths), paths.ProgramFolder.left(3));
+    EXPECT_EQ(programDriveRoot(platform, paths), paths.ProgramFolder.left(3));
 }
 
 // A tool is present when the low 32 bits of its size are not 0: a file of exactly 4 GiB

@@ -24,12 +24,12 @@ public:
     void FillFileList() override { listed_ = browse_; }
     QString ListedFolder() const override { return listed_; }
     QString BrowseFolder() const override { return browse_; }
-    void SetBrowseFolder(const QString& folder) override { browse_ = folder; }
-    bool FolderHoldsAudio(const QString& folder) override {
+    void setBrowseFolder(const QString& folder) override { browse_ = folder; }
+    bool holdsAudio(const QString& folder) override {
         return kw::FolderHoldsAudio(platform_, folder);
     }
     const TextEntries& texts() const override { return texts_; }
-    void Fatal(const QString&) override {}
+    void fatal(const QString&) override {}
 
 private:
     Platform& platform_;
@@ -51,9 +51,9 @@ void BM_ExpandWideFolder(benchmark::State& state) {
     QtPlatform platform;
     BenchHost host(platform);
     FolderTree tree(platform, host);
-    tree.OpenStartFolder(wide);
-    const QModelIndex node = tree.tvMain().Selected();
-    if (tree.tvMain().FolderPath(node) != wide) state.SkipWithError("walk did not reach Wide");
+    tree.openStartFolder(wide);
+    const QModelIndex node = tree.tvMain().selectedNode();
+    if (tree.tvMain().folderPath(node) != wide) state.SkipWithError("walk did not reach Wide");
     for (auto _ : state) tree.tvMain_Expand(node);
     state.SetItemsProcessed(state.iterations() * width);
 }
@@ -61,16 +61,16 @@ void BM_ExpandWideFolder(benchmark::State& state) {
 void BM_ModelReplaceChildren(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     FolderTreeModel model;
-    model.ResetToRoot(PathStyle(PathFlavour::Posix), QStringLiteral("/"), 1);
-    const QModelIndex root = model.Root();
+    model.resetToRoot(PathStyle(PathFlavour::Posix), QStringLiteral("/"), 1);
+    const QModelIndex root = model.rootNode();
     for (auto _ : state) {
-        model.RemoveChildren(root);
+        model.removeChildren(root);
         std::vector<FolderTreeModel::NewFolder> folders(static_cast<size_t>(width));
         for (int i = 0; i < width; ++i) {
             folders[static_cast<size_t>(i)].name = QString::number(i);
             folders[static_cast<size_t>(i)].subfolderNames = {QStringLiteral("Inner")};
         }
-        model.AddFolders(root, std::move(folders));
+        model.addFolders(root, std::move(folders));
     }
     state.SetItemsProcessed(state.iterations() * width);
 }
@@ -88,10 +88,10 @@ public:
         return forgetListed_ ? QString() : list_.ListedFolder();
     }
     QString BrowseFolder() const override { return browse_; }
-    void SetBrowseFolder(const QString& folder) override { browse_ = folder; }
-    bool FolderHoldsAudio(const QString& folder) override { return list_.FolderHoldsAudio(folder); }
+    void setBrowseFolder(const QString& folder) override { browse_ = folder; }
+    bool holdsAudio(const QString& folder) override { return list_.holdsAudio(folder); }
     const TextEntries& texts() const override { return texts_; }
-    void Fatal(const QString&) override {}
+    void fatal(const QString&) override {}
     // The next click on the listed folder fills again.
     void forgetListed() { forgetListed_ = true; }
     int rows() const { return list_.model().count(); }
@@ -119,12 +119,12 @@ struct OpenFolder {
     QPersistentModelIndex parent;
 
     explicit OpenFolder(const QString& parentFolder) {
-        tree.OpenStartFolder(parentFolder);
-        parent = tree.tvMain().Selected();
+        tree.openStartFolder(parentFolder);
+        parent = tree.tvMain().selectedNode();
     }
     void operator()() {
         tree.tvMain_Expand(parent);
-        const QModelIndex target = tree.tvMain().FolderChild(parent, QStringLiteral("Target"));
+        const QModelIndex target = tree.tvMain().folderChild(parent, QStringLiteral("Target"));
         host.forgetListed();
         tree.tvMain_NodeClick(target);
         if (host.rows() != kTargetFiles) {

@@ -45,16 +45,16 @@ struct NoWindow : SettingsHost {
     bool windowIsNormal() const override { return true; }
     WindowPlacement windowTwips() const override { return {}; }
     UiLanguage language() const override { return UiLanguage::English; }
-    QString browseFolder() const override { return QStringLiteral("C:\\Music\\"); }
+    QString BrowseFolder() const override { return QStringLiteral("C:\\Music\\"); }
 };
 
 void StartOptionsAndLoadSettings(benchmark::State& state) {
     NoWindow host;
     for (auto _ : state) {
         OptionPanels panels([](int) { return QStringLiteral("Mp3"); });
-        panels.FillFixedLists();
+        panels.fillFixedLists();
         ApplyOptionTexts(panels, UiLanguage::English);
-        panels.ShowStartPanels();
+        panels.showStartPanels();
         ApplyCodecDefaults(panels);
         SettingsRecord record;
         CollectSettings(record, panels, host);

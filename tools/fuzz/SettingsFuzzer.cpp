@@ -32,7 +32,7 @@ struct FuzzHost : SettingsHost {
     WindowPlacement windowTwips() const override { return {1500, 1500, 13485, 10485}; }
     UiLanguage language() const override { return shown; }
     // With no start folder the program lists the root of the drive list's drive.
-    QString browseFolder() const override {
+    QString BrowseFolder() const override {
         return startFolder.isEmpty() ? QStringLiteral("C:\\") : startFolder;
     }
 
@@ -54,9 +54,9 @@ struct Started {
     FuzzHost host;
     Started() {
         host.panels = &panels;
-        panels.FillFixedLists();
+        panels.fillFixedLists();
         ApplyOptionTexts(panels, UiLanguage::English);
-        panels.ShowStartPanels();
+        panels.showStartPanels();
         ApplyCodecDefaults(panels);
     }
 };

@@ -35,8 +35,8 @@ public:
     void StopPreview() override {}
     void UpdateSelectionStats() override {}
     void UpdateFreeSpacePanel(const QString&) override {}
-    void SetPlayIndex(int) override {}
-    void WriteTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,
+    void setPlayIndex(int) override {}
+    void writeTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,
                           const QString& panel6) override {
         panels_ = {panel3, panel4, panel5, panel6};
     }

@@ -287,7 +287,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     try {
         applyLayout();
     } catch (const std::exception& failure) {
-        logic_.EndWithFailure(failure, FailurePlace::WindowLayout);
+        logic_.endWithFailure(failure, FailurePlace::WindowLayout);
     }
 }
 

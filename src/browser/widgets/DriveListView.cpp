@@ -44,13 +44,13 @@ DriveListView::DriveListView(DriveList& drives, QWidget* parent)
         drives_.setCurrentIndex(index);
         follow();
     });
-    connect(&drives_, &DriveList::Change, this, &DriveListView::follow);
+    connect(&drives_, &DriveList::changed, this, &DriveListView::follow);
     connect(&drives_, &QAbstractItemModel::modelReset, this, &DriveListView::follow);
     follow();
 }
 
 void DriveListView::showPopup() {
-    drives_.Refresh();
+    drives_.refresh();
     QComboBox::showPopup();
 }
 

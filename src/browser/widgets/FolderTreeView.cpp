@@ -65,14 +65,14 @@ FolderTreeView::FolderTreeView(FolderTree& tree, QWidget* parent) : QTreeView(pa
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& i) { forward(&FolderTree::tvMain_NodeClick, i); });
 
-    connect(model, &FolderTreeModel::ExpandedChanged, this, &FolderTreeView::followExpanded);
-    connect(model, &FolderTreeModel::SelectedChanged, this, &FolderTreeView::followSelection);
+    connect(model, &FolderTreeModel::expandedChanged, this, &FolderTreeView::followExpanded);
+    connect(model, &FolderTreeModel::selectedChanged, this, &FolderTreeView::followSelection);
     connect(model, &QAbstractItemModel::modelReset, this, &FolderTreeView::followAll);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &FolderTreeView::followSelection);
     // A view may fold a node whose children were all removed; new children unfold it again.
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this, model](const QModelIndex& parent) {
-                followExpanded(parent, model->IsExpanded(parent));
+                followExpanded(parent, model->isNodeExpanded(parent));
             });
     followAll();
 }
@@ -129,7 +129,7 @@ void FolderTreeView::followExpanded(const QModelIndex& index, bool expanded) {
 }
 
 void FolderTreeView::followSelection() {
-    const QModelIndex selected = tree_.tvMain().Selected();
+    const QModelIndex selected = tree_.tvMain().selectedNode();
     if (!selectionModel()) return;
     if (!selected.isValid()) {
         selectionModel()->clear();
@@ -143,11 +143,11 @@ void FolderTreeView::followSelection() {
 void FolderTreeView::followAll() {
     const FolderTreeModel& model = tree_.tvMain();
     std::vector<QModelIndex> pending;
-    if (model.Root().isValid()) pending.push_back(model.Root());
+    if (model.rootNode().isValid()) pending.push_back(model.rootNode());
     while (!pending.empty()) {
         const QModelIndex node = pending.back();
         pending.pop_back();
-        if (!model.IsExpanded(node)) continue;
+        if (!model.isNodeExpanded(node)) continue;
         followExpanded(node, true);
         for (int row = 0; row < model.rowCount(node); ++row)
             pending.push_back(model.index(row, 0, node));

@@ -20,7 +20,7 @@ InfoFrame::InfoFrame(SelectionStats& stats, QWidget* parent) : QGroupBox(parent)
     for (int i = 0; i < SelectionStats::kLabelCount; ++i) {
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("lblInfo_%1").arg(i));
-        const Qt::Alignment side = SelectionStats::IsValueLabel(i) ? Qt::AlignRight : Qt::AlignLeft;
+        const Qt::Alignment side = SelectionStats::isValueLabel(i) ? Qt::AlignRight : Qt::AlignLeft;
         label->setAlignment(side | Qt::AlignVCenter);
         labels_[i] = label;
     }
