@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "FakeFileListHost.h"
 #include "FakePlatform.h"
 #include "FifoWatchdog.h"
 #include "TempFolder.h"
@@ -10,21 +11,6 @@
 
 namespace kw {
 namespace {
-
-class QuietHost : public FileListHost {
-public:
-    QuietHost() : texts_(TextEntries::of(UiLanguage::English)) {}
-    void StopPreview() override {}
-    void UpdateSelectionStats() override {}
-    void UpdateFreeSpacePanel(const QString&) override {}
-    void setPlayIndex(int) override {}
-    void writeTotalPanels(const QString&, const QString&, const QString&, const QString&) override {
-    }
-    const TextEntries& texts() const override { return texts_; }
-
-private:
-    TextEntries texts_;
-};
 
 // The real file system, except that once a folder has been listed the file named `swapped`
 // is replaced by a FIFO: the fill meets it exactly where another program could have put it
@@ -53,7 +39,7 @@ TEST(FileListFifo, AFifoSwappedInAfterTheListingIsLeftOutWithoutBlocking) {
     for (const char* name : {"a.wav", "b.wav", "c.wav"})
         folder.writeFile(name, test::MakeWav(2, 44100, 16, 176400));
     SwappingPlatform platform("b.wav");
-    QuietHost host;
+    test::FakeFileListHost host;
     FileList list(platform, host);
     list.setBrowseFolder(folder.path());
 

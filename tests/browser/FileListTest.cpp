@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 
+#include "FakeFileListHost.h"
 #include "FakePlatform.h"
 #include "TempFolder.h"
 #include "audioinfo/NumberText.h"
@@ -19,29 +20,6 @@ namespace kw {
 namespace {
 
 using test::MakeWav;
-
-class RecordingHost : public FileListHost {
-public:
-    RecordingHost() : texts_(TextEntries::of(UiLanguage::English)) {}
-    void StopPreview() override { log << QStringLiteral("StopPreview"); }
-    void UpdateSelectionStats() override { log << QStringLiteral("UpdateSelectionStats"); }
-    void UpdateFreeSpacePanel(const QString& folder) override {
-        log << QStringLiteral("FreeSpace ") + folder;
-    }
-    void setPlayIndex(int index) override { log << QStringLiteral("PlayIndex %1").arg(index); }
-    void writeTotalPanels(const QString& p3, const QString& p4, const QString& p5,
-                          const QString& p6) override {
-        log << QStringLiteral("Panels");
-        panels = {p3, p4, p5, p6};
-    }
-    const TextEntries& texts() const override { return texts_; }
-
-    QStringList log;
-    QStringList panels;
-
-private:
-    TextEntries texts_;
-};
 
 // A probe table for tests: every mask keeps its real extension and order, and its probe
 // records the call and answers from `facts` (nothing for a name not in it, or a full row
@@ -111,7 +89,7 @@ protected:
     QLocale savedLocale;
     test::TempFolder folder;
     test::FakePlatform platform;
-    RecordingHost host;
+    test::FakeFileListHost host;
     FileList list;
 };
 
@@ -250,7 +228,7 @@ TEST_F(FileListTest, BrowseFolderWithoutSeparatorListsTheSame) {
 TEST(FileListWindowsStyle, ListedFolderGetsTheBackslash) {
     test::FakePlatform platform(PathFlavour::Windows);
     platform.addFile(QStringLiteral("C:\\Music\\a.wav"));
-    RecordingHost host;
+    test::FakeFileListHost host;
     FileList list(platform, host);
     TableProbe::reset();
     TableProbe::answerAll = true;
@@ -329,7 +307,7 @@ FillRecord recordFill(const QString& folder, TypeFilter filter, int threads,
                       const FileList::MaskTable& table = {}) {
     test::FakePlatform platform(PathFlavour::Posix);
     platform.useRealFileSystem();
-    RecordingHost host;
+    test::FakeFileListHost host;
     FileList list(platform, host);
     if (table) list.setMaskTable(table);
     list.setProbeThreads(threads);

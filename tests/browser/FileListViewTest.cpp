@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "FakeFileListHost.h"
 #include "FakePlatform.h"
 #include "browser/FileList.h"
 #include "browser/widgets/FileListView.h"
@@ -17,22 +18,6 @@
 
 namespace kw {
 namespace {
-
-class QuietHost : public FileListHost {
-public:
-    QuietHost() : texts_(TextEntries::of(UiLanguage::English)) {}
-    void StopPreview() override {}
-    void UpdateSelectionStats() override { ++statsUpdates; }
-    void UpdateFreeSpacePanel(const QString&) override {}
-    void setPlayIndex(int) override {}
-    void writeTotalPanels(const QString&, const QString&, const QString&, const QString&) override {
-    }
-    const TextEntries& texts() const override { return texts_; }
-    int statsUpdates = 0;
-
-private:
-    TextEntries texts_;
-};
 
 // Every enumerated file becomes a row; its bitrate is taken from the name ("b-96.mp3").
 std::optional<AudioFileInfo> nameProbe(const QString&, const QString& name) {
@@ -96,7 +81,7 @@ protected:
     }
 
     test::FakePlatform platform;
-    QuietHost host;
+    test::FakeFileListHost host;
     FileList list;
     QWidget window;
     FileListView* view = nullptr;
@@ -171,7 +156,7 @@ TEST_F(FileListViewTest, CheckBoxClickUpdatesTheStatistics) {
     click(view->viewport(), box.center());
     EXPECT_TRUE(list.model().isChecked(1));
     EXPECT_FALSE(list.model().isChecked(0));
-    EXPECT_EQ(host.statsUpdates, 2);  // one from the fill, one from the click
+    EXPECT_EQ(host.statsUpdates(), 2);  // one from the fill, one from the click
 }
 
 TEST_F(FileListViewTest, SelectedRowFollowsTheModelAndTheUser) {

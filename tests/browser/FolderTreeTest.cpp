@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "FakePlatform.h"
-#include "FolderTreeTestHost.h"
+#include "FakeFolderTreeHost.h"
 #include "TempFolder.h"
 #include "TestSystem.h"
 #include "browser/FolderTree.h"
@@ -14,7 +14,7 @@ namespace kw {
 namespace {
 
 using test::FakePlatform;
-using test::FolderTreeTestHost;
+using test::FakeFolderTreeHost;
 
 // A Windows-style machine with drive C: (the program's) and the folders of each test.
 class WindowsTree : public ::testing::Test {
@@ -59,7 +59,7 @@ protected:
     }
 
     FakePlatform platform{PathFlavour::Windows};
-    FolderTreeTestHost host{platform};
+    FakeFolderTreeHost host{platform};
     std::unique_ptr<FolderTree> tree;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
@@ -409,7 +409,7 @@ TEST(FolderTreeWide, TenThousandSubfoldersExpandInOneInsertion) {
     platform.useRealFileSystem();
     platform.addDrive(platform.pathStyle().driveOf(temp.path()));
     platform.setProgramFolder(temp.path());
-    FolderTreeTestHost host(platform);
+    FakeFolderTreeHost host(platform);
     FolderTree tree(platform, host);
     tree.openStartFolder(temp.path());
     const QModelIndex base = tree.tvMain().selectedNode();

@@ -6,7 +6,7 @@
 #include <QToolTip>
 
 #include "FakePlatform.h"
-#include "FolderTreeTestHost.h"
+#include "FakeFolderTreeHost.h"
 #include "browser/FolderTree.h"
 #include "browser/widgets/DriveListView.h"
 #include "browser/widgets/FolderTreeView.h"
@@ -15,7 +15,7 @@ namespace kw {
 namespace {
 
 using test::FakePlatform;
-using test::FolderTreeTestHost;
+using test::FakeFolderTreeHost;
 
 class FolderTreeViewTest : public ::testing::Test {
 protected:
@@ -53,7 +53,7 @@ protected:
     }
 
     FakePlatform platform{PathFlavour::Windows};
-    FolderTreeTestHost host{platform};
+    FakeFolderTreeHost host{platform};
     std::unique_ptr<FolderTree> tree;
     std::unique_ptr<FolderTreeView> view;
     std::unique_ptr<DriveListView> drives;

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "FakePlatform.h"
-#include "FolderTreeTestHost.h"
+#include "FakeFolderTreeHost.h"
 #include "TempFolder.h"
 #include "browser/FolderTree.h"
 
@@ -12,7 +12,7 @@ namespace kw {
 namespace {
 
 using test::FakePlatform;
-using test::FolderTreeTestHost;
+using test::FakeFolderTreeHost;
 
 struct WalkCase {
     QString path;      // given to GoToFolder
@@ -24,7 +24,7 @@ struct WalkCase {
 void CheckWalks(FakePlatform& platform, const std::vector<WalkCase>& cases) {
     for (const WalkCase& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        FolderTreeTestHost host(platform);
+        FakeFolderTreeHost host(platform);
         FolderTree tree(platform, host);
         tree.openStartFolder(c.path);
         const FolderTreeModel& model = tree.tvMain();
@@ -75,7 +75,7 @@ TEST_F(WindowsWalk, OpensTheDeepestFolderOfTheStoredPathThatStillExists) {
 }
 
 TEST_F(WindowsWalk, ExpandsOnlyAlongThePath) {
-    FolderTreeTestHost host(platform);
+    FakeFolderTreeHost host(platform);
     FolderTree tree(platform, host);
     tree.openStartFolder(R"(C:\)");
     const FolderTreeModel& model = tree.tvMain();
@@ -92,7 +92,7 @@ TEST_F(WindowsWalk, ExpandsOnlyAlongThePath) {
 }
 
 TEST_F(WindowsWalk, AMiddleFolderThatVanishedBeforeItWasOpenedListsTheRoot) {
-    FolderTreeTestHost host(platform);
+    FakeFolderTreeHost host(platform);
     FolderTree tree(platform, host);
     QString root = R"(C:\)";
     tree.BuildDriveTree(root);
@@ -115,7 +115,7 @@ TEST_F(WindowsWalk, AFailureInsideEndsTheProgramWithCode09) {
         {[] { throw std::bad_alloc(); }, QString::fromUtf8("Код ошибки: 7 09")},
     };
     for (const Case& c : cases) {
-        FolderTreeTestHost host(platform);
+        FakeFolderTreeHost host(platform);
         FolderTree tree(platform, host);
         host.failFill = c.failure;
         tree.openStartFolder(R"(C:\Music)");
@@ -167,7 +167,7 @@ TEST_F(PosixDrives, PathsJoinWithOneSeparatorAndOtherVolumesMatchNothing) {
                              {"/Music/Rock", "/Music/Rock", "/Music/Rock/"},
                              {"/media/usb/Music/Rock", "/", "/"},
                          });
-    FolderTreeTestHost host(platform);
+    FakeFolderTreeHost host(platform);
     FolderTree tree(platform, host);
     ASSERT_TRUE(tree.drvMain().setDrive("/media/usb"));
     const FolderTreeModel& model = tree.tvMain();

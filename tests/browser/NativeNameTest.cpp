@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "FakeFileListHost.h"
 #include "FakePlatform.h"
 #include "TempFolder.h"
 #include "browser/FileList.h"
@@ -53,23 +54,6 @@ void writeRaw(const QByteArray& path, const QByteArray& bytes) {
     ::close(fd);
 }
 
-class QuietHost : public FileListHost {
-public:
-    void StopPreview() override {}
-    void UpdateSelectionStats() override {}
-    void UpdateFreeSpacePanel(const QString&) override {}
-    void setPlayIndex(int) override {}
-    void writeTotalPanels(const QString& p3, const QString&, const QString&,
-                          const QString&) override {
-        files = p3;
-    }
-    const TextEntries& texts() const override { return texts_; }
-    QString files;
-
-private:
-    TextEntries texts_ = TextEntries::of(UiLanguage::English);
-};
-
 TEST(NativeName, NamesThatAreNotUtf8AreListedAndProbed) {
     test::TempFolder temp;
     const QByteArray folder = QFile::encodeName(temp.path()) + "sub\xfe/";
@@ -77,7 +61,7 @@ TEST(NativeName, NamesThatAreNotUtf8AreListedAndProbed) {
     writeRaw(folder + "bad\xff.wav", test::MakeWav(2, 44100, 16, 176400));
     writeRaw(folder + "good.wav", test::MakeWav(1, 8000, 16, 16000));
     QtPlatform platform;
-    QuietHost host;
+    test::FakeFileListHost host;
     FileList list(platform, host);
     list.setBrowseFolder(DecodeNativeName(folder));
     list.FillFileList();
@@ -86,7 +70,7 @@ TEST(NativeName, NamesThatAreNotUtf8AreListedAndProbed) {
     EXPECT_EQ(list.model().cellText(0, 1), "172");
     EXPECT_EQ(list.model().data(list.model().index(0, 0)).toString(),
               QStringLiteral("bad\uFFFD.wav"));
-    EXPECT_EQ(host.files, "Files: 2  ");
+    EXPECT_EQ(host.panels.value(0), "Files: 2  ");
     const QString path = list.ListedFolder() + list.model().fileName(0);
     EXPECT_EQ(platform.fileSizeByName(path), 176444u);
     EXPECT_TRUE(platform.fileExists(path));

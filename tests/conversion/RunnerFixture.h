@@ -2,30 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "FakeConversionHost.h"
 #include "FakePlatform.h"
 #include "conversion/BatchRunner.h"
 
 namespace kw::test {
-
-// The window as the runner sees it: records what it was asked to do.
-class FakeHost : public ConversionHost {
-public:
-    void UpdateFreeSpacePanel(const QString& folder) override { freeSpaceFolders.append(folder); }
-    void UpdateWindowTitle(TitleMode mode) override {
-        titles.append(mode);
-        if (mode == TitleMode::Progress && runner)
-            lastProgressTitle = runner->progressTitleText("Kestrelwave v2.6");
-    }
-    void StopPreview() override { ++stopPreviews; }
-    const TextEntries& texts() const override { return entries; }
-
-    TextEntries entries = TextEntries::of(UiLanguage::English);
-    const BatchRunner* runner = nullptr;
-    QStringList freeSpaceFolders;
-    QList<TitleMode> titles;
-    QString lastProgressTitle;
-    int stopPreviews = 0;
-};
 
 // A runner on a fake Windows machine whose listed folder is C:\Music\.
 class RunnerFixture : public ::testing::Test {
@@ -81,7 +62,7 @@ protected:
     }
 
     FakePlatform platform{PathFlavour::Windows};
-    FakeHost host;
+    FakeConversionHost host;
     BatchRunner runner{platform, host};
 };
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "FakeConversionHost.h"
 #include "TempFolder.h"
 #include "conversion/BatchRunner.h"
 #include "platform/QtPlatform.h"
@@ -12,19 +13,6 @@
 namespace kw::test {
 
 // The window as a real batch needs it; it only counts what it is asked.
-class RecordingHost : public ConversionHost {
-public:
-    void UpdateFreeSpacePanel(const QString&) override { ++freeSpaceUpdates; }
-    void UpdateWindowTitle(TitleMode mode) override { lastTitle = mode; }
-    void StopPreview() override {}
-    const TextEntries& texts() const override { return entries_; }
-    int freeSpaceUpdates = 0;
-    TitleMode lastTitle = TitleMode::Plain;
-
-private:
-    TextEntries entries_ = TextEntries::of(UiLanguage::English);
-};
-
 // A portable folder in a temporary place: `codec/` for the tools, `music/` for the files.
 class PortableFolder {
 public:

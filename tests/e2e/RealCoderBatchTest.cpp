@@ -51,7 +51,7 @@ protected:
     const QStringList names = {"one.wav", "two.wav", "three.wav"};
     PortableFolder folder;
     QtPlatform platform;
-    RecordingHost host;
+    FakeConversionHost host;
     BatchRunner runner{platform, host};
 };
 

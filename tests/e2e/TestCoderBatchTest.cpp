@@ -28,7 +28,7 @@ protected:
 
     PortableFolder folder;
     QtPlatform platform;
-    RecordingHost host;
+    FakeConversionHost host;
     BatchRunner runner{platform, host};
 };
 
@@ -55,7 +55,7 @@ TEST_F(TestCoderBatch, EveryJobEndsDoneAndTheCodersGetOnlyTheirArguments) {
     }
     EXPECT_TRUE(sources.contains(folder.musicFolder() + "LOUD.WAV"));
     EXPECT_EQ(runner.display().lblEncodeTime[2], "Finished 6 of 6");
-    EXPECT_EQ(host.lastTitle, TitleMode::Finished);
+    EXPECT_EQ(host.titles.last(), TitleMode::Finished);
 }
 
 TEST_F(TestCoderBatch, AFailingCoderGivesAnErrorRowWithItsErrorStreamAsTooltip) {

@@ -15,7 +15,7 @@
 namespace kw {
 namespace {
 
-using test::FakeHost;
+using test::FakePreviewHost;
 using test::FakePlatform;
 
 void pressKey(QWidget* widget, int key) {
@@ -37,7 +37,7 @@ protected:
         frame.setProgressWidthTwips(600 * 15 - 1620);
     }
     FakePlatform platform{PathFlavour::Posix};
-    FakeHost host;
+    FakePreviewHost host;
     PreviewPlayer player;
     PlayerFrame frame;
 };

@@ -8,7 +8,7 @@
 namespace kw {
 namespace {
 
-using test::FakeHost;
+using test::FakePreviewHost;
 using test::FakePlatform;
 
 class Player : public ::testing::Test {
@@ -38,7 +38,7 @@ protected:
     }
 
     FakePlatform platform{PathFlavour::Posix};
-    FakeHost host;
+    FakePreviewHost host;
     PreviewPlayer player;
 };
 
@@ -306,7 +306,7 @@ TEST_F(Player, HoverHighlightsAButtonUntilThePointerReachesThePanel) {
 TEST_F(Player, APlayingDecoderIsEndedWhenThePlayerGoes) {
     ProcessHandle handle = 0;
     {
-        FakeHost otherHost;
+        FakePreviewHost otherHost;
         otherHost.rows = host.rows;
         otherHost.selected = 1;
         PreviewPlayer other(platform, otherHost, QStringLiteral("/prog/codec/"), false);

@@ -12,23 +12,13 @@
 #include <QTimer>
 #include <functional>
 
+#include "FakeConversionHost.h"
 #include "TempFolder.h"
 #include "conversion/BatchRunner.h"
 #include "platform/QtPlatform.h"
 
 namespace kw {
 namespace {
-
-class QuietHost : public ConversionHost {
-public:
-    void UpdateFreeSpacePanel(const QString&) override {}
-    void UpdateWindowTitle(TitleMode) override {}
-    void StopPreview() override {}
-    const TextEntries& texts() const override { return entries_; }
-
-private:
-    TextEntries entries_ = TextEntries::of(UiLanguage::English);
-};
 
 // Names a shell would read as quotes, variables, escapes and command separators, blanks
 // at odd places, and letters beyond any one code page.
@@ -138,7 +128,7 @@ protected:
     QString music;
     test::TempFolder temp;
     QtPlatform platform;
-    QuietHost host;
+    test::FakeConversionHost host;
     BatchRunner runner{platform, host};
 };
 

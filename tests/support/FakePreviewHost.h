@@ -9,7 +9,7 @@
 namespace kw::test {
 
 // The file list and window as the player sees them, recording what it is told.
-class FakeHost : public PreviewHost {
+class FakePreviewHost : public PreviewHost {
 public:
     struct Row {
         QString name;

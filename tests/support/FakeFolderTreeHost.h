@@ -12,9 +12,9 @@ namespace kw::test {
 
 // The window's side of the folder tree: records every fill and fatal message, counts the
 // audio masks with the platform like the file list does.
-class FolderTreeTestHost : public FolderTreeHost {
+class FakeFolderTreeHost : public FolderTreeHost {
 public:
-    explicit FolderTreeTestHost(Platform& platform) : platform_(platform) {}
+    explicit FakeFolderTreeHost(Platform& platform) : platform_(platform) {}
 
     void FillFileList() override {
         if (failFill) failFill();
