@@ -29,7 +29,7 @@ KW_BUILD_PACKAGES=(
 # What the tests add: a virtual display and a window manager for the end-to-end runs, and
 # clang for the fuzzers.
 KW_TEST_PACKAGES=(
-    xvfb xauth clang libclang-rt-14-dev python3 python3-xlib dbus-daemon xdotool imagemagick
+    xvfb xauth clang clang-format libclang-rt-14-dev python3 python3-xlib dbus-daemon xdotool imagemagick
     openbox pulseaudio pulseaudio-utils at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 

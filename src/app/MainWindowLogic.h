@@ -116,9 +116,7 @@ private:
     // FolderTreeHost and SettingsHost
     QString BrowseFolder() const override { return fileList_.BrowseFolder(); }
     void setBrowseFolder(const QString& folder) override { fileList_.setBrowseFolder(folder); }
-    bool holdsAudio(const QString& folder) override {
-        return fileList_.holdsAudio(folder);
-    }
+    bool holdsAudio(const QString& folder) override { return fileList_.holdsAudio(folder); }
     void fatal(const QString& message) override;
 
     // SettingsHost

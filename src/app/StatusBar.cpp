@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 
-#include "audioinfo/Rounding.h"
 #include "audioinfo/NumberText.h"
+#include "audioinfo/Rounding.h"
 
 namespace kw {
 

@@ -5,7 +5,9 @@
 namespace kw {
 
 namespace {
-int sum(const std::array<int, 5>& widths) { return std::accumulate(widths.begin(), widths.end(), 0); }
+int sum(const std::array<int, 5>& widths) {
+    return std::accumulate(widths.begin(), widths.end(), 0);
+}
 }  // namespace
 
 WindowLayout ComputeWindowLayout(const LayoutInput& in) {

@@ -1,13 +1,12 @@
 #include "FileListTotals.h"
 
-#include "audioinfo/NumberText.h"
-
 #include <QLocale>
 #include <limits>
 
 #include "FileListModel.h"
 #include "audioinfo/AudioFileInfo.h"
 #include "audioinfo/Duration.h"
+#include "audioinfo/NumberText.h"
 #include "audioinfo/Rounding.h"
 
 namespace kw {

@@ -31,5 +31,4 @@ struct TotalPanelTexts {
 };
 TotalPanelTexts MakeTotalPanels(const FileListTotals& totals, const TextEntries& texts);
 
-
 }  // namespace kw

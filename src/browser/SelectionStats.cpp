@@ -1,12 +1,11 @@
 #include "SelectionStats.h"
 
-#include "audioinfo/NumberText.h"
-
 #include <QLocale>
 #include <limits>
 
 #include "audioinfo/AudioFileInfo.h"
 #include "audioinfo/Duration.h"
+#include "audioinfo/NumberText.h"
 #include "audioinfo/Rounding.h"
 
 namespace kw {

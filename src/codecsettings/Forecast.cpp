@@ -1,8 +1,8 @@
 #include "Forecast.h"
 
-#include "audioinfo/Rounding.h"
-
 #include <cmath>
+
+#include "audioinfo/Rounding.h"
 
 namespace kw {
 

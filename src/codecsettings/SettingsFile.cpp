@@ -15,7 +15,6 @@ namespace {
 constexpr int kAbrCodeBase = 128;
 constexpr int kAbrLowMin = 8;
 
-
 int StoredAbrValue(const SettingsRecord& r) {
     const bool low = r.Mp3AbrCode == 0 && r.Mp3AbrLow >= kAbrLowMin && r.Mp3AbrLow < kAbrCodeBase;
     return low ? r.Mp3AbrLow : r.Mp3AbrCode + kAbrCodeBase;

@@ -11,9 +11,7 @@ QChar PathStyle::separator() const {
     return flavour_ == PathFlavour::Windows ? QChar('\\') : QChar('/');
 }
 
-bool PathStyle::endsWithSeparator(const QString& path) const {
-    return path.endsWith(separator());
-}
+bool PathStyle::endsWithSeparator(const QString& path) const { return path.endsWith(separator()); }
 
 QString PathStyle::withTrailingSeparator(const QString& path) const {
     return endsWithSeparator(path) ? path : path + separator();

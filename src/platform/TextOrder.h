@@ -42,7 +42,8 @@ std::vector<qsizetype> TextOrderPermutation(const QList<T>& items, TextOf textOf
 }
 
 inline void SortInTextOrder(QStringList& texts) {
-    const auto order = TextOrderPermutation(texts, [](const QString& t) -> const QString& { return t; });
+    const auto order =
+        TextOrderPermutation(texts, [](const QString& t) -> const QString& { return t; });
     QStringList sorted;
     sorted.reserve(texts.size());
     for (qsizetype i : order) sorted.append(std::move(texts[i]));

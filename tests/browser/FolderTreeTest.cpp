@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "FakePlatform.h"
 #include "FakeFolderTreeHost.h"
+#include "FakePlatform.h"
 #include "TempFolder.h"
 #include "TestSystem.h"
 #include "browser/FolderTree.h"
@@ -13,8 +13,8 @@
 namespace kw {
 namespace {
 
-using test::FakePlatform;
 using test::FakeFolderTreeHost;
+using test::FakePlatform;
 
 // A Windows-style machine with drive C: (the program's) and the folders of each test.
 class WindowsTree : public ::testing::Test {
@@ -106,7 +106,8 @@ TEST_F(WindowsTree, FoldersShowExpandersBeforeTheirFirstOpeningAndReadEachChildO
     EXPECT_EQ(platform.listedFolders,
               QStringList({R"(C:\Music\)", R"(C:\Music\A)", R"(C:\Music\Rock)"}));
     EXPECT_EQ(host.audioChecks, QStringList({R"(C:\Music\A)", R"(C:\Music\Rock)"}));
-    EXPECT_EQ(model().selectedNode(), model().rootNode()) << "expanding a folder does not select it";
+    EXPECT_EQ(model().selectedNode(), model().rootNode())
+        << "expanding a folder does not select it";
     EXPECT_TRUE(host.fills.isEmpty());
     EXPECT_GT(platform.busyCalls, 0);
 }

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QToolTip>
 
-#include "FakePlatform.h"
 #include "FakeFolderTreeHost.h"
+#include "FakePlatform.h"
 #include "browser/FolderTree.h"
 #include "browser/widgets/DriveListView.h"
 #include "browser/widgets/FolderTreeView.h"
@@ -14,8 +14,8 @@
 namespace kw {
 namespace {
 
-using test::FakePlatform;
 using test::FakeFolderTreeHost;
+using test::FakePlatform;
 
 class FolderTreeViewTest : public ::testing::Test {
 protected:
@@ -163,7 +163,8 @@ TEST_F(FolderTreeViewTest, ANameCutByTheTreeWidthShowsWholeAsATip) {
         QApplication::sendEvent(view->viewport(), &event);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    EXPECT_EQ(tipOver(child(model().rootNode(), "Music")), QString()) << "a name that fits has no tip";
+    EXPECT_EQ(tipOver(child(model().rootNode(), "Music")), QString())
+        << "a name that fits has no tip";
     EXPECT_EQ(tipOver(child(model().rootNode(), name)), name);
 }
 

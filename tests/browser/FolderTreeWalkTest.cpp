@@ -3,16 +3,16 @@
 #include <QDir>
 #include <new>
 
-#include "FakePlatform.h"
 #include "FakeFolderTreeHost.h"
+#include "FakePlatform.h"
 #include "TempFolder.h"
 #include "browser/FolderTree.h"
 
 namespace kw {
 namespace {
 
-using test::FakePlatform;
 using test::FakeFolderTreeHost;
+using test::FakePlatform;
 
 struct WalkCase {
     QString path;      // given to GoToFolder
@@ -183,8 +183,9 @@ TEST_F(PosixDrives, PathsJoinWithOneSeparatorAndOtherVolumesMatchNothing) {
 
     FolderTree onRoot(platform, host);
     onRoot.openStartFolder("/");
-    EXPECT_EQ(onRoot.tvMain().nodeKey(onRoot.tvMain().folderChild(onRoot.tvMain().rootNode(), "Music")),
-              "/1");
+    EXPECT_EQ(
+        onRoot.tvMain().nodeKey(onRoot.tvMain().folderChild(onRoot.tvMain().rootNode(), "Music")),
+        "/1");
 }
 
 }  // namespace

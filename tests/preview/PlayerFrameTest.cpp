@@ -15,8 +15,8 @@
 namespace kw {
 namespace {
 
-using test::FakePreviewHost;
 using test::FakePlatform;
+using test::FakePreviewHost;
 
 void pressKey(QWidget* widget, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

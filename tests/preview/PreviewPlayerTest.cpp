@@ -8,8 +8,8 @@
 namespace kw {
 namespace {
 
-using test::FakePreviewHost;
 using test::FakePlatform;
+using test::FakePreviewHost;
 
 class Player : public ::testing::Test {
 protected:

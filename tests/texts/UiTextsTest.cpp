@@ -32,8 +32,9 @@ TEST(UiTexts, UnitsKeepTheirBlanks) {
 TEST(PanelPrefixes, SwitchingLanguageKeepsValuesAndExchangesPrefixesAndUnits) {
     const TextEntries en = TextEntries::of(UiLanguage::English);
     const TextEntries ru = TextEntries::of(UiLanguage::Russian);
-    const StatusPanelTexts english = {"CPU: 4  ",      "Free Disk Space: 1234 MB  ", "Files: 3  ",
-                                      "Size: 1.5 MB  ", "Duration: 1:03:05  ",       "Average bitrate: 192 kbps  "};
+    const StatusPanelTexts english = {
+        "CPU: 4  ",       "Free Disk Space: 1234 MB  ", "Files: 3  ",
+        "Size: 1.5 MB  ", "Duration: 1:03:05  ",        "Average bitrate: 192 kbps  "};
     const StatusPanelTexts russian = RebuildPanels(TakePanelValues(english, en), ru);
     EXPECT_EQ(russian[0], "Процессоров: 4  ");
     EXPECT_EQ(russian[1], "Свободно: 1234 МБ  ");
@@ -46,7 +47,8 @@ TEST(PanelPrefixes, SwitchingLanguageKeepsValuesAndExchangesPrefixesAndUnits) {
 
 TEST(PanelPrefixes, FirstApplyOnEmptyPanelsLeavesPrefixesAndUnits) {
     const StatusPanelTexts empty{};
-    const StatusPanelTexts first = RebuildPanels(TakePanelValues(empty, TextEntries{}), TextEntries::of(UiLanguage::English));
+    const StatusPanelTexts first =
+        RebuildPanels(TakePanelValues(empty, TextEntries{}), TextEntries::of(UiLanguage::English));
     EXPECT_EQ(first[0], "CPU: ");
     EXPECT_EQ(first[1], "Free Disk Space:  MB  ");
     EXPECT_EQ(first[5], "Average bitrate:  kbps  ");

@@ -27,8 +27,8 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
             // GetAdjustedRealTime is in the run's unit; the multiplier is units per second.
-            times_[run.benchmark_name()] = run.GetAdjustedRealTime() /
-                                           benchmark::GetTimeUnitMultiplier(run.time_unit);
+            times_[run.benchmark_name()] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
     }
