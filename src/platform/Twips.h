@@ -10,10 +10,6 @@ namespace kw {
 // factor of a 96-dots-per-inch screen, whatever the screen really is.
 constexpr int kTwipsPerPixel = 15;
 
-inline int TwipsToPixels(int twips) {
-    return static_cast<int>(std::nearbyint(static_cast<double>(twips) / kTwipsPerPixel));
-}
-
 inline int PixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
 
 // The one scale from the window's twip grid to pixels. The grid was drawn for a font whose
