@@ -42,10 +42,11 @@ enum class OptLabel {
     lblApe,
     lblTta,
 };
-constexpr int kOptComboCount = 8;
-constexpr int kOptSliderCount = 7;
-constexpr int kOptTextCount = 3;
-constexpr int kOptLabelCount = 16;
+// Each count follows from the last id of its enum.
+constexpr int kOptComboCount = static_cast<int>(OptCombo::cmbApe) + 1;
+constexpr int kOptSliderCount = static_cast<int>(OptSlider::sliTak) + 1;
+constexpr int kOptTextCount = static_cast<int>(OptText::txtCmdMpc) + 1;
+constexpr int kOptLabelCount = static_cast<int>(OptLabel::lblTta) + 1;
 
 QString ObjectName(OptCombo combo);
 QString ObjectName(OptSlider slider);

@@ -9,7 +9,7 @@ namespace kw {
 // The interface languages, in the order of the columns of every text table (TextTables.h)
 // and of the settings file's language code.
 enum class UiLanguage { English, Russian };
-inline constexpr int kUiLanguageCount = 2;
+inline constexpr int kUiLanguageCount = static_cast<int>(UiLanguage::Russian) + 1;
 
 // The language after the given one, the first after the last.
 constexpr UiLanguage nextLanguage(UiLanguage language) {
@@ -80,7 +80,7 @@ enum class UiRow : int {
     lblInfo7,
     lblInfo8,
 };
-constexpr int kUiRowCount = 55;
+constexpr int kUiRowCount = static_cast<int>(UiRow::lblInfo8);  // rows count from 1
 
 QString UiText(UiLanguage language, UiRow row);
 // The texts of the rows first..last in row order (the six column titles of a list).
