@@ -62,9 +62,11 @@ QString EncoderGapTip(UiLanguage language, const QString& target, EncoderGap gap
 
 void ToolbarState::pressFilter(int index) {
     for (int i = kFirstFilter; i <= kLastFilter; ++i) buttons_.at(i - 1).pressed = i == index;
+    // Every listed type encodes to every target (decoded first where it is not WAV); the
+    // decode button has nothing to do for WAV.
     const bool wav = index == kFirstFilter;
-    buttons_.at(0).enabled = wav;
-    buttons_.at(1).enabled = wav;
+    buttons_.at(0).enabled = true;
+    buttons_.at(1).enabled = true;
     buttons_.at(2).enabled = !wav;
     Q_EMIT changed();
 }

@@ -104,4 +104,30 @@ std::optional<AudioFileInfo> ProbeMpc(const QString& folder, const QString& file
     return mpcInfo(fileName, file->length, frames ? *frames * kSamplesPerFrame : 0.0, rate);
 }
 
+// Packets are a two-letter key, then their whole size (key and size field included) as a
+// variable-length number.
+bool MpcStreamComplete(const QString& path) {
+    BufferedFileReader reader;
+    if (!reader.open(path)) return false;
+    const auto byte = [&reader](quint64 offset) { return reader.byteAt(offset); };
+    if (byte(0) != 'M' || byte(1) != 'P' || byte(2) != 'C' || byte(3) != 'K') return true;
+    quint64 offset = 4;
+    while (offset + 2 < reader.length()) {
+        const int first = byte(offset);
+        const int second = byte(offset + 1);
+        if (first == 'S' && second == 'E') return true;
+        quint64 field = offset + 2;
+        quint64 size = 0;
+        for (int i = 0;; ++i) {
+            const int b = byte(field++);
+            if (b < 0 || i == 9) return false;
+            size = (size << 7) | static_cast<quint64>(b & 0x7F);
+            if (!(b & 0x80)) break;
+        }
+        if (size < field - offset) return false;
+        offset += size;
+    }
+    return false;
+}
+
 }  // namespace kw

@@ -21,4 +21,9 @@ std::optional<AudioFileInfo> ProbeTak(const QString& folder, const QString& file
 std::optional<AudioFileInfo> ProbeApe(const QString& folder, const QString& fileName);
 std::optional<AudioFileInfo> ProbeWavpack(const QString& folder, const QString& fileName);
 
+// Whether a Musepack file of stream version 8 holds its packets up to the stream-end packet:
+// an encoder cut off by a full disk leaves a header that still promises the whole length.
+// True for stream version 7, which has no such mark.
+bool MpcStreamComplete(const QString& path);
+
 }  // namespace kw

@@ -4,6 +4,7 @@
 
 #include "FileListTotals.h"
 #include "OrderedWork.h"
+#include "formats/CommandLine.h"
 #include "platform/Platform.h"
 #include "platform/TextOrder.h"
 
@@ -71,6 +72,8 @@ std::optional<QList<FileList::MaskFiles>> FileList::enumerate(const QString& fol
     masks.removeIf([](const MaskProbe& mask) { return mask.probe == nullptr; });
     QStringList all;
     const bool opened = platform_.visitFiles(folder, [&](const QString& name) {
+        // A running batch's unfinished outputs (hidden on POSIX by their dot already).
+        if (IsWorkFileName(name)) return true;
         for (const MaskProbe& mask : masks) {
             if (name.size() > mask.extension.size() &&
                 name.endsWith(mask.extension, Qt::CaseInsensitive)) {

@@ -1,7 +1,11 @@
 #include "BatchPlan.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <algorithm>
+#include <atomic>
 
 #include "conversion/BatchTexts.h"
 
@@ -48,15 +52,57 @@ JobCoder coderFor(const QString& fileName, CoderSetup& running, bool windowsName
     return {running, FormForTarget(running.TargetExt)};
 }
 
+// Only a file with a name of its own is taken: on Windows names differ by more than case.
+class TakenNames {
+public:
+    explicit TakenNames(PathFlavour flavour) : windows_(flavour == PathFlavour::Windows) {}
+    void add(const QString& path) { names_.insert(key(path)); }
+    bool has(const QString& path) const { return names_.contains(key(path)); }
+    bool same(const QString& a, const QString& b) const { return key(a) == key(b); }
+
+private:
+    QString key(const QString& path) const { return windows_ ? path.toLower() : path; }
+    bool windows_;
+    QSet<QString> names_;
+};
+
+QString folderOf(const QString& path) {
+    return path.left(
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+}
+
+// Form B lets the tool name its output beside the source; a job that writes under a work
+// name names it with -o, which flac takes.
+CommandForm namingOutput(CommandForm form) {
+    return form == CommandForm::B ? CommandForm::C : form;
+}
+
+// Every job of one program run gets an id of its own for its work files.
+QString workId(int job) {
+    static std::atomic<int> batches{0};
+    static const QString process = QString::number(QCoreApplication::applicationPid(), 36);
+    if (job == 0) ++batches;
+    return process + QLatin1Char('x') + QString::number(batches.load(), 36) + QLatin1Char('x') +
+           QString::number(job, 36);
+}
+
 }  // namespace
 
 BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Platform& platform,
-                    const TextEntries& texts, int maxSlots) {
+                    const TextEntries& texts, int maxSlots, const OutputFinisher& finisher) {
     BatchPlan plan;
     const CodecKindInfo* target = CodecKindOfExtension(setup.TargetExt);
     const LeftOutRule rule = target ? target->leftOut : LeftOutRule::None;
     if (rule != LeftOutRule::None) plan.leftOut.append({rule, 0});
+    LeftOutCount ownSource{LeftOutRule::OutputIsSource, 0};
     const PathFlavour flavour = platform.pathStyle().flavour();
+    const QString& wavExtension = InfoOf(CodecKind::Wav).extension;
+    const bool encoding = setup.SourceExt == wavExtension;
+    // No output of the batch takes the name of a chosen source or of an earlier output.
+    TakenNames taken(flavour);
+    for (const BatchFileRow& row : source.rows) {
+        if (source.allFiles || row.checked) taken.add(source.listedFolder + row.fileName);
+    }
     CoderSetup running = setup;
     for (const BatchFileRow& row : source.rows) {
         const bool chosen = source.allFiles || row.checked;
@@ -72,28 +118,69 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
             continue;
         }
         if (!chosen) continue;
+        const CodecKindInfo* sourceKind = CodecKindOfFile(row.fileName);
+        // Encoding a file that is not WAV decodes it to a work WAV first.
+        const bool transcoding =
+            encoding && sourceKind && sourceKind->kind != CodecKind::Wav && sourceKind->decoder;
         const JobCoder coder = coderFor(row.fileName, running, source.windowsToolNames);
         JobPlan job;
-        job.paths = JobPathsFor(flavour, source.listedFolder, row.fileName, coder.setup.SourceExt,
+        job.paths = JobPathsFor(flavour, source.listedFolder, row.fileName,
+                                transcoding ? sourceKind->extension : coder.setup.SourceExt,
                                 coder.setup.TargetExt);
+        if (taken.same(job.paths.output, job.paths.source)) {
+            ++ownSource.count;
+            continue;
+        }
+        const QString naturalOutput = job.paths.output;
+        job.paths.output = FreeOutputPath(
+            naturalOutput, [&taken](const QString& path) { return taken.has(path); });
+        taken.add(job.paths.output);
+        const QString folder = folderOf(job.paths.output);
+        const QString outputName = job.paths.output.mid(folder.size());
+        const QString id = workId(static_cast<int>(plan.jobs.size()));
+        job.workOutput = folder + WorkFileName(id, outputName);
+        QString encoderSource = job.paths.source;
+        if (transcoding) {
+            const QString wav =
+                folder + WorkFileName(id, QFileInfo(outputName).completeBaseName() + wavExtension);
+            job.scratch << wav;
+            const CoderUse& decoder = *sourceKind->decoder;
+            job.failureForms.insert(static_cast<int>(job.steps.size()), texts.TxtJobDecodingFailed);
+            job.steps.append(
+                {BuildCommandLine(
+                     flavour,
+                     source.toolFolder + ToolFileName(decoder.tool, source.windowsToolNames),
+                     decoder.options, namingOutput(decoder.form), {job.paths.source, wav}),
+                 {}});
+            encoderSource = wav;
+        }
         job.steps.append({BuildCommandLine(flavour, source.toolFolder + coder.setup.ToolName,
-                                           coder.setup.Options, coder.form, job.paths),
+                                           coder.setup.Options, namingOutput(coder.form),
+                                           {encoderSource, job.workOutput}),
                           {}});
+        const CodecKindInfo* outputKind = CodecKindOfExtension(coder.setup.TargetExt);
+        if (finisher && sourceKind && outputKind) {
+            FinishRequest request{
+                job.paths.source,          sourceKind->kind,          job.workOutput,
+                outputKind->kind,          source.copyTags,           source.id3v2Version,
+                texts.TxtJobOutputShorter, texts.TxtJobTagsNotWritten};
+            job.steps.append({{}, [finisher, request] { return finisher(request); }});
+        }
         ConversionJob listRow;
         listRow.fileName = row.fileName;
         listRow.sourceBytes = static_cast<double>(
             platform.fileSizeByName(source.listedFolder + row.fileName).value_or(0));
         listRow.sourceSize = KbText(listRow.sourceBytes / 1024.0, texts);
         plan.totalSourceKb += listRow.sourceBytes / 1024.0;
-        listRow.replacesFile =
-            job.paths.output != job.paths.source && platform.fileExists(job.paths.output);
+        listRow.replacesFile = platform.fileExists(job.paths.output);
         if (listRow.replacesFile) listRow.replacesText = texts.TxtJobReplacesFile;
+        if (job.paths.output != naturalOutput)
+            listRow.noteText = texts.TxtJobNameTaken.arg(outputName);
         plan.rows.append(listRow);
         plan.jobs.append(job);
     }
-    plan.slotsInUse = setup.SourceExt == InfoOf(CodecKind::Wav).extension
-                          ? std::clamp(source.processorCount, 1, maxSlots)
-                          : 1;
+    if (ownSource.count > 0) plan.leftOut.append(ownSource);
+    plan.slotsInUse = encoding ? std::clamp(source.processorCount, 1, maxSlots) : 1;
     return plan;
 }
 

@@ -6,6 +6,7 @@
 #include "conversion/CoderSetup.h"
 #include "conversion/ConversionJob.h"
 #include "conversion/JobPlan.h"
+#include "conversion/OutputFinish.h"
 #include "formats/CodecKind.h"
 #include "texts/UiTexts.h"
 
@@ -30,9 +31,12 @@ struct BatchPlan {
 };
 
 // Plans the batch of `setup` over the file list. Every row's sample rate is read, chosen or
-// not. Chosen files the target cannot take are left out and counted. Encoding runs one job
+// not. Chosen files the target cannot take, or whose output would be the source itself, are
+// left out and counted. Encoding a file that is not WAV decodes it to a work WAV first, in
+// the same job. Every job writes under a work name; `finisher`, when set, is its last step.
+// No two jobs get the same output name: later ones get " (2)", " (3)"… Encoding runs one job
 // per processor (at most kMaxSlots); decoding runs one at a time.
 BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Platform& platform,
-                    const TextEntries& texts, int maxSlots);
+                    const TextEntries& texts, int maxSlots, const OutputFinisher& finisher = {});
 
 }  // namespace kw

@@ -46,7 +46,7 @@ BatchRunner::~BatchRunner() {
 // ---- preparation ---------------------------------------------------------------------
 
 bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& source) {
-    return startPlan(PlanBatch(setup, source, platform_, host_.texts(), kMaxSlots),
+    return startPlan(PlanBatch(setup, source, platform_, host_.texts(), kMaxSlots, finisher_),
                      source.listedFolder);
 }
 
@@ -218,9 +218,12 @@ bool BatchRunner::endedStepSucceeded(int s) const {
 // Why the job's ended step failed: a task's own words, or what its coder left behind.
 QString BatchRunner::endedStepFailure(int s) const {
     const ConversionSlot& slot = slots_[s - 1];
-    if (plans_[slot.job - 1].steps.at(slot.step).isTask()) return slot.taskResult.errorText;
-    return CoderFailureText(platform_.processExit(slot.handle),
-                            platform_.processErrorTail(slot.handle), host_.texts());
+    const JobPlan& plan = plans_[slot.job - 1];
+    if (plan.steps.at(slot.step).isTask()) return slot.taskResult.errorText;
+    const QString failure = CoderFailureText(
+        platform_.processExit(slot.handle), platform_.processErrorTail(slot.handle), host_.texts());
+    const QString form = plan.failureForms.value(slot.step);
+    return form.isEmpty() ? failure : form.arg(failure);
 }
 
 void BatchRunner::completeJob(int s, bool stepsSucceeded) {
@@ -236,18 +239,28 @@ void BatchRunner::completeJob(int s, bool stepsSucceeded) {
     if (stopRequested_ && !anyJobRunning()) endBatch();
 }
 
-// Done when every step succeeded and the output holds at least a rounded KiB; the row's
-// cells follow. A failed job leaves nothing behind: what is at its output path was written
-// by its own steps, since an old output was moved away before the start.
+// Done when every step succeeded, the output holds at least a rounded KiB and it took its
+// final name; the row's cells follow. A job that did not end Done leaves nothing behind: its
+// work files are removed, and an existing file of the output's name was never touched.
 void BatchRunner::judgeJob(int s, bool stepsSucceeded) {
     const ConversionSlot& slot = slots_[s - 1];
     const TextEntries& texts = host_.texts();
+    const JobPlan& plan = plans_[slot.job - 1];
     ConversionJob job = model_.job(slot.job - 1);
     const qint64 srcKb = leadingNumber(job.sourceSize);
     const double outBytes = sizeOf(job.outputPath);
     job.outputBytes = outBytes;
     JobVerdict verdict{EndedJobStatus(stepsSucceeded, outBytes), {}};
+    const Commit commit = verdict.status == JobStatus::Done ? commitOutput(plan) : Commit::Done;
+    if (commit == Commit::NotTrashed) {
+        verdict = {JobStatus::ReadOnly, texts.TxtJobNotTrashed};
+        job.statusText = texts.TxtJobReadOnly;
+    } else if (commit == Commit::NotRenamed) {
+        verdict = {JobStatus::Error, texts.TxtJobNotRenamed};
+        job.statusText = texts.TxtJobError;
+    }
     if (verdict.status == JobStatus::Done) {
+        job.outputPath = plan.paths.output;
         const qint64 outKb = static_cast<qint64>(roundHalfEven(outBytes / 1024.0));
         // A source under half a KiB shows 0 KB: its ratio comes from the byte sizes instead.
         if (srcKb != 0)
@@ -258,16 +271,24 @@ void BatchRunner::judgeJob(int s, bool stepsSucceeded) {
         job.sourceSize = QString::number(srcKb) + texts.TxtUnitKb;
         job.outputSize = QString::number(outKb) + texts.TxtUnitKb;
         job.statusText = texts.TxtJobDone;
+        if (!slot.taskResult.note.isEmpty()) {
+            job.noteText = job.noteText.isEmpty()
+                               ? slot.taskResult.note
+                               : job.noteText + QLatin1Char('\n') + slot.taskResult.note;
+        }
         display_.imProc[s - 1] = SlotPicture::Green;
         countDoneJob(job);
     } else {
-        job.statusText = texts.TxtJobError;
+        if (verdict.status == JobStatus::Error && commit == Commit::Done) {
+            job.statusText = texts.TxtJobError;
+            verdict.errorText = endedStepFailure(s);
+        }
         job.red = true;
         job.bold = true;
-        verdict.errorText = endedStepFailure(s);
         job.errorText = verdict.errorText;
         if (platform_.fileExists(job.outputPath)) platform_.deleteFile(job.outputPath);
     }
+    removeWorkFiles(plan);
     job.status = verdict.status;
     job.time = FormatDuration(ElapsedSeconds(platform_.timeOfDay(), slot.startTime));
     model_.setJob(slot.job - 1, job);
@@ -337,23 +358,11 @@ void BatchRunner::startNextJob(int s) {
     }
     ConversionSlot& slot = slots_[s - 1];
     ConversionJob job = model_.job(p);
-    job.outputPath = plans_[p].paths.output;
+    job.outputPath = plans_[p].writtenOutput();
     slot.job = p + 1;
     slot.step = 0;
     slot.startTime = platform_.timeOfDay();
     freeSpaceDirty_ = true;
-    // An old output goes to the trash before the coder may overwrite it; one that cannot go
-    // there stays untouched, and then the job does not start.
-    if (platform_.fileExists(job.outputPath) && !platform_.moveToTrash(job.outputPath)) {
-        job.status = JobStatus::ReadOnly;
-        job.statusText = host_.texts().TxtJobReadOnly;
-        job.red = true;
-        job.bold = true;
-        job.errorText = host_.texts().TxtJobNotTrashed;
-        model_.setJob(p, job);
-        emit jobEnded(p, {job.status, job.errorText});
-        return;
-    }
     if (!startStep(s, job)) markNotStarted(s, job);
     model_.setJob(p, job);
     displayDirty_ = true;
@@ -388,7 +397,29 @@ bool BatchRunner::startStep(int s, ConversionJob& job) {
 void BatchRunner::markNotStarted(int s, ConversionJob& job) {
     job.status = JobStatus::ReadOnly;
     job.statusText = host_.texts().TxtJobReadOnly;
+    removeWorkFiles(plans_[slots_[s - 1].job - 1]);
     emit jobEnded(slots_[s - 1].job - 1, {job.status, {}});
+}
+
+// What a job wrote on the way: its intermediate files and, unless it was renamed into
+// place, its work output.
+void BatchRunner::removeWorkFiles(const JobPlan& plan) {
+    QStringList files = plan.scratch;
+    if (!plan.workOutput.isEmpty()) files << plan.workOutput;
+    for (const QString& file : files) {
+        if (platform_.fileExists(file)) platform_.deleteFile(file);
+    }
+}
+
+// The output is complete: an existing file of its final name goes to the trash, and the work
+// output takes that name. A file that cannot go to the trash stays as it is, and so does the
+// name when the rename fails; the work output is removed either way.
+BatchRunner::Commit BatchRunner::commitOutput(const JobPlan& plan) {
+    if (plan.workOutput.isEmpty()) return Commit::Done;
+    if (platform_.fileExists(plan.paths.output) && !platform_.moveToTrash(plan.paths.output))
+        return Commit::NotTrashed;
+    return platform_.renameFile(plan.workOutput, plan.paths.output) ? Commit::Done
+                                                                    : Commit::NotRenamed;
 }
 
 // ---- the end ---------------------------------------------------------------------------

@@ -52,6 +52,10 @@ public:
     // readable.
     bool startPlan(BatchPlan plan, const QString& listedFolder);
 
+    // The last step of every job PrepareBatch plans (FinishOutput); none when empty. Tests
+    // whose files exist only in a fake file system set their own.
+    void setFinisher(OutputFinisher finisher) { finisher_ = std::move(finisher); }
+
     void tick();
     void ServiceSlot(int s);  // 1-based
     void stop();              // cmbEncode(0)
@@ -108,6 +112,9 @@ private:
     void startNextJob(int s);
     bool startStep(int s, ConversionJob& job);
     void markNotStarted(int s, ConversionJob& job);
+    enum class Commit { Done, NotTrashed, NotRenamed };
+    Commit commitOutput(const JobPlan& plan);
+    void removeWorkFiles(const JobPlan& plan);
     void endBatch();
     void endIfNothingLeft();
     void clearSlots();
@@ -117,6 +124,7 @@ private:
     ConversionHost& host_;
     ConversionListModel model_;
     QList<JobPlan> plans_;
+    OutputFinisher finisher_ = FinishOutput;
     ProgressDisplayState display_;
     QTimer tmrEncode_;
     QThreadPool taskPool_;

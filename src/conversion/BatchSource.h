@@ -25,6 +25,9 @@ struct BatchSource {
     int processorCount = 1;
     QString toolFolder;             // ends with the separator
     bool windowsToolNames = false;  // tool names carry ".exe"
+    // What the outputs carry over from their sources.
+    bool copyTags = true;
+    int id3v2Version = 3;  // of MP3 outputs: 3 or 4
 };
 
 // Tool names carry ".exe" exactly on Windows.

@@ -35,6 +35,8 @@ QString leftOutReason(LeftOutRule rule, const TextEntries& texts) {
             return texts.TxtLeftOutMpcRate;
         case LeftOutRule::CbrNeedsFullRate:
             return texts.TxtLeftOutCbrRate;
+        case LeftOutRule::OutputIsSource:
+            return texts.TxtLeftOutOwnSource;
         case LeftOutRule::None:
             break;
     }

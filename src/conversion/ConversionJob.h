@@ -21,14 +21,19 @@ struct ConversionJob {
     // Why the job failed (the last lines of the coder's error stream, its exit code or the
     // signal), or why it could not start; the row's tooltip.
     QString errorText;
-    // An existing file has the output's name; it goes to the trash when the job starts.
+    // An existing file has the output's name; it goes to the trash when the job's output is
+    // complete.
     bool replacesFile = false;
     QString replacesText;  // the tooltip that says so
+    // Anything else the row's tooltip tells: a name taken by another job of the batch, tags
+    // that could not be written.
+    QString noteText;
     // The source's size read at preparation and the output's read when the job ended; the
     // batch's figures use these, so a file changed later is not read again.
     double sourceBytes = 0;
     double outputBytes = 0;
-    // Where the job's coder writes; set when the job starts.
+    // Where the job's coders write (its work name) while it runs, its final name once Done;
+    // set when the job starts.
     QString outputPath;
 };
 

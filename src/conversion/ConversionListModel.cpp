@@ -47,7 +47,12 @@ QVariant ConversionListModel::data(const QModelIndex& index, int role) const {
             return alignment(index.column());
         case Qt::ToolTipRole:
             if (!job.errorText.isEmpty()) return job.errorText;
-            if (job.replacesFile) return job.replacesText;
+            if (job.replacesFile || !job.noteText.isEmpty()) {
+                QStringList lines;
+                if (job.replacesFile) lines << job.replacesText;
+                if (!job.noteText.isEmpty()) lines << job.noteText;
+                return lines.join(QLatin1Char('\n'));
+            }
             return {};
         case ReplacesRole:
             return job.replacesFile;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <functional>
+#include <utility>
 
 #include "formats/CommandLine.h"
 #include "platform/Platform.h"
@@ -11,8 +13,12 @@ namespace kw {
 
 // How a step ended. A failed step ends its job as an Error with `errorText` as the reason.
 struct StepResult {
+    StepResult(bool ok = true, QString errorText = {}, QString note = {})
+        : ok(ok), errorText(std::move(errorText)), note(std::move(note)) {}
     bool ok = true;
     QString errorText;
+    // Something a Done job's row should tell all the same (tags that could not be written).
+    QString note;
 };
 
 // One step of a job: a coder process, or a task of the program's own (tags, loudness) that
@@ -24,10 +30,21 @@ struct JobStep {
 };
 
 // What a job does, computed once when the batch is prepared: its files and its steps in
-// order. The last step leaves the output at `paths.output`.
+// order. The steps leave the output at `workOutput`; once they all succeeded the runner moves
+// an existing file of the final name (`paths.output`) to the trash and renames the work
+// output into place, so a half-written file never carries the final name.
 struct JobPlan {
     JobPaths paths;
+    QString workOutput;   // empty: the steps write `paths.output` itself
+    QStringList scratch;  // intermediate files, removed when the job ends, however it ends
     QList<JobStep> steps;
+    // By step index: the form ("Decoding failed: %1") that wraps what a failed coder left, so
+    // the row says which step it was.
+    QMap<int, QString> failureForms;
+    // Where the steps write.
+    const QString& writtenOutput() const {
+        return workOutput.isEmpty() ? paths.output : workOutput;
+    }
 };
 
 }  // namespace kw

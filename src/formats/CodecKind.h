@@ -69,6 +69,7 @@ enum class LeftOutRule {
     None,
     NeedsCdRate,       // only 44100 Hz sources (Musepack)
     CbrNeedsFullRate,  // constant bitrates above 160 kbps need 32000 Hz or more (MP3)
+    OutputIsSource,    // any target: the output would replace the source itself
 };
 
 // The toolbar's encoder buttons; a target's menu entry and option panel sit under one.

@@ -14,6 +14,24 @@ JobPaths JobPathsFor(PathFlavour flavour, const QString& listedFolder, const QSt
     return paths;
 }
 
+QString WorkFileName(const QString& id, const QString& fileName) {
+    return QStringLiteral(".kw-") + id + QLatin1Char('-') + fileName;
+}
+
+bool IsWorkFileName(const QString& fileName) { return fileName.startsWith(QLatin1String(".kw-")); }
+
+QString FreeOutputPath(const QString& path, const std::function<bool(const QString&)>& taken) {
+    if (!taken(path)) return path;
+    const qsizetype slash =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash) dot = path.size();
+    for (int n = 2;; ++n) {
+        const QString candidate = path.left(dot) + QStringLiteral(" (%1)").arg(n) + path.mid(dot);
+        if (!taken(candidate)) return candidate;
+    }
+}
+
 QStringList SplitOptions(const QString& options) {
     QStringList arguments;
     QString current;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "formats/CodecKind.h"
 #include "platform/PathStyle.h"
@@ -20,6 +21,16 @@ struct JobPaths {
 // file system.
 JobPaths JobPathsFor(PathFlavour flavour, const QString& listedFolder, const QString& fileName,
                      const QString& sourceExt, const QString& targetExt);
+
+// A file a job writes before its output is complete: hidden, in the output's folder, and
+// keeping the final extension (".kw-1f3x2-song.mp3"). `id` tells the jobs of a batch apart.
+QString WorkFileName(const QString& id, const QString& fileName);
+// Whether a name is such a file (the file list never shows them).
+bool IsWorkFileName(const QString& fileName);
+
+// `path` with " (2)", " (3)"… before its last extension, the first number whose result
+// `taken` does not hold; `path` itself when it is free.
+QString FreeOutputPath(const QString& path, const std::function<bool(const QString&)>& taken);
 
 // Splits an option text the way a coder reads its own command line on Windows: blanks and
 // tabs separate arguments outside double quotes; double quotes group and are dropped; a

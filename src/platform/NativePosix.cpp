@@ -22,6 +22,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -195,6 +196,20 @@ FolderState subfolderNamesOf(const QString& folder, QStringList& names) {
     }
     ::closedir(dir);
     return FolderState::Readable;
+}
+
+// renameat2 refuses a taken name in the same call; a file system without it gets the check
+// and the rename one after the other.
+bool renameWithoutReplacing(const QString& from, const QString& to) {
+    const QByteArray source = EncodeNativeName(from);
+    const QByteArray target = EncodeNativeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    struct stat info {};
+    if (::lstat(target.constData(), &info) == 0) return false;
+    return ::rename(source.constData(), target.constData()) == 0;
 }
 
 std::optional<quint64> fileSizeOf(const QString& path) {

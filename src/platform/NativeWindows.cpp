@@ -69,6 +69,13 @@ FolderState subfolderNamesOf(const QString& folder, QStringList& names) {
     return FolderState::Readable;
 }
 
+// MoveFileExW without MOVEFILE_REPLACE_EXISTING refuses a taken name.
+bool renameWithoutReplacing(const QString& from, const QString& to) {
+    return ::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                         reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                         0) != 0;
+}
+
 std::optional<quint64> fileSizeOf(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() || info.isDir()) return std::nullopt;

@@ -89,6 +89,9 @@ public:
     // Moves a file to the desktop's trash (the freedesktop trash, the recycle bin), where the
     // user can restore it; false when it cannot go there, and then it stays where it is.
     virtual bool moveToTrash(const QString& path) = 0;
+    // Gives a file a new name in the same folder in one step; false when `to` exists or the
+    // rename fails, and then both names stay as they were.
+    virtual bool renameFile(const QString& from, const QString& to) = 0;
 
     virtual int processorCount() const = 0;
     // All figures 0 after a failure.

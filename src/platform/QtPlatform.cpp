@@ -70,6 +70,10 @@ DeleteResult QtPlatform::deleteFile(const QString& path) {
 
 bool QtPlatform::moveToTrash(const QString& path) { return QFile::moveToTrash(path); }
 
+bool QtPlatform::renameFile(const QString& from, const QString& to) {
+    return native::renameWithoutReplacing(from, to);
+}
+
 int QtPlatform::processorCount() const { return QThread::idealThreadCount(); }
 
 FreeSpace QtPlatform::freeSpace(const QString& folder) const { return native::freeSpaceOf(folder); }

@@ -57,6 +57,7 @@ public:
     bool fileExists(const QString& path) const override;
     DeleteResult deleteFile(const QString& path) override;
     bool moveToTrash(const QString& path) override;
+    bool renameFile(const QString& from, const QString& to) override;
 
     int processorCount() const override;
     FreeSpace freeSpace(const QString& folder) const override;
@@ -122,6 +123,8 @@ enum class FolderState { Readable, Unreadable, Missing };
 FolderState subfolderNamesOf(const QString& folder, QStringList& names);
 // The size of a file that exists and is not a folder.
 std::optional<quint64> fileSizeOf(const QString& path);
+// Renames a file unless `to` exists; false when it exists or the rename fails.
+bool renameWithoutReplacing(const QString& from, const QString& to);
 PathFlavour pathFlavour();
 // A readable name of the signal (POSIX) or exception code (Windows) that ended a process.
 QString crashName(int code);

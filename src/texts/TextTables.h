@@ -113,6 +113,19 @@ inline constexpr EntryTexts kEntryTexts[] = {
     {&TextEntries::TxtLeftOutCbrRate,
      {"a constant bitrate above 160 kbps needs 32000 Hz or more",
       "для постоянного потока выше 160 Кб/с нужно не меньше 32000 Гц"}},
+    {&TextEntries::TxtLeftOutOwnSource,
+     {"the output would replace its source", "результат заменил бы исходный файл"}},
+    {&TextEntries::TxtJobDecodingFailed, {"Decoding failed: %1", "Ошибка декодирования: %1"}},
+    {&TextEntries::TxtJobOutputShorter,
+     {"The output is shorter than its source — is the disk full?",
+      "Результат короче исходного файла — не заполнен ли диск?"}},
+    {&TextEntries::TxtJobNotRenamed,
+     {"The finished output could not be given its name", "Готовый файл не удалось переименовать"}},
+    {&TextEntries::TxtJobNameTaken,
+     {"Another file of this batch has the same output name, so this one is written as %1",
+      "У другого файла этого задания такое же имя результата, поэтому этот записан как %1"}},
+    {&TextEntries::TxtJobTagsNotWritten,
+     {"Tags could not be written: %1", "Не удалось записать теги: %1"}},
 };
 
 // In TextId order.

@@ -138,6 +138,14 @@ struct TextEntries {
     QString TxtNoteLeftOutMany;
     QString TxtLeftOutMpcRate;
     QString TxtLeftOutCbrRate;
+    QString TxtLeftOutOwnSource;
+    // Why a job of several steps failed or what its Done row tells besides; "%1" stands for
+    // the coder's own words, a file name or a reason.
+    QString TxtJobDecodingFailed;
+    QString TxtJobOutputShorter;
+    QString TxtJobNotRenamed;
+    QString TxtJobNameTaken;
+    QString TxtJobTagsNotWritten;
 
     static TextEntries of(UiLanguage language);
 };

@@ -93,6 +93,7 @@ protected:
             {"lame", "madplay", "mppenc", "mppdec", "oggenc2", "oggdec", "flac"}));
         folder.writeCoderConfig("fail_if=broken\nbytes=3000\ndelay_ms=20\n");
         logic.setStartRequest(StartRequest{folder.musicFolder(), {}, 0});
+        logic.runner().setFinisher({});  // the stand-in coders write no audio
         logic.start();
         ASSERT_EQ(logic.fileList().model().count(), names.size());
         logic.toolbar().setPressed(ToolbarState::kAllFiles, true);

@@ -66,11 +66,12 @@ TEST_F(WindowLogic, FreeSpaceUsesTheLocaleSeparatorAndDropsTrailingZeros) {
     QLocale::setDefault(previous);
 }
 
+// Every filter's files encode to every target; only the decode button follows the filter.
 TEST_F(WindowLogic, FilterButtonsSwitchBetweenEncodeAndDecodeButtons) {
     logic.start();
     logic.tbMain_ButtonClick(8);
-    EXPECT_FALSE(logic.toolbar().button(1).enabled);
-    EXPECT_FALSE(logic.toolbar().button(2).enabled);
+    EXPECT_TRUE(logic.toolbar().button(1).enabled);
+    EXPECT_TRUE(logic.toolbar().button(2).enabled);
     EXPECT_TRUE(logic.toolbar().button(3).enabled);
     EXPECT_TRUE(logic.toolbar().button(8).pressed);
     EXPECT_FALSE(logic.toolbar().button(7).pressed);
@@ -234,6 +235,7 @@ TEST(WindowLogicConversion, TheConversionAreaBlocksClosingAndTheLanguageSwitchUn
     folder.writeFile("a.wav", test::MakeWav(2, 44100, 16, 176400));
     folder.writeFile("codec/flac", "#!/bin/sh\n");
     MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.runner().setFinisher({});  // the scripted coder writes no audio
     logic.start();
     logic.fileList().setBrowseFolder(folder.path());
     logic.fileList().FillFileList();
@@ -243,15 +245,16 @@ TEST(WindowLogicConversion, TheConversionAreaBlocksClosingAndTheLanguageSwitchUn
     QCoreApplication::processEvents();
     ASSERT_EQ(platform.processes().size(), 1);
     EXPECT_EQ(platform.processes()[0].request.program, folder.path() + "codec/flac");
+    const QString work = logic.runner().plan(0).workOutput;
     EXPECT_EQ(platform.processes()[0].request.arguments,
-              QStringList({"-f", "-5", folder.path() + "a.wav"}));
+              QStringList({"-f", "-5", "-o", work, folder.path() + "a.wav"}));
 
     EXPECT_FALSE(logic.Form_QueryClose());
     logic.stbMain_PanelClick(7);
     EXPECT_EQ(logic.language(), UiLanguage::English);
 
     platform.advance(1.0);
-    folder.writeFile("a.flac", QByteArray(40000, 'f'));
+    folder.writeFile(work.mid(folder.path().size()), QByteArray(40000, 'f'));
     platform.finishProcess(platform.processes()[0].handle);
     logic.runner().tick();
     EXPECT_FALSE(logic.runner().isRunning());

@@ -59,7 +59,7 @@ TEST(StartArgument, TheWindowStartsInTheFoldersListWithTheFileSelected) {
     logic.start();
     EXPECT_EQ(logic.fileList().ListedFolder(), dir.path());
     EXPECT_EQ(logic.toolbar().pressedFilter(), 8);
-    EXPECT_FALSE(logic.toolbar().button(1).enabled) << "the filter's own rules ran";
+    EXPECT_TRUE(logic.toolbar().button(3).enabled) << "the filter's own rules ran";
     const int row = logic.fileList().model().selectedRow();
     ASSERT_GE(row, 0);
     EXPECT_EQ(logic.fileList().model().cellText(row, 0), "b.mp3");

@@ -19,9 +19,13 @@ TEST_F(Runner, TenFilesOnFourSlotsStartInOrderAndAFreedSlotTakesTheNextRow) {
     ASSERT_EQ(platform.processes().size(), 4);
     for (int s = 1; s <= 4; ++s) {
         EXPECT_EQ(runner.slot(s).job, s);
-        EXPECT_EQ(
-            platform.processes()[s - 1].request.commandLine,
-            QString(R"("C:\Kestrelwave\codec\flac.exe" -f -5 "C:\Music\%1")").arg(files[s - 1]));
+        // The coder writes under a work name, which flac takes after -o.
+        const QString work = runner.plan(s - 1).workOutput;
+        EXPECT_TRUE(work.startsWith(kFolder + ".kw-")) << work.toStdString();
+        EXPECT_TRUE(work.endsWith(QString(files[s - 1]).replace(".wav", ".flac")));
+        EXPECT_EQ(platform.processes()[s - 1].request.commandLine,
+                  QString(R"("C:\Kestrelwave\codec\flac.exe" -f -5 -o "%1" "C:\Music\%2")")
+                      .arg(work, files[s - 1]));
         EXPECT_EQ(runner.display().imProc[s - 1], SlotPicture::Red);
     }
     EXPECT_EQ(statuses().mid(0, 5),
@@ -177,14 +181,15 @@ TEST_F(Runner, LosslessDecodingPicksEachFilesDecoderOneJobAtATime) {
     ASSERT_TRUE(startBatch(files, *DecodeSetup(TypeFilter::Lossless, true), 8));
     EXPECT_EQ(runner.SlotsInUse(), 1);
     const char* expected[] = {
-        R"("C:\Kestrelwave\codec\flac.exe" -d -f "C:\Music\a.flac")",
-        R"("C:\Kestrelwave\codec\wvunpack.exe" -l -q -y "C:\Music\b.wv" "C:\Music\b.wav")",
-        R"("C:\Kestrelwave\codec\mac.exe" "C:\Music\c.ape" "C:\Music\c.wav" -d)",
+        R"("C:\Kestrelwave\codec\flac.exe" -d -f -o "%1" "C:\Music\a.flac")",
+        R"("C:\Kestrelwave\codec\wvunpack.exe" -l -q -y "C:\Music\b.wv" "%1")",
+        R"("C:\Kestrelwave\codec\mac.exe" "C:\Music\c.ape" "%1" -d)",
     };
     for (int i = 0; i < 3; ++i) {
         tick();
         ASSERT_EQ(platform.processes().size(), i + 1);
-        EXPECT_EQ(platform.processes().back().request.commandLine, QString(expected[i]));
+        EXPECT_EQ(platform.processes().back().request.commandLine,
+                  QString(expected[i]).arg(runner.plan(i).workOutput));
         tick();  // still running: nothing more starts
         EXPECT_EQ(platform.processes().size(), i + 1);
         finishSlot(1, 50000);
@@ -194,8 +199,8 @@ TEST_F(Runner, LosslessDecodingPicksEachFilesDecoderOneJobAtATime) {
     EXPECT_FALSE(runner.isRunning());
 }
 
-// An old output goes to the trash as its job starts; one that cannot go there is left
-// untouched and its coder, which would overwrite it, does not start.
+// An old output goes to the trash only once the new one is complete, and the new one then
+// takes its name; one that cannot go there is left untouched, and the new output is removed.
 TEST_F(Runner, OldOutputsGoToTheTrashAndOneThatCannotIsLeftAlone) {
     platform.addFile(kFolder + "song.mp3", 5000);
     platform.untrashable.insert(kFolder + "song.mp3");
@@ -203,22 +208,44 @@ TEST_F(Runner, OldOutputsGoToTheTrashAndOneThatCannotIsLeftAlone) {
     ASSERT_TRUE(startBatch({"song.wav", "other.wav", "third.wav"}, mp3Setup()));
     EXPECT_EQ(runner.display().lblNote, "2 existing files go to the trash");
     tick();
-    EXPECT_EQ(job(1).status, S::ReadOnly);
+    ASSERT_EQ(platform.processes().size(), 3);
+    EXPECT_TRUE(platform.trashed.isEmpty());  // nothing moves while the coders write
+    for (int s = 1; s <= 3; ++s) finishSlot(s, 80000);
+    tick();
+    EXPECT_EQ(statuses(), (QList<S>{S::ReadOnly, S::Done, S::Done}));
     EXPECT_TRUE(job(1).red);
     EXPECT_TRUE(job(1).bold);
     EXPECT_EQ(job(1).errorText,
               "The existing file could not be moved to the trash, so it was left as it is");
     EXPECT_EQ(platform.fileSize(kFolder + "song.mp3"), 5000u);
-    EXPECT_EQ(job(2).status, S::InProgress);
+    EXPECT_FALSE(platform.hasFile(runner.plan(0).workOutput));
     EXPECT_FALSE(job(2).red);
     EXPECT_EQ(platform.trashed, QStringList{kFolder + "other.mp3"});
-    ASSERT_EQ(platform.processes().size(), 2);  // other.wav and third.wav
-    EXPECT_TRUE(platform.processes()[0].request.commandLine.contains("other.wav"));
-    finishSlot(2, 80000);
-    finishSlot(3, 80000);
-    tick();
-    EXPECT_EQ(statuses(), (QList<S>{S::ReadOnly, S::Done, S::Done}));
+    EXPECT_EQ(platform.fileSize(kFolder + "other.mp3"), 80000u);
+    EXPECT_EQ(job(2).outputPath, kFolder + "other.mp3");
+    EXPECT_EQ(platform.fileSize(kFolder + "third.mp3"), 80000u);
     EXPECT_FALSE(runner.isRunning());
+}
+
+// A failed job leaves the existing file of its output's name where it was, and removes what
+// it wrote; a rename that fails is an Error too.
+TEST_F(Runner, AFailedJobLeavesTheExistingFileAndItsWorkFilesGo) {
+    platform.addFile(kFolder + "a.mp3", 5000);
+    platform.addFile(kFolder + "b.mp3", 6000);
+    ASSERT_TRUE(startBatch({"a.wav", "b.wav"}, mp3Setup()));
+    tick();
+    platform.process(runner.slot(1).handle)->exit = {false, 1, {}};
+    platform.unrenamable.insert(runner.plan(1).workOutput);
+    finishSlot(1, 80000);
+    finishSlot(2, 80000);
+    tick();
+    EXPECT_EQ(statuses(), (QList<S>{S::Error, S::Error}));
+    EXPECT_EQ(job(2).errorText, "The finished output could not be given its name");
+    EXPECT_EQ(platform.fileSize(kFolder + "a.mp3"), 5000u);
+    EXPECT_FALSE(platform.hasFile(runner.plan(0).workOutput));
+    EXPECT_FALSE(platform.hasFile(runner.plan(1).workOutput));
+    // The rename came after the trash: b.mp3 can be restored from there.
+    EXPECT_EQ(platform.trashed, QStringList{kFolder + "b.mp3"});
 }
 
 TEST_F(Runner, ACoderThatCannotStartIsReadOnlyAndTheBatchStillEnds) {

@@ -160,5 +160,66 @@ TEST_F(PrepareBatch, ProcessorCountIsClampedToOneToEight) {
     EXPECT_EQ(greens, 1);
 }
 
+// A file that is not WAV is decoded to a work WAV beside its output and encoded from there,
+// in one job; jobs run one per processor as for WAV.
+TEST_F(PrepareBatch, AnEncodeFromAnotherTypeDecodesFirstInTheSameJob) {
+    platform.addFile(kFolder + "a.flac", 5000);
+    platform.addFile(kFolder + "b.ogg", 5000);
+    ASSERT_TRUE(runner.PrepareBatch(mp3Setup(), sourceOf({"a.flac", "b.ogg"}, 4)));
+    EXPECT_EQ(runner.SlotsInUse(), 4);
+    const struct {
+        const char* decode;
+        const char* wav;
+        const char* output;
+    } cases[] = {
+        {R"("C:\Kestrelwave\codec\flac.exe" -d -f -o "%1" "C:\Music\a.flac")", "a.wav", "a.mp3"},
+        {R"("C:\Kestrelwave\codec\oggdec.exe"  "C:\Music\b.ogg" "%1")", "b.wav", "b.mp3"},
+    };
+    for (int row = 0; row < 2; ++row) {
+        const JobPlan& plan = runner.plan(row);
+        const QString id = plan.workOutput.mid(kFolder.size()).section('-', 1, 1);
+        ASSERT_EQ(plan.scratch.size(), 1);
+        EXPECT_EQ(plan.scratch[0], kFolder + ".kw-" + id + "-" + cases[row].wav);
+        EXPECT_EQ(plan.workOutput, kFolder + ".kw-" + id + "-" + cases[row].output);
+        EXPECT_EQ(plan.paths.output, kFolder + cases[row].output);
+        ASSERT_EQ(plan.steps.size(), 2);
+        EXPECT_EQ(plan.steps[0].request.commandLine,
+                  QString(cases[row].decode).arg(plan.scratch[0]));
+        EXPECT_EQ(
+            plan.steps[1].request.commandLine,
+            QString(
+                R"("C:\Kestrelwave\codec\lame.exe" --preset cbr 192 --silent --priority "%1" "%2")")
+                .arg(plan.scratch[0], plan.workOutput));
+        EXPECT_EQ(plan.failureForms.value(0), "Decoding failed: %1");
+    }
+    EXPECT_NE(runner.plan(0).workOutput.section('-', 1, 1),
+              runner.plan(1).workOutput.section('-', 1, 1));
+}
+
+// No two jobs write one name: a later one gets " (2)", " (3)" before the extension (on
+// Windows regardless of case), also where its natural name is a chosen source of the batch.
+// A job whose output would be its own source is left out.
+TEST_F(PrepareBatch, JobsOfOneBatchNeverShareAnOutputName) {
+    for (const char* name : {"X.flac", "x.WV", "X.tta", "Y.flac", "Y.wv"})
+        platform.addFile(kFolder + name, 5000);
+    ASSERT_TRUE(runner.PrepareBatch(*DecodeSetup(TypeFilter::Lossless, true),
+                                    sourceOf({"X.flac", "x.WV", "X.tta"})));
+    const ConversionListModel& model = runner.model();
+    QStringList outputs;
+    for (int row = 0; row < 3; ++row) outputs << runner.plan(row).paths.output.mid(kFolder.size());
+    EXPECT_EQ(outputs, (QStringList{"X.wav", "x (2).wav", "X (3).wav"}));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::ToolTipRole), QVariant());
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::ToolTipRole).toString(),
+              "Another file of this batch has the same output name, so this one is written as "
+              "x (2).wav");
+
+    const auto flac = EncodeSetup(CodecKind::Flac, EncoderOptions{}, true);
+    ASSERT_TRUE(flac);
+    ASSERT_TRUE(runner.PrepareBatch(*flac, sourceOf({"Y.flac", "Y.wv"})));
+    ASSERT_EQ(runner.model().jobCount(), 1);
+    EXPECT_EQ(runner.plan(0).paths.output, kFolder + "Y (2).flac");
+    EXPECT_EQ(runner.display().lblNote, "1 file left out: the output would replace its source");
+}
+
 }  // namespace
 }  // namespace kw::test

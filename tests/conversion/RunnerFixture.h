@@ -11,7 +11,11 @@ namespace kw::test {
 // A runner on a fake Windows machine whose listed folder is C:\Music\.
 class RunnerFixture : public ::testing::Test {
 protected:
-    RunnerFixture() { host.runner = &runner; }
+    // Its files exist only in the fake file system, which the output check cannot read.
+    RunnerFixture() {
+        host.runner = &runner;
+        runner.setFinisher({});
+    }
 
     static inline const QString kFolder = QStringLiteral("C:\\Music\\");
     static inline const QString kTools = QStringLiteral("C:\\Kestrelwave\\codec\\");

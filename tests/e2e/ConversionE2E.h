@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <memory>
 
 #include "FakeConversionHost.h"
@@ -35,6 +38,44 @@ public:
 
 private:
     TempFolder temp_;
+};
+
+// The desktop trash in a folder of the test's own (XDG_DATA_HOME), cleared afterwards.
+class PrivateTrash {
+public:
+    PrivateTrash()
+        : saved_(qgetenv("XDG_DATA_HOME")), hadValue_(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data_.path()));
+    }
+    ~PrivateTrash() {
+        if (hadValue_)
+            qputenv("XDG_DATA_HOME", saved_);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    // The trashed file of that name and the original path its record gives.
+    QByteArray contents(const QString& name) const {
+        QFile file(data_.path() + "Trash/files/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The names in the trash, the oldest first.
+    QStringList names() const {
+        return QDir(data_.path() + "Trash/files")
+            .entryList(QDir::Files, QDir::Time | QDir::Reversed);
+    }
+    QString originalPath(const QString& name) const {
+        QFile info(data_.path() + "Trash/info/" + name + ".trashinfo");
+        if (!info.open(QIODevice::ReadOnly)) return {};
+        for (const QByteArray& line : info.readAll().split('\n')) {
+            if (line.startsWith("Path=")) return QUrl::fromPercentEncoding(line.mid(5));
+        }
+        return {};
+    }
+
+private:
+    TempFolder data_;
+    QByteArray saved_;
+    bool hadValue_;
 };
 
 // The built testcoder, or empty when it cannot be found.

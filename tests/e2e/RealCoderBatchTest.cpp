@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -122,8 +123,10 @@ TEST_F(RealCoderBatch, ANameThatIsNotUtf8IsConvertedUnderItsOwnBytes) {
 // The music folder on a small tmpfs of its own, unmounted when the test ends.
 class SmallFileSystem {
 public:
-    explicit SmallFileSystem(const QString& folder) : folder_(QFile::encodeName(folder)) {
-        mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, "size=1m,mode=0755") == 0;
+    explicit SmallFileSystem(const QString& folder, const char* size = "1m")
+        : folder_(QFile::encodeName(folder)) {
+        const QByteArray options = QByteArray("size=") + size + ",mode=0755";
+        mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, options.constData()) == 0;
         if (!mounted_) error_ = std::strerror(errno);
     }
     ~SmallFileSystem() {
@@ -166,6 +169,169 @@ TEST_F(RealCoderBatch, OnAFullFileSystemLameAndFlacJobsAreErrorsAndLeaveNothing)
         EXPECT_FALSE(QFileInfo::exists(job.outputPath))
             << setup->TargetExt.toStdString() << ": partial output left";
     }
+}
+
+// Sources made by the system's own coders, for the jobs that decode before they encode.
+class Transcode : public RealCoderBatch {
+protected:
+    void SetUp() override {
+        RealCoderBatch::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const char* tool : {"oggenc", "mpcenc", "wavpack", "ffmpeg", "ffprobe"}) {
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        }
+    }
+    // `name` (its extension picks the coder) made from `seconds` of noise, in the music folder.
+    QString makeSource(const QString& name, double seconds, const QString& folderPath = {}) {
+        const QString dir = folderPath.isEmpty() ? folder.musicFolder() : folderPath;
+        const QString wav = folder.writeNoiseWav(".made-" + name + ".wav", seconds);
+        const QString out = dir + name;
+        const QString ext = QFileInfo(name).suffix().toLower();
+        QStringList command;
+        if (ext == "flac") command = {"flac", "-s", "-f", "-o", out, wav};
+        if (ext == "mp3") command = {"lame", "--silent", "-b", "128", wav, out};
+        if (ext == "ogg") command = {"oggenc", "-Q", "-o", out, wav};
+        if (ext == "mpc") command = {"mpcenc", "--silent", "--overwrite", wav, out};
+        if (ext == "wv") command = {"wavpack", "-q", "-y", wav, "-o", out};
+        if (ext == "tta")
+            command = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y",
+                       "-i",     wav,        "-c:a",      "tta",   out};
+        if (ext == "wav") command = {"cp", wav, out};
+        QProcess coder;
+        coder.start(command.takeFirst(), command);
+        EXPECT_TRUE(coder.waitForFinished(120000)) << name.toStdString();
+        EXPECT_EQ(coder.exitCode(), 0)
+            << name.toStdString() << coder.readAllStandardError().toStdString();
+        QFile::remove(wav);
+        return out;
+    }
+    // The files of the music folder, hidden ones too.
+    QStringList files(const QString& dir = {}) const {
+        return QDir(dir.isEmpty() ? folder.musicFolder() : dir)
+            .entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    void runTo(CodecKind target, const QStringList& sources, int processors = 2) {
+        EncoderOptions options;
+        options.cmbPreset = "--preset standard";
+        const auto setup =
+            target == CodecKind::Wav
+                ? DecodeSetup(InfoOf(CodecKindOfFile(sources.first())->kind).filter, false)
+                : EncodeSetup(target, options, false);
+        ASSERT_TRUE(setup);
+        ASSERT_TRUE(runner.PrepareBatch(*setup, SourceFor(folder, sources, processors)));
+        ASSERT_TRUE(RunUntilEnded(runner));
+    }
+    // The playing time of a file decoded whole by ffmpeg (ffprobe's header figure for
+    // Musepack stream version 8 is short).
+    static double seconds(const QString& path) {
+        QProcess decode;
+        decode.start("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-f", "s16le", "-ac", "2",
+                                "-ar", "44100", "-"});
+        decode.waitForFinished(60000);
+        return decode.readAllStandardOutput().size() / (44100.0 * 4);
+    }
+};
+
+// Every listed type goes to another target in one job: decoded to a work WAV, encoded, and
+// nothing of the way left in the folder.
+TEST_F(Transcode, EveryListedTypeEncodesToAnotherTargetInOneJob) {
+    const struct {
+        const char* source;
+        CodecKind target;
+        const char* output;
+    } cases[] = {
+        {"a.flac", CodecKind::Mp3, "a.mp3"},  {"b.mp3", CodecKind::Ogg, "b.ogg"},
+        {"c.ogg", CodecKind::Flac, "c.flac"}, {"d.mpc", CodecKind::Wavpack, "d.wv"},
+        {"e.wv", CodecKind::Mpc, "e.mpc"},    {"f.tta", CodecKind::Mp3, "f.mp3"},
+    };
+    for (const auto& c : cases) {
+        makeSource(c.source, 2.0);
+        runTo(c.target, {c.source});
+        const ConversionJob& job = runner.model().job(0);
+        EXPECT_EQ(job.status, JobStatus::Done) << c.source << ": " << job.errorText.toStdString();
+        EXPECT_EQ(job.outputPath, folder.musicFolder() + c.output);
+        EXPECT_NEAR(seconds(folder.musicFolder() + c.output), 2.0, 0.2) << c.output;
+        for (const QString& name : files())
+            EXPECT_FALSE(name.startsWith(".kw-")) << c.source << " left " << name.toStdString();
+    }
+}
+
+// An MP3 encoded to MP3 in its own folder would replace itself: it is left out and said so.
+TEST_F(Transcode, AnOutputThatWouldReplaceItsSourceIsLeftOut) {
+    makeSource("a.mp3", 1.0);
+    makeSource("b.flac", 1.0);
+    runTo(CodecKind::Mp3, {"a.mp3", "b.flac"});
+    ASSERT_EQ(runner.model().jobCount(), 1);
+    EXPECT_EQ(runner.model().job(0).fileName, "b.flac");
+    EXPECT_EQ(runner.display().lblNote, "1 file left out: the output would replace its source");
+}
+
+// On a nearly full disk every coder ends Error, also those that exit 0 there (mpcenc and
+// `lame --decode`), and nothing cut short keeps a final name.
+TEST_F(Transcode, OnAFullDiskEveryCoderEndsErrorAndNothingTruncatedKeepsAFinalName) {
+    SmallFileSystem disk(folder.musicFolder(), "2m");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+    folder.writeNoiseWav("a.wav", 3.0);
+    makeSource("b.mp3", 3.0);
+    ASSERT_TRUE(disk.fillUpTo(12 * 1024));
+    const struct {
+        CodecKind target;
+        const char* source;
+        const char* output;
+    } cases[] = {
+        {CodecKind::Mpc, "a.wav", "a.mpc"},
+        {CodecKind::Wav, "b.mp3", "b.wav"},
+        {CodecKind::Flac, "a.wav", "a.flac"},
+        {CodecKind::Ogg, "a.wav", "a.ogg"},
+    };
+    for (const auto& c : cases) {
+        runTo(c.target, {c.source});
+        const ConversionJob& job = runner.model().job(0);
+        EXPECT_EQ(job.status, JobStatus::Error) << c.output;
+        EXPECT_FALSE(job.errorText.isEmpty()) << c.output;
+        EXPECT_EQ(files(), (QStringList{"a.wav", "b.mp3", "filler"})) << c.output;
+    }
+}
+
+// A source that cannot be decoded whole leaves the existing output where it was.
+TEST_F(Transcode, ADamagedSourceLeavesTheExistingOutputAlone) {
+    PrivateTrash trash;
+    const QString flac = makeSource("a.flac", 3.0);
+    QFile cut(flac);
+    ASSERT_TRUE(cut.resize(cut.size() / 2));
+    const QString old = folder.writeNoiseWav("a.wav", 0.5);
+    const QByteArray oldBytes = [&] {
+        QFile f(old);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    runTo(CodecKind::Wav, {"a.flac"});
+    EXPECT_EQ(runner.model().job(0).status, JobStatus::Error);
+    QFile kept(old);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), oldBytes);
+    EXPECT_TRUE(trash.names().isEmpty());
+    EXPECT_FALSE(files().join(' ').contains(".kw-")) << files().join(' ').toStdString();
+}
+
+// Three sources of one base name decode to three WAVs of their own; nothing is trashed.
+TEST_F(Transcode, SourcesOfOneNameDecodeToNamesOfTheirOwn) {
+    PrivateTrash trash;
+    for (const char* name : {"X.flac", "X.wv", "X.tta"}) makeSource(name, 1.0);
+    runTo(CodecKind::Wav, {"X.flac", "X.wv", "X.tta"});
+    QStringList outputs;
+    for (const ConversionJob& job : runner.model().jobs()) {
+        EXPECT_EQ(job.status, JobStatus::Done)
+            << job.fileName.toStdString() << job.errorText.toStdString();
+        outputs << QFileInfo(job.outputPath).fileName();
+    }
+    EXPECT_EQ(outputs, (QStringList{"X.wav", "X (2).wav", "X (3).wav"}));
+    const ConversionListModel& model = runner.model();
+    EXPECT_EQ(model.data(model.index(2, 0), Qt::ToolTipRole).toString(),
+              "Another file of this batch has the same output name, so this one is written as "
+              "X (3).wav");
+    for (const QString& name : outputs) EXPECT_NEAR(seconds(folder.musicFolder() + name), 1.0, 0.1);
+    EXPECT_TRUE(trash.names().isEmpty());
 }
 
 }  // namespace

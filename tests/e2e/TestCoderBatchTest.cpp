@@ -19,6 +19,8 @@ protected:
             GTEST_SKIP() << "testcoder is not built (KW_BUILD_DIR/bin/testcoder)";
         // Set here so a leak into the children would show.
         qputenv("KW_MUST_NOT_REACH_CODERS", "1");
+        // The stand-in's outputs are no audio: the output check runs with the real coders.
+        runner.setFinisher({});
     }
     QList<S> statuses() const {
         QList<S> list;
@@ -48,10 +50,12 @@ TEST_F(TestCoderBatch, EveryJobEndsDoneAndTheCodersGetOnlyTheirArguments) {
     QStringList sources;
     for (const auto& call : calls) {
         EXPECT_EQ(call.tool, "flac");
-        ASSERT_EQ(call.arguments.size(), 3);
-        EXPECT_EQ(call.arguments.mid(0, 2), (QStringList{"-f", "-5"}));
+        // flac writes under the job's work name, given after -o.
+        ASSERT_EQ(call.arguments.size(), 5);
+        EXPECT_EQ(call.arguments.mid(0, 3), (QStringList{"-f", "-5", "-o"}));
+        EXPECT_TRUE(call.arguments[3].startsWith(folder.musicFolder() + ".kw-"));
         EXPECT_TRUE(call.environment.isEmpty()) << call.environment.join(' ').toStdString();
-        sources << call.arguments[2];
+        sources << call.arguments[4];
     }
     EXPECT_TRUE(sources.contains(folder.musicFolder() + "LOUD.WAV"));
     EXPECT_EQ(runner.display().lblEncodeTime[2], "Finished 6 of 6");
@@ -108,47 +112,9 @@ TEST_F(TestCoderBatch, TheCodersExitStatusDecidesAndAFailedJobLeavesNoOutput) {
     }
 }
 
-// The desktop trash in a folder of the test's own (XDG_DATA_HOME), cleared afterwards.
-class PrivateTrash {
-public:
-    PrivateTrash()
-        : saved_(qgetenv("XDG_DATA_HOME")), hadValue_(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data_.path()));
-    }
-    ~PrivateTrash() {
-        if (hadValue_)
-            qputenv("XDG_DATA_HOME", saved_);
-        else
-            qunsetenv("XDG_DATA_HOME");
-    }
-    // The trashed file of that name and the original path its record gives.
-    QByteArray contents(const QString& name) const {
-        QFile file(data_.path() + "Trash/files/" + name);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    // The names in the trash, the oldest first.
-    QStringList names() const {
-        return QDir(data_.path() + "Trash/files")
-            .entryList(QDir::Files, QDir::Time | QDir::Reversed);
-    }
-    QString originalPath(const QString& name) const {
-        QFile info(data_.path() + "Trash/info/" + name + ".trashinfo");
-        if (!info.open(QIODevice::ReadOnly)) return {};
-        for (const QByteArray& line : info.readAll().split('\n')) {
-            if (line.startsWith("Path=")) return QUrl::fromPercentEncoding(line.mid(5));
-        }
-        return {};
-    }
-
-private:
-    TempFolder data_;
-    QByteArray saved_;
-    bool hadValue_;
-};
-
 // Decoding MP3s to WAV would replace the WAV masters of the same names: they go to the
-// trash, from where they come back byte for byte, and a failing coder leaves the old output
-// there and nothing half-written in the folder.
+// trash once the new output is complete, from where they come back byte for byte, and a
+// failing coder leaves the old output where it is and nothing half-written in the folder.
 TEST_F(TestCoderBatch, ReplacedFilesGoToTheTrashAndComeBackWhole) {
     PrivateTrash trash;
     ASSERT_TRUE(folder.addTestCoders({"lame"}));
@@ -175,14 +141,9 @@ TEST_F(TestCoderBatch, ReplacedFilesGoToTheTrashAndComeBackWhole) {
         runner.PrepareBatch(*DecodeSetup(TypeFilter::Mp3, false), SourceFor(folder, {"a.mp3"}, 2)));
     ASSERT_TRUE(RunUntilEnded(runner));
     EXPECT_EQ(statuses(), QList<S>{S::Error});
-    EXPECT_FALSE(QFileInfo::exists(m + "a.wav"));
-    EXPECT_EQ(QDir(m).entryList(QDir::Files), QStringList{"a.mp3"});
-    // Both replaced files wait in the trash, the second under a name of its own.
-    const QStringList trashed = trash.names();
-    ASSERT_EQ(trashed.size(), 2);
-    EXPECT_EQ(trash.contents(trashed[0]), masterBytes);
-    EXPECT_EQ(trash.contents(trashed[1]).size(), 7000);
-    EXPECT_EQ(trash.originalPath(trashed[1]), m + "a.wav");
+    EXPECT_EQ(QFileInfo(m + "a.wav").size(), 7000);
+    EXPECT_EQ(QDir(m).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.mp3", "a.wav"}));
+    EXPECT_EQ(trash.names().size(), 1);
 }
 
 // A coder that floods its error stream neither blocks on the pipe nor grows the program: the
@@ -215,8 +176,10 @@ TEST_F(TestCoderBatch, AHostileFileNameReachesTheCoderAsExactlyOneArgument) {
     const auto calls = folder.recordedCalls();
     ASSERT_EQ(calls.size(), 1);
     const QString m = folder.musicFolder();
-    EXPECT_EQ(calls[0].arguments, (QStringList{"--preset", "cbr", "192", "--silent", "--priority",
-                                               m + name, m + R"(a "b" $(x) ;c.mp3)"}));
+    const QString work = runner.plan(0).workOutput;
+    EXPECT_TRUE(work.startsWith(m + ".kw-") && work.endsWith(R"(-a "b" $(x) ;c.mp3)"));
+    EXPECT_EQ(calls[0].arguments,
+              (QStringList{"--preset", "cbr", "192", "--silent", "--priority", m + name, work}));
     EXPECT_TRUE(QFileInfo::exists(m + R"(a "b" $(x) ;c.mp3)"));
 }
 
@@ -239,7 +202,7 @@ TEST_F(TestCoderBatch, AFreeCommandLineIsSplitLikeTheCodersOwnAndNeverByAShell) 
     const QString m = folder.musicFolder();
     EXPECT_EQ(calls[0].arguments,
               (QStringList{"-V", "2", "--tt", "Side A; $(rm -rf x) `id`", "--ta", "\"Q\"",
-                           "--silent", "--priority", m + "a.wav", m + "a.mp3"}));
+                           "--silent", "--priority", m + "a.wav", runner.plan(0).workOutput}));
 }
 
 TEST_F(TestCoderBatch, AMissingCoderIsReadOnlyAndTheBatchEnds) {
@@ -265,11 +228,14 @@ TEST_F(TestCoderBatch, LosslessFilesAreDecodedOneAfterAnotherByTheirOwnDecoders)
     const auto calls = folder.recordedCalls();
     ASSERT_EQ(calls.size(), 3);
     EXPECT_EQ(calls[0].tool, "flac");
-    EXPECT_EQ(calls[0].arguments, (QStringList{"-d", "-f", m + "a.flac"}));
+    const auto work = [this](int row) { return runner.plan(row).workOutput; };
+    EXPECT_EQ(calls[0].arguments, (QStringList{"-d", "-f", "-o", work(0), m + "a.flac"}));
     EXPECT_EQ(calls[1].tool, "wvunpack");
-    EXPECT_EQ(calls[1].arguments, (QStringList{"-l", "-q", "-y", m + "b.wv", m + "b.wav"}));
+    EXPECT_EQ(calls[1].arguments, (QStringList{"-l", "-q", "-y", m + "b.wv", work(1)}));
     EXPECT_EQ(calls[2].tool, "mac");
-    EXPECT_EQ(calls[2].arguments, (QStringList{m + "c.ape", m + "c.wav", "-d"}));
+    EXPECT_EQ(calls[2].arguments, (QStringList{m + "c.ape", work(2), "-d"}));
+    EXPECT_EQ(QDir(m).entryList({"*.wav"}, QDir::Files | QDir::Hidden),
+              (QStringList{"a.wav", "b.wav", "c.wav"}));
 }
 
 }  // namespace

@@ -105,6 +105,14 @@ bool FakePlatform::moveToTrash(const QString& path) {
     return true;
 }
 
+bool FakePlatform::renameFile(const QString& from, const QString& to) {
+    if (real_) return real_->renameFile(from, to);
+    if (!files_.contains(from) || files_.contains(to) || unrenamable.contains(from)) return false;
+    files_.insert(to, files_.take(from));
+    renamed.append(from + " -> " + to);
+    return true;
+}
+
 DeleteResult FakePlatform::deleteFile(const QString& path) {
     if (real_) return real_->deleteFile(path);
     if (!files_.contains(path)) return DeleteResult::Failed;

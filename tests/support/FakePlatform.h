@@ -104,6 +104,10 @@ public:
     bool fileExists(const QString& path) const override;
     DeleteResult deleteFile(const QString& path) override;
     bool moveToTrash(const QString& path) override;
+    bool renameFile(const QString& from, const QString& to) override;
+    // In-memory files that cannot be renamed, and the renames made, "from -> to".
+    QSet<QString> unrenamable;
+    QStringList renamed;
     int processorCount() const override;
     FreeSpace freeSpace(const QString& folder) const override;
     QList<DriveInfo> drives() const override;

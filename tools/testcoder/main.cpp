@@ -83,14 +83,18 @@ struct Job {
     std::string output;  // empty for a preview
 };
 
-// S and D by the tool's form: flac B (T O S), ttaenc C (T O -o D S), mac D (T S D O), the
-// previews P (T -Q S, T -p S, T --silent S), everything else A (T O S D).
+// S and D by the tool's form: flac B (T O S, or T O -o D S as the real flac takes it), ttaenc
+// C (T O -o D S), mac D (T S D O), the previews P (T -Q S, T -p S, T --silent S), everything
+// else A (T O S D).
 bool findJob(const std::string& tool, const std::vector<std::string>& args, Job& job) {
     const size_t n = args.size();
     if (n == 0) return false;
     if (tool == "flac") {
         job.source = args[n - 1];
         job.output = withExtension(job.source, hasArgument(args, "-d") ? ".wav" : ".flac");
+        for (size_t i = 0; i + 2 < n; ++i) {
+            if (args[i] == "-o") job.output = args[i + 1];
+        }
         return true;
     }
     if (tool == "ttaenc") {

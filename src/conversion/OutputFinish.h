@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "conversion/JobPlan.h"
+#include "formats/CodecKind.h"
+
+namespace kw {
+
+// What a job's last step is told: its source, the coders' output under its work name, and
+// what to carry over.
+struct FinishRequest {
+    QString source;
+    CodecKind sourceKind = CodecKind::Wav;
+    QString output;
+    CodecKind targetKind = CodecKind::Wav;
+    bool copyTags = true;
+    int id3v2Version = 3;  // of an MP3 output and a WAV's id3 chunk: 3 or 4
+    // The row's texts, in the language the batch started in.
+    QString shorterText;
+    QString tagsFailedForm;  // "%1" stands for the reason
+};
+using OutputFinisher = std::function<StepResult(const FinishRequest&)>;
+
+// How an output's playing time compares with its source's, both read by the program's own
+// probes: it may be longer (encoder padding), not shorter by more than a second, or 2 % of
+// the source where an MP3 probe estimates.
+enum class LengthVerdict { Fits, Shorter, Unreadable };
+LengthVerdict CompareLengths(const QString& source, CodecKind sourceKind, const QString& output,
+                             CodecKind targetKind);
+
+// The last step of every job: the output is checked against its source (coders such as
+// mpcenc and `lame --decode` exit 0 on a full disk), then the source's tags are copied.
+StepResult FinishOutput(const FinishRequest& request);
+
+}  // namespace kw
