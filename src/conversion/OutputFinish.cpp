@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audioinfo/Probes.h"
+#include "tags/TagCopy.h"
 
 namespace kw {
 
@@ -36,11 +37,20 @@ LengthVerdict CompareLengths(const QString& source, CodecKind sourceKind, const 
                                                              : LengthVerdict::Fits;
 }
 
+// The coders get no tag options: tags are written here, to the work file, so that a file that
+// carries the final name is always tagged whole. A tag that cannot be written never fails
+// the audio.
 StepResult FinishOutput(const FinishRequest& request) {
     if (CompareLengths(request.source, request.sourceKind, request.output, request.targetKind) !=
         LengthVerdict::Fits)
         return {false, request.shorterText, {}};
-    return {};
+    if (!request.copyTags || !CanWriteTags(request.targetKind)) return {};
+    const std::optional<TagSet> tags = ReadTags(request.source, request.sourceKind);
+    if (!tags || tags->isEmpty()) return {};
+    const QString failure =
+        WriteTags(request.output, request.targetKind, *tags, request.id3v2Version);
+    if (failure.isEmpty()) return {};
+    return {true, {}, request.tagsFailedForm.arg(failure)};
 }
 
 }  // namespace kw

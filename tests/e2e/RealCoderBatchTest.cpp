@@ -2,11 +2,29 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <taglib/apetag.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
+#include <taglib/mpcfile.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/trueaudiofile.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
+#include <taglib/wavpackfile.h>
+#include <taglib/xiphcomment.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <cerrno>
@@ -15,6 +33,7 @@
 #include "ConversionE2E.h"
 #include "platform/NativeName.h"
 #include "platform/ReadOnlyFile.h"
+#include "tags/TagCopy.h"
 
 namespace kw::test {
 namespace {
@@ -332,6 +351,326 @@ TEST_F(Transcode, SourcesOfOneNameDecodeToNamesOfTheirOwn) {
               "X (3).wav");
     for (const QString& name : outputs) EXPECT_NEAR(seconds(folder.musicFolder() + name), 1.0, 0.1);
     EXPECT_TRUE(trash.names().isEmpty());
+}
+
+// ---- tags and covers -----------------------------------------------------------------
+
+// The fields every source carries, and how a reader may spell them.
+const char* const kTitle = "Песня 東京 שלום";
+struct Expected {
+    const char* field;
+    const char* value;
+};
+const Expected kExpected[] = {
+    {"title", kTitle}, {"artist", "Кино"}, {"album", "Album ä"}, {"albumartist", "Various"},
+    {"track", "3/12"}, {"disc", "1/2"},    {"date", "2021"},     {"genre", "Jazz"},
+};
+
+// Lower-case names without blanks or underscores, and number and total as "n/N".
+QMap<QString, QString> normalised(const QMap<QString, QString>& raw) {
+    QMap<QString, QString> tags;
+    for (auto it = raw.begin(); it != raw.end(); ++it) {
+        QString key = it.key().toLower().remove(' ').remove('_');
+        if (key == "tracknumber") key = "track";
+        if (key == "discnumber") key = "disc";
+        if (key == "year" && !raw.contains("date")) key = "date";
+        if (!tags.contains(key)) tags.insert(key, it.value());
+    }
+    for (const auto& [number, total] :
+         {std::pair{"track", "tracktotal"}, std::pair{"disc", "disctotal"}}) {
+        const QString other = QString("total") + (QString(number) == "track" ? "tracks" : "discs");
+        const QString t = tags.value(total, tags.value(other));
+        if (tags.contains(number) && !tags[number].contains('/') && !t.isEmpty())
+            tags[number] += "/" + t;
+    }
+    return tags;
+}
+
+QMap<QString, QString> tagLibTags(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    TagLib::FileRef ref(name.constData(), false);
+    QMap<QString, QString> raw;
+    if (ref.isNull()) return raw;
+    for (const auto& [key, values] : ref.file()->properties())
+        raw.insert(QString::fromUtf8(key.toCString(true)),
+                   QString::fromUtf8(values.front().toCString(true)));
+    return normalised(raw);
+}
+
+QMap<QString, QString> ffprobeTags(const QString& path) {
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries",
+                            "format_tags:stream=codec_type:stream_tags", "-of", "json", path});
+    probe.waitForFinished(60000);
+    const QJsonObject top = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+    QMap<QString, QString> raw;
+    const auto add = [&raw](const QJsonObject& tags) {
+        for (auto it = tags.begin(); it != tags.end(); ++it)
+            raw.insert(it.key(), it.value().toString());
+    };
+    add(top["format"].toObject()["tags"].toObject());
+    // A picture stream's title is the picture's description.
+    for (const QJsonValue& stream : top["streams"].toArray()) {
+        if (stream.toObject()["codec_type"].toString() == "audio")
+            add(stream.toObject()["tags"].toObject());
+    }
+    return normalised(raw);
+}
+
+// The attached picture as ffmpeg finds it, copied out unchanged.
+QByteArray ffmpegCover(const QString& path) {
+    QProcess extract;
+    extract.start("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-c", "copy",
+                             "-f", "image2pipe", "-"});
+    extract.waitForFinished(60000);
+    return extract.readAllStandardOutput();
+}
+
+QByteArray sha(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+class TagCopy : public Transcode {
+protected:
+    // A picture made by ffmpeg: a small JPEG, or a PNG of noise of `side` pixels square.
+    QByteArray makeCover(int side, bool png) {
+        const QString file = folder.musicFolder() + (png ? ".cover.png" : ".cover.jpg");
+        QProcess make;
+        make.start(
+            "ffmpeg",
+            {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+             QString("nullsrc=s=%1x%1,geq=r='random(1)*255':g='random(2)*255':b='random(3)*255'")
+                 .arg(side),
+             "-frames:v", "1", file});
+        EXPECT_TRUE(make.waitForFinished(120000));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        f.remove();
+        return bytes;
+    }
+    // Tags written the way each format's own tools write them, with TagLib's own classes.
+    void tagSource(const QString& path, const QByteArray& cover, int id3v2Version = 4) {
+        const QByteArray name = QFile::encodeName(path);
+        const TagLib::String mime = cover.startsWith("\x89PNG") ? "image/png" : "image/jpeg";
+        const TagLib::ByteVector picture(cover.constData(), static_cast<unsigned>(cover.size()));
+        const auto text = [](const char* value) {
+            return TagLib::String(value, TagLib::String::UTF8);
+        };
+        const auto joined = [&](TagLib::PropertyMap& map) {
+            map.replace("TITLE", text(kTitle));
+            map.replace("ARTIST", text("Кино"));
+            map.replace("ALBUM", text("Album ä"));
+            map.replace("ALBUMARTIST", text("Various"));
+            map.replace("TRACKNUMBER", text("3/12"));
+            map.replace("DISCNUMBER", text("1/2"));
+            map.replace("DATE", text("2021"));
+            map.replace("GENRE", text("Jazz"));
+            map.replace("KESTRELTEST", text("custom"));
+        };
+        const auto apic = [&](TagLib::ID3v2::Tag* tag) {
+            auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+            frame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+            frame->setMimeType(mime);
+            frame->setPicture(picture);
+            tag->addFrame(frame);
+        };
+        const auto flacPicture = [&] {
+            auto* p = new TagLib::FLAC::Picture;
+            p->setType(TagLib::FLAC::Picture::FrontCover);
+            p->setMimeType(mime);
+            p->setData(picture);
+            return p;
+        };
+        const auto apeCover = [&](TagLib::APE::Tag* tag) {
+            tag->setItem("Cover Art (Front)",
+                         TagLib::APE::Item("Cover Art (Front)",
+                                           TagLib::ByteVector("front.jpg", 10) + picture, true));
+        };
+        TagLib::PropertyMap map;
+        joined(map);
+        const QString ext = QFileInfo(path).suffix();
+        if (ext == "mp3") {
+            TagLib::MPEG::File f(name.constData());
+            f.ID3v2Tag(true)->setProperties(map);
+            apic(f.ID3v2Tag());
+            ASSERT_TRUE(f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers,
+                               id3v2Version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4));
+        } else if (ext == "tta") {
+            TagLib::TrueAudio::File f(name.constData());
+            f.ID3v2Tag(true)->setProperties(map);
+            apic(f.ID3v2Tag());
+            ASSERT_TRUE(f.save());
+        } else if (ext == "flac" || ext == "ogg") {
+            map.replace("TRACKNUMBER", text("3"));
+            map.replace("TRACKTOTAL", text("12"));
+            map.replace("DISCNUMBER", text("1"));
+            map.replace("DISCTOTAL", text("2"));
+            if (ext == "flac") {
+                TagLib::FLAC::File f(name.constData());
+                f.xiphComment(true)->setProperties(map);
+                f.addPicture(flacPicture());
+                ASSERT_TRUE(f.save());
+            } else {
+                TagLib::Ogg::Vorbis::File f(name.constData());
+                f.tag()->setProperties(map);
+                f.tag()->addPicture(flacPicture());
+                ASSERT_TRUE(f.save());
+            }
+        } else if (ext == "mpc") {
+            TagLib::MPC::File f(name.constData());
+            f.APETag(true)->setProperties(map);
+            apeCover(f.APETag());
+            ASSERT_TRUE(f.save());
+        } else if (ext == "wv") {
+            TagLib::WavPack::File f(name.constData());
+            f.APETag(true)->setProperties(map);
+            apeCover(f.APETag());
+            ASSERT_TRUE(f.save());
+        } else if (ext == "wav") {
+            // LIST/INFO only, as many WAV writers leave it, and so no cover.
+            TagLib::RIFF::WAV::File f(name.constData());
+            const std::pair<const char*, const char*> info[] = {
+                {"INAM", kTitle}, {"IART", "Кино"}, {"IPRD", "Album ä"},
+                {"IPRT", "3/12"}, {"ICRD", "2021"}, {"IGNR", "Jazz"}};
+            for (const auto& [id, value] : info) f.InfoTag()->setFieldText(id, text(value));
+            ASSERT_TRUE(f.save(TagLib::RIFF::WAV::File::Info));
+        }
+    }
+};
+
+// Every source type's tags and cover reach every other target, read back by TagLib and by
+// ffmpeg. A WAV source carries only what LIST/INFO holds (no album artist, disc or cover).
+TEST_F(TagCopy, TagsAndCoversReachEveryTarget) {
+    const QByteArray cover = makeCover(48, false);
+    const struct {
+        const char* name;
+        int id3v2Version;
+    } sources[] = {{"flac.flac", 4},    {"id3v23.mp3", 3}, {"id3v24.mp3", 4}, {"vorbis.ogg", 4},
+                   {"musepack.mpc", 4}, {"wavpack.wv", 4}, {"tta.tta", 4},    {"info.wav", 4}};
+    QStringList names;
+    for (const auto& source : sources) {
+        makeSource(source.name, 1.0);
+        tagSource(folder.musicFolder() + source.name, cover, source.id3v2Version);
+        names << source.name;
+    }
+    for (CodecKind target : {CodecKind::Mp3, CodecKind::Ogg, CodecKind::Mpc, CodecKind::Flac,
+                             CodecKind::Wavpack, CodecKind::Tta, CodecKind::Wav}) {
+        const QString ext = InfoOf(target).extension;
+        QStringList batch;
+        for (const QString& name : names) {
+            if (!name.endsWith(ext)) batch << name;
+        }
+        // Decoding runs per listed type; encoding takes the whole table at once.
+        QList<QStringList> batches;
+        if (target == CodecKind::Wav) {
+            for (const QString& name : batch) batches << QStringList{name};
+        } else {
+            batches << batch;
+        }
+        for (const QStringList& files : batches) {
+            runTo(target, files, 4);
+            for (const ConversionJob& job : runner.model().jobs()) {
+                const std::string pair = job.fileName.toStdString() + " -> " + ext.toStdString();
+                ASSERT_EQ(job.status, JobStatus::Done)
+                    << pair << ": " << job.errorText.toStdString();
+                EXPECT_TRUE(job.noteText.isEmpty()) << pair << ": " << job.noteText.toStdString();
+                const bool fromInfo = job.fileName.endsWith(".wav");
+                const auto byTagLib = tagLibTags(job.outputPath);
+                const auto byFfprobe = ffprobeTags(job.outputPath);
+                for (const Expected& e : kExpected) {
+                    const bool infoHasIt = QString("albumartist disc").indexOf(e.field) < 0;
+                    if (fromInfo && !infoHasIt) continue;
+                    EXPECT_EQ(byTagLib.value(e.field).toStdString(), e.value)
+                        << pair << " TagLib " << e.field;
+                    // ffmpeg reads a WAV's LIST/INFO before its id3 chunk, and INFO has no
+                    // album artist or disc.
+                    if (target == CodecKind::Wav && !infoHasIt) continue;
+                    EXPECT_EQ(byFfprobe.value(e.field).toStdString(), e.value)
+                        << pair << " ffprobe " << e.field;
+                }
+                if (!fromInfo) {
+                    EXPECT_EQ(byTagLib.value("kestreltest").toStdString(), "custom") << pair;
+                    EXPECT_EQ(sha(ffmpegCover(job.outputPath)), sha(cover))
+                        << pair << " ffmpeg cover";
+                    const auto read =
+                        ReadTags(job.outputPath, CodecKindOfFile(job.outputPath)->kind);
+                    ASSERT_TRUE(read && read->cover) << pair;
+                    EXPECT_EQ(sha(read->cover->data), sha(cover)) << pair;
+                }
+            }
+        }
+    }
+}
+
+// MP3 outputs carry ID3v2.3 by default, 2.4 when asked, and never ID3v1 or APE; a 5 MB cover
+// goes through like a small one.
+TEST_F(TagCopy, Mp3OutputsGetTheAskedId3VersionAndABigCover) {
+    const QByteArray cover = makeCover(2000, true);
+    ASSERT_GT(cover.size(), 5 * 1000 * 1000);
+    makeSource("big.flac", 1.0);
+    tagSource(folder.musicFolder() + "big.flac", cover);
+    for (int version : {3, 4}) {
+        EncoderOptions options;
+        options.cmbPreset = "--preset standard";
+        BatchSource source = SourceFor(folder, {"big.flac"}, 2);
+        source.id3v2Version = version;
+        ASSERT_TRUE(runner.PrepareBatch(*EncodeSetup(CodecKind::Mp3, options, false), source));
+        ASSERT_TRUE(RunUntilEnded(runner));
+        ASSERT_EQ(runner.model().job(0).status, JobStatus::Done);
+        const QString mp3 = folder.musicFolder() + "big.mp3";
+        QFile file(mp3);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray head = file.read(4);
+        EXPECT_EQ(head, QByteArray("ID3") + char(version));
+        file.seek(file.size() - 128);
+        EXPECT_NE(file.read(3), "TAG");
+        file.seek(file.size() - 32);
+        EXPECT_NE(file.read(8), "APETAGEX");
+        EXPECT_EQ(sha(ffmpegCover(mp3)), sha(cover));
+        EXPECT_EQ(tagLibTags(mp3).value("title").toStdString(), kTitle);
+    }
+}
+
+// Decoded WAVs carry the tags both in LIST/INFO and in an "id3 " chunk.
+TEST_F(TagCopy, DecodedWavsGetInfoAndId3) {
+    makeSource("a.flac", 1.0);
+    tagSource(folder.musicFolder() + "a.flac", makeCover(32, false));
+    runTo(CodecKind::Wav, {"a.flac"});
+    ASSERT_EQ(runner.model().job(0).status, JobStatus::Done);
+    const QByteArray name = QFile::encodeName(folder.musicFolder() + "a.wav");
+    TagLib::RIFF::WAV::File wav(name.constData());
+    ASSERT_TRUE(wav.hasInfoTag());
+    ASSERT_TRUE(wav.hasID3v2Tag());
+    EXPECT_EQ(QString::fromUtf8(wav.InfoTag()->title().toCString(true)).toStdString(), kTitle);
+    EXPECT_EQ(QString::fromUtf8(wav.ID3v2Tag()->title().toCString(true)).toStdString(), kTitle);
+}
+
+// A tag that cannot be written does not fail the audio: the row is Done and says so.
+TEST_F(TagCopy, ATagThatCannotBeWrittenLeavesTheJobDone) {
+    makeSource("a.flac", 1.0);
+    tagSource(folder.musicFolder() + "a.flac", makeCover(32, false));
+    // The tags meet a read-only file system (which stops root too): the folder is bound
+    // read-only onto itself while the step runs.
+    const QByteArray dir = QFile::encodeName(folder.musicFolder());
+    bool mounted = false;
+    runner.setFinisher([&](const FinishRequest& request) {
+        mounted = ::mount(dir.constData(), dir.constData(), nullptr, MS_BIND, nullptr) == 0 &&
+                  ::mount(nullptr, dir.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                          nullptr) == 0;
+        const StepResult result = FinishOutput(request);
+        ::umount2(dir.constData(), MNT_DETACH);
+        return result;
+    });
+    runTo(CodecKind::Mp3, {"a.flac"});
+    if (!mounted) GTEST_SKIP() << "cannot bind a folder read-only here";
+    const ConversionJob& job = runner.model().job(0);
+    EXPECT_EQ(job.status, JobStatus::Done) << job.errorText.toStdString();
+    const ConversionListModel& model = runner.model();
+    EXPECT_TRUE(model.data(model.index(0, 0), Qt::ToolTipRole)
+                    .toString()
+                    .startsWith("Tags could not be written: "))
+        << job.noteText.toStdString();
 }
 
 }  // namespace
