@@ -43,6 +43,8 @@ KW_PACKAGE_PACKAGES=(
 KW_WINDOWS_PACKAGES=(
     ca-certificates cmake ninja-build perl python3 dpkg-dev xz-utils zip
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    # TagLib is cross-built from Debian's source against MinGW's zlib.
+    libz-mingw-w64-dev libtag1-dev
     qt6-base-dev qt6-base-dev-tools googletest
     wine wine64 fonts-wine xvfb xauth
     # The pictures are rendered to PNG at build time (no Qt Svg for Windows).

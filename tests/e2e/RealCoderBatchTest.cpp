@@ -293,23 +293,23 @@ TEST_F(Transcode, OnAFullDiskEveryCoderEndsErrorAndNothingTruncatedKeepsAFinalNa
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
     folder.writeNoiseWav("a.wav", 3.0);
     makeSource("b.mp3", 3.0);
+    makeSource("c.flac", 3.0);
     ASSERT_TRUE(disk.fillUpTo(12 * 1024));
     const struct {
         CodecKind target;
         const char* source;
         const char* output;
     } cases[] = {
-        {CodecKind::Mpc, "a.wav", "a.mpc"},
-        {CodecKind::Wav, "b.mp3", "b.wav"},
-        {CodecKind::Flac, "a.wav", "a.flac"},
-        {CodecKind::Ogg, "a.wav", "a.ogg"},
+        {CodecKind::Mpc, "a.wav", "a.mpc"},   {CodecKind::Wav, "b.mp3", "b.wav"},
+        {CodecKind::Flac, "a.wav", "a.flac"}, {CodecKind::Ogg, "a.wav", "a.ogg"},
+        {CodecKind::Mp3, "c.flac", "c.mp3"},  // its work WAV meets the full disk
     };
     for (const auto& c : cases) {
         runTo(c.target, {c.source});
         const ConversionJob& job = runner.model().job(0);
         EXPECT_EQ(job.status, JobStatus::Error) << c.output;
         EXPECT_FALSE(job.errorText.isEmpty()) << c.output;
-        EXPECT_EQ(files(), (QStringList{"a.wav", "b.mp3", "filler"})) << c.output;
+        EXPECT_EQ(files(), (QStringList{"a.wav", "b.mp3", "c.flac", "filler"})) << c.output;
     }
 }
 

@@ -51,6 +51,8 @@ protected:
         for (const QString& name : kNames) temp.writeFile("music/" + name, QByteArray(4000, 'w'));
         // Set here so a leak into the coders would show.
         qputenv("KW_MUST_NOT_REACH_CODERS", "1");
+        // The stand-in's outputs are no audio: the output check runs with the real coders.
+        runner.setFinisher({});
     }
 
     void addCoder(const QString& toolName) const {
@@ -137,8 +139,9 @@ QString Base(const QString& name) { return name.chopped(4); }
 struct FormCase {
     const char* tool;
     CoderSetup setup;
-    // The arguments the coder must receive for a file, from the music folder and its name.
-    std::function<QStringList(const QString&, const QString&)> arguments;
+    // The arguments the coder must receive for a file, from the music folder, its name and
+    // the job's work output.
+    std::function<QStringList(const QString&, const QString&, const QString&)> arguments;
     const char* output;
 };
 
@@ -150,27 +153,26 @@ TEST_F(WindowsBatch, EveryFormReachesTheCoderArgumentByArgumentWithAnEmptyEnviro
     const QList<FormCase> forms = {
         {"lame",
          {"lame.exe", "--preset cbr 192 --silent --priority", ".wav", ".mp3"},
-         [](const QString& m, const QString& n) {
-             return QStringList{"--preset",          "cbr", "192", "--silent", "--priority", m + n,
-                                m + Base(n) + ".mp3"};
+         [](const QString& m, const QString& n, const QString& w) {
+             return QStringList{"--preset", "cbr", "192", "--silent", "--priority", m + n, w};
          },
          ".mp3"},
         {"flac",
          {"flac.exe", "-f -5", ".wav", ".flac"},
-         [](const QString& m, const QString& n) {
-             return QStringList{"-f", "-5", m + n};
+         [](const QString& m, const QString& n, const QString& w) {
+             return QStringList{"-f", "-5", "-o", w, m + n};
          },
          ".flac"},
         {"ttaenc",
          {"ttaenc.exe", "-e", ".wav", ".tta"},
-         [](const QString& m, const QString& n) {
-             return QStringList{"-e", "-o", m + Base(n) + ".tta", m + n};
+         [](const QString& m, const QString& n, const QString& w) {
+             return QStringList{"-e", "-o", w, m + n};
          },
          ".tta"},
         {"mac",
          {"mac.exe", "-c2000", ".wav", ".ape"},
-         [](const QString& m, const QString& n) {
-             return QStringList{m + n, m + Base(n) + ".ape", "-c2000"};
+         [](const QString& m, const QString& n, const QString& w) {
+             return QStringList{m + n, w, "-c2000"};
          },
          ".ape"},
     };
@@ -186,7 +188,8 @@ TEST_F(WindowsBatch, EveryFormReachesTheCoderArgumentByArgumentWithAnEmptyEnviro
                 << name.toStdString();
         }
         QList<QStringList> expected;
-        for (const QString& name : kNames) expected << form.arguments(music, name);
+        for (int row = 0; row < kNames.size(); ++row)
+            expected << form.arguments(music, kNames[row], runner.plan(row).workOutput);
         const QList<Call> made = calls(form.tool);
         ASSERT_EQ(made.size(), kNames.size());
         for (const Call& call : made) {
@@ -203,8 +206,9 @@ TEST_F(WindowsBatch, AnExistingOutputIsReplacedAndAMissingCoderEndsInError) {
     addCoder("lame.exe");
     temp.writeFile("music/" + Base(kNames[3]) + ".mp3", "old");
     ASSERT_TRUE(runBatch({"lame.exe", "-V 2 --silent --priority", ".wav", ".mp3"}));
-    // The old output goes to the recycle bin and the coder writes a new one; where the bin
-    // refuses it (Wine has none for this drive) the old file stays and the row is ReadOnly.
+    // Once the new output is complete the old one goes to the recycle bin and the new one
+    // takes its name; where the bin refuses it (Wine has none for this drive) the old file
+    // stays and the row is ReadOnly.
     const QString replaced = music + Base(kNames[3]) + ".mp3";
     const ConversionJob* job = nullptr;
     for (const ConversionJob& row : runner.model().jobs()) {

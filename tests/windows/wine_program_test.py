@@ -275,7 +275,10 @@ def run_program(session, folder, music):
         os.makedirs(os.path.join(linux_folder, "codec"))
         os.makedirs(os.path.join(linux_folder, "run"), mode=0o700)
         shutil.copy(linux_program, linux_folder)
-        for tool in CODERS[:6]:
+        # The Linux program's required coders: the first six the Linux kwinfo names.
+        linux_coders = subprocess.run([os.path.join(SOURCE, "build", "bin", "kwinfo"), "--coders"],
+                                      check=True, capture_output=True, text=True).stdout.split()
+        for tool in linux_coders[:6]:
             with open(os.path.join(linux_folder, "codec", tool), "w") as f:
                 f.write("#!/bin/sh\n")
         shutil.copy(settings, linux_folder)
@@ -514,13 +517,20 @@ def run_batch(session, folder, music):
     listed = windows_path(music) + "\\"
     for name in NAMES:
         source = listed + name
-        expected = ["--preset", "extreme", "--silent", "--priority", source, listed + name[:-4] + ".mp3"]
+        # lame writes under the job's hidden work name beside its output.
+        expected = ["--preset", "extreme", "--silent", "--priority", source]
         arguments, environment = calls.get(source, ([], []))
-        check(arguments == expected, f"lame.exe received {name!r} exactly: {arguments}")
+        work = arguments[-1] if arguments else ""
+        check(arguments[:-1] == expected and work.startswith(listed + ".kw-") and
+              work.endswith("-" + name[:-4] + ".mp3"), f"lame.exe received {name!r} exactly: {arguments}")
         names = [v.split("=", 1)[0].upper() for v in environment]
         check(not {"KW_MUST_NOT_REACH_CODERS", "PATH", "TEMP", "USERPROFILE"} & set(names),
               f"no variable of the program reaches lame.exe: {names}")
-        check(os.path.getsize(os.path.join(music, name[:-4] + ".mp3")) == 3000, f"{name[:-4]}.mp3 is written")
+        # The stand-in writes no audio: the output check fails it, and nothing it wrote stays.
+        check(not os.path.exists(os.path.join(music, name[:-4] + ".mp3")),
+              f"{name[:-4]}.mp3, no audio, is not given its name")
+    left = [n for n in os.listdir(music) if n.startswith(".kw-")]
+    check(not left, f"no work file is left: {left}")
     # The conversion area holds the window open; the prefix is ended afterwards.
     program.kill()
 

@@ -110,7 +110,8 @@ struct Job {
     std::wstring output;  // empty for a preview
 };
 
-// The same forms as the POSIX stand-in: flac B, ttaenc C, mac D, previews P, the rest A.
+// The same forms as the POSIX stand-in: flac B (or T O -o D S), ttaenc C, mac D, previews
+// P, the rest A.
 bool findJob(const std::wstring& tool, const std::vector<std::wstring>& args, Job& job) {
     const size_t n = args.size();
     if (n == 0) return false;
@@ -118,6 +119,9 @@ bool findJob(const std::wstring& tool, const std::vector<std::wstring>& args, Jo
     if (name == L"flac") {
         job.source = args[n - 1];
         job.output = withExtension(job.source, hasArgument(args, L"-d") ? L".wav" : L".flac");
+        for (size_t i = 0; i + 2 < n; ++i) {
+            if (args[i] == L"-o") job.output = args[i + 1];
+        }
         return true;
     }
     if (name == L"ttaenc") {
