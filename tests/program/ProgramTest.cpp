@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRect>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
@@ -388,6 +389,67 @@ TEST_F(ProgramRun, AFolderOnTheCommandLineIsOpenedInsteadOfTheStoredOne) {
         EXPECT_EQ(QString::fromUtf8(settings().mid(70, 1024).trimmed()),
                   folder.filePath("Music/Rock/"))
             << argument.toStdString();
+    }
+}
+
+// A FLAC album with its tags and cover, converted to MP3 by a user's two clicks (All files,
+// then the Mp3 button) in the built window with the system's real coders: one batch, tagged
+// MP3s beside the FLACs, nothing else left in the folder.
+TEST_F(ProgramRun, AFlacAlbumBecomesTaggedMp3sInOneBatch) {
+    for (const char* tool : {"flac", "metaflac", "lame", "ffmpeg", "ffprobe"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    }
+    // The real coders in place of the set-up's empty stand-ins.
+    QDir(folder.filePath("codec")).removeRecursively();
+    QProcess fill;
+    fill.start("/bin/bash",
+               {qEnvironmentVariable("KW_SOURCE_DIR") + "/packaging/linux/fill-codec-folder",
+                folder.filePath("codec")});
+    ASSERT_TRUE(fill.waitForFinished(60000));
+    ASSERT_EQ(fill.exitCode(), 0);
+    const QString album = folder.filePath("Music/Кино - Группа крови");
+    QDir().mkpath(album);
+    const auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess p;
+        p.start(program, arguments);
+        return p.waitForFinished(120000) && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(
+        run("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "color=red:s=64x64",
+                       "-frames:v", "1", folder.filePath("cover.jpg")}));
+    const QStringList titles = {"Группа крови", "Закрой за мной дверь"};
+    for (int i = 0; i < titles.size(); ++i) {
+        const QString flac = album + QString("/0%1.flac").arg(i + 1);
+        ASSERT_TRUE(run("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                   QString("sine=frequency=%1:duration=3").arg(300 + 100 * i),
+                                   "-ac", "2", "-ar", "44100", flac}));
+        ASSERT_TRUE(run("metaflac",
+                        {"--remove-all-tags", "--set-tag=TITLE=" + titles[i],
+                         "--set-tag=ARTIST=Кино", "--set-tag=ALBUM=Группа крови",
+                         QString("--set-tag=TRACKNUMBER=%1").arg(i + 1), "--set-tag=TRACKTOTAL=2",
+                         "--import-picture-from=" + folder.filePath("cover.jpg"), flac}));
+    }
+    startProgram({album + "/01.flac"});
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    ASSERT_EQ(drive({"click", kMainTitle, "207", "30"}).first, 0);  // All files
+    ASSERT_EQ(drive({"click", kMainTitle, "25", "30"}).first, 0);   // the Mp3 encoder button
+    ASSERT_FALSE(waitFor(QString::fromUtf8("Выполнено! - ") + kMainTitle).isEmpty())
+        << "the batch ends";
+    QStringList files = QDir(album).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"01.flac", "01.mp3", "02.flac", "02.mp3"}));
+    for (int i = 0; i < titles.size(); ++i) {
+        const QString mp3 = album + QString("/0%1.mp3").arg(i + 1);
+        QProcess probe;
+        probe.start("ffprobe", {"-v", "error", "-show_entries",
+                                "format_tags=title,artist,album,track", "-show_entries",
+                                "stream=codec_type", "-of", "default=noprint_wrappers=1", mp3});
+        ASSERT_TRUE(probe.waitForFinished(60000));
+        const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+        EXPECT_TRUE(out.contains("TAG:title=" + titles[i])) << out.toStdString();
+        EXPECT_TRUE(out.contains("TAG:artist=Кино")) << out.toStdString();
+        EXPECT_TRUE(out.contains(QString("TAG:track=%1/2").arg(i + 1))) << out.toStdString();
+        EXPECT_TRUE(out.contains("codec_type=video")) << "the cover: " << out.toStdString();
     }
 }
 

@@ -15,6 +15,7 @@
                                     manager can
   xdriver.py wm SECONDS             wait until a window manager runs on the display
   xdriver.py key TITLE KEYSYM       press a key in the window (F1, Escape, ...)
+  xdriver.py click TITLE X Y        click the left button at X Y inside the window
 """
 import sys
 import time
@@ -125,6 +126,14 @@ def main():
         return 0
     if command == "resize":
         window.configure(width=int(sys.argv[3]), height=int(sys.argv[4]))
+        d.sync()
+        return 0
+    if command == "click":
+        origin = d.screen().root.translate_coords(window, 0, 0)
+        xtest.fake_input(d, X.MotionNotify, x=origin.x + int(sys.argv[3]),
+                         y=origin.y + int(sys.argv[4]))
+        xtest.fake_input(d, X.ButtonPress, 1)
+        xtest.fake_input(d, X.ButtonRelease, 1)
         d.sync()
         return 0
     if command in ("enter", "key"):
