@@ -248,6 +248,37 @@ TEST_F(Runner, AFailedJobLeavesTheExistingFileAndItsWorkFilesGo) {
     EXPECT_EQ(platform.trashed, QStringList{kFolder + "b.mp3"});
 }
 
+// A job that decodes before it encodes runs both coders in its slot; a failed decode says so
+// in the tooltip, and the work WAV goes whichever way the job ends.
+TEST_F(Runner, ADecodeAndEncodeJobRunsInOneSlotAndItsWorkWavAlwaysGoes) {
+    ASSERT_TRUE(startBatch({"a.flac", "b.flac"}, mp3Setup(), 1));
+    tick();
+    const QString wavA = runner.plan(0).scratch.value(0);
+    ASSERT_FALSE(wavA.isEmpty());
+    platform.addFile(wavA, 400000);  // the decoder's output
+    platform.process(runner.slot(1).handle)->exit = {false, 1, {}};
+    platform.process(runner.slot(1).handle)->errorTail = "a.flac: ERROR while decoding data";
+    finishSlot(1, 0, false);
+    tick();
+    EXPECT_EQ(job(1).status, S::Error);
+    EXPECT_EQ(job(1).errorText, "Decoding failed: a.flac: ERROR while decoding data");
+    EXPECT_FALSE(platform.hasFile(wavA));
+
+    ASSERT_EQ(runner.slot(1).job, 2);
+    const JobPlan& b = runner.plan(1);
+    platform.addFile(b.scratch[0], 400000);
+    platform.finishProcess(runner.slot(1).handle);
+    tick();  // the decoder ended: the encoder starts in the same slot
+    EXPECT_EQ(runner.slot(1).job, 2);
+    EXPECT_EQ(runner.slot(1).step, 1);
+    EXPECT_TRUE(platform.processes().back().request.commandLine.contains(b.scratch[0]));
+    finishSlot(1, 90000);
+    tick();
+    EXPECT_EQ(job(2).status, S::Done);
+    EXPECT_FALSE(platform.hasFile(b.scratch[0]));
+    EXPECT_EQ(platform.fileSize(kFolder + "b.mp3"), 90000u);
+}
+
 TEST_F(Runner, ACoderThatCannotStartIsReadOnlyAndTheBatchStillEnds) {
     platform.failEveryStart = true;
     ASSERT_TRUE(startBatch(names(3), flacSetup(), 2));
