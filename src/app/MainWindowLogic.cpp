@@ -136,6 +136,8 @@ void MainWindowLogic::writeEncoderGapTips(UiLanguage language) {
 }
 
 void MainWindowLogic::toolbarAction(int index) {
+    // The toolbar lies under the conversion area; F1 (the Help button's key) still works.
+    if (conversionAreaVisible() && index != ToolbarState::kHelp) return;
     // A target whose encoder cannot run here would start a batch that can only fail.
     if ((index == 1 || index == 2) &&
         toolbar_.button(index).unavailable.contains(toolbar_.button(index).caption))
@@ -156,7 +158,9 @@ void MainWindowLogic::toolbarAction(int index) {
 }
 
 void MainWindowLogic::tbMain_ButtonMenuClick(int index, const QString& entry) {
-    if ((index != 1 && index != 2) || toolbar_.button(index).unavailable.contains(entry)) return;
+    if ((index != 1 && index != 2) || toolbar_.button(index).unavailable.contains(entry) ||
+        conversionAreaVisible())
+        return;
     try {
         const CodecKindInfo* target = CodecKindNamed(entry);
         if (!target || target->button != static_cast<EncoderButton>(index)) return;

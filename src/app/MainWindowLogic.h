@@ -83,6 +83,9 @@ public:
     void stbMain_PanelClick(int index);
     // False: the window refuses to close.
     bool Form_QueryClose();
+    // While the conversion area is shown it covers every control but the status bar, and
+    // those controls neither take the focus nor act.
+    bool conversionAreaVisible() const;
 
     // --- shared procedures --------------------------------------------------------------
     void ApplyUiTexts(UiLanguage language);
@@ -104,7 +107,6 @@ private:
     void writeUiTexts(UiLanguage language);
     void writeControlTexts(UiLanguage language);
     void writeProcessorPanel();
-    bool conversionAreaVisible() const;
 
     // FileListHost
     void writeTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,

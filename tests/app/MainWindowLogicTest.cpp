@@ -289,3 +289,62 @@ TEST(WindowLogicStartFolder, FreeSpaceIsThatOfTheListedFolder) {
 
 }  // namespace
 }  // namespace kw
+
+namespace kw {
+namespace {
+
+// A folder of the program's own with scripted coders, ready before the logic is made.
+struct ScriptedCoderFolder {
+    ScriptedCoderFolder() {
+        platform.useRealFileSystem();
+        platform.setProgramFolder(folder.path());
+        platform.setProcessorCount(2);
+        for (const char* tool : {"flac", "lame", "mppenc"})
+            folder.writeFile(QString("codec/") + tool, "#!/bin/sh\n");
+    }
+    test::TempFolder folder;
+    test::FakePlatform platform{PathFlavour::Posix};
+};
+
+class BatchWindowLogic : public ::testing::Test, protected ScriptedCoderFolder {
+protected:
+    // Lists 16-bit stereo WAVs of these sample rates.
+    void list(const QList<quint32>& rates) {
+        for (int i = 0; i < rates.size(); ++i)
+            folder.writeFile(QString("t%1.wav").arg(i), test::MakeWav(2, rates[i], 16, 176400));
+        logic.start();
+        logic.fileList().setBrowseFolder(folder.path());
+        logic.fileList().FillFileList();
+    }
+    void pressAllFiles() {
+        logic.toolbar().setPressed(5, true);
+        logic.tbMain_ButtonClick(5);
+    }
+
+    MainWindowLogic logic{platform, ProgramPathsOf(platform)};
+};
+
+// The toolbar lies under the conversion area: its buttons and menus do nothing there, so a
+// covered encode button cannot start a second batch over the first one's files.
+TEST_F(BatchWindowLogic, TheToolbarUnderTheConversionAreaDoesNothing) {
+    list({44100});
+    pressAllFiles();
+    logic.tbMain_ButtonClick(2);
+    ASSERT_TRUE(logic.conversionAreaVisible());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(platform.processes().size(), 1);
+
+    for (int button : {1, 2, 3, 5, 8}) logic.tbMain_ButtonClick(button);
+    logic.tbMain_ButtonMenuClick(1, "Ogg");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(platform.processes().size(), 1) << "no second batch";
+    EXPECT_EQ(logic.runner().model().jobCount(), 1);
+    EXPECT_TRUE(logic.toolbar().button(7).pressed) << "the filter stays";
+    EXPECT_TRUE(logic.toolbar().allFilesPressed());
+    EXPECT_EQ(logic.toolbar().button(1).caption, "Mp3");
+    logic.tbMain_ButtonClick(13);
+    EXPECT_EQ(platform.openedDocuments.size(), 1) << "the Help key still opens the help";
+}
+
+}  // namespace
+}  // namespace kw

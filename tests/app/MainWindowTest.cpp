@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QWindow>
 #include <new>
 
 #include "FakePlatform.h"
+#include "TempFolder.h"
 #include "app/MainWindowLogic.h"
 #include "app/WindowLayout.h"
 #include "app/widgets/MainWindow.h"
@@ -144,6 +146,67 @@ TEST(WindowMenus, ATargetWhoseCoderOnlyDecodesIsDisabledWithItsReason) {
     logic.stbMain_PanelClick(7);
     EXPECT_EQ(ape(),
               QString::fromUtf8("Недоступно: кодер Ape в этой системе умеет только декодировать"));
+}
+
+// While a batch is shown, Tab walks through the conversion area only, and a covered
+// encode button takes no key: a second batch never starts over the first one's files.
+TEST(WindowUnderTheConversionArea, TabStaysInTheAreaAndCoveredButtonsTakeNoKeys) {
+    test::TempFolder folder;
+    FakePlatform platform(PathFlavour::Posix);
+    platform.useRealFileSystem();
+    platform.setProgramFolder(folder.path());
+    folder.writeFile("a.wav", test::MakeWav(2, 44100, 16, 176400));
+    for (const char* tool : {"flac", "lame"}) folder.writeFile(QString("codec/") + tool, "x");
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.start();
+    logic.fileList().setBrowseFolder(folder.path());
+    logic.fileList().FillFileList();
+    MainWindow w(logic);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    w.toolbarButton(5)->click();  // All files
+    w.toolbarButton(2)->click();  // Flac
+    QApplication::processEvents();
+    ASSERT_TRUE(logic.conversionAreaVisible());
+    ASSERT_EQ(platform.processes().size(), 1);
+
+    const QWidget* area = w.findChild<QWidget*>("frEncode_0");
+    QSet<QString> reached, escaped;
+    for (int press = 0; press < 40; ++press) {
+        QWidget* focus = w.focusWidget();
+        ASSERT_NE(focus, nullptr);
+        (area->isAncestorOf(focus) ? reached : escaped).insert(focus->objectName());
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(focus, &tab);
+    }
+    EXPECT_TRUE(escaped.isEmpty())
+        << QStringList(escaped.begin(), escaped.end()).join(", ").toStdString();
+    EXPECT_TRUE(reached.contains("lstCode")) << "the walk went round the area";
+    EXPECT_TRUE(reached.contains("cmbEncode_0"));
+
+    for (int button : {1, 2, 8}) {
+        QToolButton* covered = w.toolbarButton(button);
+        covered->setFocus();
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent space(type, Qt::Key_Space, Qt::NoModifier);
+            QApplication::sendEvent(covered, &space);
+        }
+        covered->click();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(platform.processes().size(), 1);
+    EXPECT_TRUE(logic.toolbar().button(7).pressed);
+
+    // Once the area is closed, the controls act again and the file list has the focus.
+    platform.advance(1.0);
+    folder.writeFile("a.flac", QByteArray(40000, 'f'));
+    platform.finishProcess(platform.processes()[0].handle);
+    logic.runner().tick();
+    logic.runner().close();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.toolbarButton(8)->isEnabled());
+    EXPECT_EQ(w.focusWidget(), w.findChild<QWidget*>("lstMain"));
 }
 
 }  // namespace

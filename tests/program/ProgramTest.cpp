@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
+#include <csignal>
 #include <functional>
 
 #include "formats/CodecKind.h"
@@ -22,6 +23,22 @@ QRect StoredFrame(const QByteArray& record) {
         return static_cast<int>(qFromLittleEndian<qint16>(record.constData() + offset));
     };
     return record.size() < 58 ? QRect() : QRect(field(50), field(52), field(54), field(56));
+}
+
+// The running processes whose parent is `pid`, from /proc.
+QList<qint64> ChildrenOf(qint64 pid) {
+    QList<qint64> children;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 child = entry.toLongLong(&number);
+        QFile stat("/proc/" + entry + "/stat");
+        if (!number || !stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so fields count from ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == pid) children << child;
+    }
+    return children;
 }
 
 // The built program in a portable folder of its own, run on a virtual X display and driven
@@ -389,6 +406,74 @@ TEST_F(ProgramRun, AFolderOnTheCommandLineIsOpenedInsteadOfTheStoredOne) {
                   folder.filePath("Music/Rock/"))
             << argument.toStdString();
     }
+}
+
+// The coders a batch of this program started are ended with the test, whatever it found.
+class ChildGuard {
+public:
+    explicit ChildGuard(qint64 pid) : pid_(pid) {}
+    ~ChildGuard() {
+        for (qint64 child : ChildrenOf(pid_)) ::kill(static_cast<pid_t>(child), SIGKILL);
+    }
+
+private:
+    qint64 pid_;
+};
+
+// With a batch shown, Tab and Space across the whole window reach only the conversion area:
+// no covered encode button, filter or player starts a coder over the running batch.
+TEST_F(ProgramRun, KeysCannotReachTheControlsUnderTheConversionArea) {
+    const QString testcoder = qEnvironmentVariable("KW_BUILD_DIR") + "/bin/testcoder";
+    if (!QFileInfo(testcoder).isExecutable()) GTEST_SKIP() << "testcoder is not built";
+    for (CoderTool tool : CodingTools()) {
+        const QString name = folder.filePath("codec/" + ToolFileName(tool, false));
+        QFile::remove(name);
+        ASSERT_TRUE(QFile::copy(testcoder, name));
+    }
+    const auto write = [this](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    // The batch's MP3 coder runs until it is ended; any other coder would run a minute.
+    write("codec/lame.cfg", "mode=hang\n");
+    write("codec/testcoder.cfg", "delay_ms=60000\n");
+    QDir(folder.path()).mkpath("music");
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        QByteArray wav = "RIFF" + QByteArray::fromHex("24100000") + "WAVEfmt " +
+                         QByteArray::fromHex("100000000100020044ac000010b102000400100064617461") +
+                         QByteArray::fromHex("00100000") + QByteArray(4096, '\0');
+        write(QString("music/") + name, wav);
+    }
+    QByteArray record(10310, '\0');
+    const QByteArray music = QFile::encodeName(folder.filePath("music/"));
+    record.replace(70, 1024, music + QByteArray(1024 - music.size(), ' '));
+    writeSettings(record);
+
+    QProcess* p = startProgram();
+    const QString window = "id:" + waitFor(kMainTitle);
+    ASSERT_NE(window, "id:");
+    const ChildGuard guard(p->processId());
+    const QRect frame = waitForFrame(kMainTitle, [](const QRect& f) { return !f.isEmpty(); });
+    // Row 1 checked with the keyboard, then toolbar button 1 (Mp3) at the top left.
+    ASSERT_EQ(drive({"click", kMainTitle, QString::number(frame.width() * 2 / 3),
+                     QString::number(frame.height() / 2)})
+                  .first,
+              0);
+    ASSERT_EQ(drive({"keys", kMainTitle, "Home", "space"}).first, 0);
+    ASSERT_EQ(drive({"click", kMainTitle, "14", "20"}).first, 0);  // the title changes
+    for (int i = 0; i < 600 && ChildrenOf(p->processId()).isEmpty(); ++i) QThread::msleep(50);
+    ASSERT_EQ(ChildrenOf(p->processId()).size(), 1) << "the batch's coder runs";
+
+    QStringList keys;
+    for (int i = 0; i < 40; ++i)
+        keys << "Tab"
+             << "space";
+    ASSERT_EQ(drive(QStringList{"keys", window} + keys).first, 0);
+    EXPECT_EQ(ChildrenOf(p->processId()).size(), 1) << "no coder started under the area";
+    EXPECT_EQ(QDir(folder.filePath("music")).entryList(QDir::Files).join(' ').toStdString(),
+              "a.wav b.wav c.wav")
+        << "no output: the hanging coder writes none";
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent)
     resize(scale.px(kInitialClientWidth), scale.px(kInitialClientHeight));
     connect(&logic_.toolbar(), &ToolbarState::changed, this, &MainWindow::mirrorToolbar);
     connect(&logic_.statusBar(), &StatusBarState::changed, this, &MainWindow::mirrorStatusBar);
+    connect(&logic_.runner(), &BatchRunner::displayChanged, this,
+            &MainWindow::mirrorCoveredControls);
     connect(&logic_, &MainWindowLogic::titleChanged, this,
             [this] { setWindowTitle(logic_.title()); });
     mirrorToolbar();
@@ -273,6 +275,18 @@ void MainWindow::mirrorStatusBar() {
     for (int index = 1; index <= StatusBarState::kPanelCount; ++index) {
         panels_.at(index - 1)->setText(logic_.statusBar().panel(index));
     }
+}
+
+// Controls under the conversion area are disabled while it is shown: out of the focus chain,
+// deaf to keys, shortcuts and accessibility actions. Back from it, the file list has the focus.
+void MainWindow::mirrorCoveredControls() {
+    const bool covered = logic_.conversionAreaVisible();
+    if (covered == covered_) return;
+    covered_ = covered;
+    for (QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control != frEncode_) control->setEnabled(!covered);
+    }
+    if (!covered) fileListView_->setFocus();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -53,6 +53,7 @@ private:
     void buildStatusBar();
     void mirrorToolbar();
     void mirrorStatusBar();
+    void mirrorCoveredControls();
 
     MainWindowLogic& logic_;
     QWidget* client_ = nullptr;
@@ -68,6 +69,7 @@ private:
     FileListView* fileListView_ = nullptr;
     PlayerFrame* playerFrame_ = nullptr;
     FillProgressBar* pbMain_ = nullptr;
+    bool covered_ = false;
     std::optional<QRect> pendingFrame_;
     QTimer* frameWatch_ = nullptr;
     int frameWatchTicks_ = 0;
