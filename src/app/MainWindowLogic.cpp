@@ -7,6 +7,7 @@
 #include "ConversionInputs.h"
 #include "codecsettings/CodecDefaults.h"
 #include "codecsettings/Forecast.h"
+#include "conversion/BatchTexts.h"
 #include "texts/FailureCode.h"
 
 namespace kw {
@@ -110,6 +111,7 @@ void MainWindowLogic::writeProcessorPanel() {
 void MainWindowLogic::tbMain_ButtonClick(int index) {
     BusyPointer busy(platform_);
     try {
+        setNote({});
         toolbarAction(index);
     } catch (const std::exception&) {
         // The click ends silently; what it changed so far stays.
@@ -139,9 +141,13 @@ void MainWindowLogic::toolbarAction(int index) {
     // The toolbar lies under the conversion area; F1 (the Help button's key) still works.
     if (conversionAreaVisible() && index != ToolbarState::kHelp) return;
     // A target whose encoder cannot run here would start a batch that can only fail.
-    if ((index == 1 || index == 2) &&
-        toolbar_.button(index).unavailable.contains(toolbar_.button(index).caption))
-        return;
+    if (index == 1 || index == 2) {
+        const ToolbarButton& button = toolbar_.button(index);
+        if (button.unavailable.contains(button.caption)) {
+            setNote(button.unavailable.value(button.caption));
+            return;
+        }
+    }
     if (index >= 1 && index <= 3) {
         startConversion(index);
     } else if (index == ToolbarState::kAllFiles) {
@@ -175,6 +181,7 @@ void MainWindowLogic::cmdDefault_Click() {
 }
 
 void MainWindowLogic::UpdateSelectionStats() {
+    setNote({});  // the note was about the selection before
     const FileListModel& rows = fileList_.model();
     const auto rowAt = [&rows](int row) {
         return StatsRow{rows.cellText(row, 1), rows.cellText(row, 2), rows.cellText(row, 3),
@@ -190,7 +197,10 @@ void MainWindowLogic::stbMain_PanelClick(int index) {
 }
 
 bool MainWindowLogic::Form_QueryClose() {
-    if (conversionAreaVisible()) return false;
+    if (conversionAreaVisible()) {
+        runner_.showRefusal(texts_.TxtNoteCloseAreaFirst);
+        return false;
+    }
     try {
         StopPreview();
         // An installed program's settings folder appears with its first save.
@@ -213,11 +223,21 @@ void MainWindowLogic::startConversion(int button) {
             : (target ? EncodeSetup(*target, EncoderOptionsOf(options_), windowsNames)
                       : std::nullopt);
     if (!setup) return;
-    runner_.PrepareBatch(*setup, BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_,
-                                               processorCount_, paths_.ToolFolder, windowsNames));
+    const BatchSource source = BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_,
+                                             processorCount_, paths_.ToolFolder, windowsNames);
+    BatchPlan plan = PlanBatch(*setup, source, platform_, texts_, BatchRunner::kMaxSlots);
+    if (plan.readable && plan.jobs.isEmpty()) setNote(RefusedBatchText(plan.leftOut, texts_));
+    runner_.startPlan(std::move(plan), source.listedFolder);
+}
+
+void MainWindowLogic::setNote(const QString& note) {
+    if (note_ == note) return;
+    note_ = note;
+    Q_EMIT noteChanged();
 }
 
 void MainWindowLogic::ApplyUiTexts(UiLanguage language) {
+    setNote({});
     try {
         writeUiTexts(language);
     } catch (const std::exception&) {

@@ -53,6 +53,9 @@ public:
     // Captions of cmbEncode(0) and (1).
     const QString& stopCaption() const { return stopCaption_; }
     const QString& closeCaption() const { return closeCaption_; }
+    // The line over the file list saying why a click started nothing; empty when there is
+    // nothing to say. The next click or change of the selection clears it.
+    const QString& note() const { return note_; }
 
     // The window's outer frame as the view knows it: placed from the settings before the
     // window is shown, read back when it closes.
@@ -99,6 +102,7 @@ Q_SIGNALS:
     void helpViewerMissing();
     // Texts of controls outside the toolbar and status bar changed.
     void textsChanged();
+    void noteChanged();
 
 private:
     void toolbarAction(int index);
@@ -107,6 +111,7 @@ private:
     void writeUiTexts(UiLanguage language);
     void writeControlTexts(UiLanguage language);
     void writeProcessorPanel();
+    void setNote(const QString& note);
 
     // FileListHost
     void writeTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,
@@ -162,6 +167,7 @@ private:
     PreviewPlayer preview_;
     QString stopCaption_;
     QString closeCaption_;
+    QString note_;
     std::function<void()> terminate_;
     int processorCount_ = 1;
     QString startFolder_;

@@ -56,6 +56,9 @@ public:
     void ServiceSlot(int s);  // 1-based
     void stop();              // cmbEncode(0)
     void close();             // cmbEncode(1); only after the batch has ended
+    // Why the window refused a request while the area is shown ("Close the conversion area
+    // first"), on the note line ahead of the batch's own note.
+    void showRefusal(const QString& reason);
 
     ConversionListModel& model() { return model_; }
     const ConversionListModel& model() const { return model_; }
@@ -125,6 +128,7 @@ private:
     bool passQueued_ = false;
 
     QString listedFolder_;
+    QString batchNote_;  // files left out and files to the trash
     std::array<ConversionSlot, kMaxSlots> slots_{};
     int slotsInUse_ = 1;
     bool stopRequested_ = false;

@@ -113,6 +113,13 @@ inline constexpr EntryTexts kEntryTexts[] = {
     {&TextEntries::TxtLeftOutCbrRate,
      {"a constant bitrate above 160 kbps needs 32000 Hz or more",
       "для постоянного потока выше 160 Кб/с нужно не меньше 32000 Гц"}},
+    {&TextEntries::TxtNoteNothingToConvert,
+     {"Nothing to convert: check files or press All files",
+      "Нечего преобразовывать: отметьте файлы или нажмите «Все файлы»"}},
+    {&TextEntries::TxtNoteAllLeftOut,
+     {"All %1 files left out: %2", "Пропущены все выбранные файлы (%1): %2"}},
+    {&TextEntries::TxtNoteCloseAreaFirst,
+     {"Close the conversion area first", "Сначала закройте окно преобразования"}},
 };
 
 // In TextId order.

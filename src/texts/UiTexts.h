@@ -138,6 +138,10 @@ struct TextEntries {
     QString TxtNoteLeftOutMany;
     QString TxtLeftOutMpcRate;
     QString TxtLeftOutCbrRate;
+    // Why a click started nothing, on the same line: the file list's when no batch is shown.
+    QString TxtNoteNothingToConvert;
+    QString TxtNoteAllLeftOut;  // %1 files, %2 the reason
+    QString TxtNoteCloseAreaFirst;
 
     static TextEntries of(UiLanguage language);
 };

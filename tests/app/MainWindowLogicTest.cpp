@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 
 #include "FakePlatform.h"
@@ -344,6 +346,87 @@ TEST_F(BatchWindowLogic, TheToolbarUnderTheConversionAreaDoesNothing) {
     EXPECT_EQ(logic.toolbar().button(1).caption, "Mp3");
     logic.tbMain_ButtonClick(13);
     EXPECT_EQ(platform.openedDocuments.size(), 1) << "the Help key still opens the help";
+}
+
+// A click that starts nothing says why on the note line; the next click or a change of the
+// selection clears it.
+TEST_F(BatchWindowLogic, AClickThatStartsNothingSaysWhy) {
+    const struct {
+        QList<quint32> rates;
+        bool allFiles;
+        const char* target;
+        UiLanguage language;
+        const char* note;
+    } cases[] = {
+        {{44100, 44100},
+         false,
+         "Mp3",
+         UiLanguage::English,
+         "Nothing to convert: check files or press All files"},
+        {{44100},
+         false,
+         "Flac",
+         UiLanguage::Russian,
+         "Нечего преобразовывать: отметьте файлы или нажмите «Все файлы»"},
+        {{96000, 96000, 48000},
+         true,
+         "Mpc",
+         UiLanguage::English,
+         "All 3 files left out: Musepack needs 44100 Hz"},
+        {{96000, 96000},
+         true,
+         "Mpc",
+         UiLanguage::Russian,
+         "Пропущены все выбранные файлы (2): для Musepack нужно 44100 Гц"},
+        {{96000}, true, "Mpc", UiLanguage::English, "1 file left out: Musepack needs 44100 Hz"},
+    };
+    list({});
+    for (const auto& c : cases) {
+        for (const QString& name : QDir(folder.path()).entryList({"*.wav"}))
+            QFile::remove(folder.filePath(name));
+        for (int i = 0; i < c.rates.size(); ++i)
+            folder.writeFile(QString("t%1.wav").arg(i), test::MakeWav(2, c.rates[i], 16, 17640));
+        logic.fileList().FillFileList();
+        if (logic.language() != c.language) logic.stbMain_PanelClick(7);
+        if (logic.toolbar().allFilesPressed() != c.allFiles) {
+            logic.toolbar().setPressed(5, c.allFiles);
+            logic.tbMain_ButtonClick(5);
+        }
+        const int button = QString(c.target) == "Flac" ? 2 : 1;
+        logic.tbMain_ButtonMenuClick(button, c.target);
+        logic.tbMain_ButtonClick(button);
+        EXPECT_FALSE(logic.conversionAreaVisible()) << c.note;
+        EXPECT_EQ(logic.note(), QString::fromUtf8(c.note));
+        logic.fileList().model().setData(logic.fileList().model().index(0, 0), Qt::Checked,
+                                         Qt::CheckStateRole);
+        EXPECT_EQ(logic.note(), "") << "a check clears it: " << c.note;
+    }
+    EXPECT_TRUE(platform.processes().isEmpty());
+}
+
+TEST_F(BatchWindowLogic, AnEncoderThatCannotRunHereSaysWhyWhenClicked) {
+    QFile::remove(folder.filePath("codec/flac"));
+    list({44100});
+    pressAllFiles();
+    logic.tbMain_ButtonClick(2);
+    EXPECT_EQ(logic.note(), "Not available: the codec folder has no Flac encoder");
+    logic.tbMain_ButtonClick(8);
+    EXPECT_EQ(logic.note(), "");
+}
+
+// Closing the window while the area is shown is refused with a reason, ahead of the batch's
+// own note; a second try says it once.
+TEST_F(BatchWindowLogic, ARefusedCloseSaysWhyOnTheAreasNoteLine) {
+    list({44100, 96000});
+    pressAllFiles();
+    logic.tbMain_ButtonMenuClick(1, "Mpc");
+    logic.tbMain_ButtonClick(1);
+    ASSERT_TRUE(logic.conversionAreaVisible());
+    EXPECT_EQ(logic.runner().display().lblNote, "1 file left out: Musepack needs 44100 Hz");
+    EXPECT_FALSE(logic.Form_QueryClose());
+    EXPECT_FALSE(logic.Form_QueryClose());
+    EXPECT_EQ(logic.runner().display().lblNote,
+              "Close the conversion area first \u00B7 1 file left out: Musepack needs 44100 Hz");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QWindow>
 #include <new>
@@ -207,6 +208,47 @@ TEST(WindowUnderTheConversionArea, TabStaysInTheAreaAndCoveredButtonsTakeNoKeys)
     QApplication::processEvents();
     EXPECT_TRUE(w.toolbarButton(8)->isEnabled());
     EXPECT_EQ(w.focusWidget(), w.findChild<QWidget*>("lstMain"));
+}
+
+// An encode click with nothing chosen says so on a line over the file list, which makes
+// room for it; the window's close button during a batch says why it is refused.
+TEST(WindowNotes, RefusalsShowTheirNoteOverTheListAndInTheArea) {
+    test::TempFolder folder;
+    FakePlatform platform(PathFlavour::Posix);
+    platform.useRealFileSystem();
+    platform.setProgramFolder(folder.path());
+    folder.writeFile("a.wav", test::MakeWav(2, 44100, 16, 176400));
+    for (const char* tool : {"flac", "lame"}) folder.writeFile(QString("codec/") + tool, "x");
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.start();
+    logic.fileList().setBrowseFolder(folder.path());
+    logic.fileList().FillFileList();
+    MainWindow w(logic);
+    w.show();
+    QApplication::processEvents();
+    const QWidget* list = w.findChild<QWidget*>("lstMain");
+    const QRect listPlace = list->geometry();
+    const auto* note = w.findChild<QLabel*>("lblListNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+
+    w.toolbarButton(1)->click();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "Nothing to convert: check files or press All files");
+    EXPECT_EQ(note->geometry().top(), listPlace.top());
+    EXPECT_GE(list->geometry().top(), note->geometry().bottom()) << "the list makes room";
+    EXPECT_EQ(list->geometry().bottom(), listPlace.bottom());
+
+    w.toolbarButton(5)->click();  // All files
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_EQ(list->geometry(), listPlace);
+
+    w.toolbarButton(2)->click();
+    ASSERT_TRUE(logic.conversionAreaVisible());
+    EXPECT_FALSE(w.close());
+    const auto* areaNote = w.findChild<QWidget*>("frEncode_0")->findChild<QLabel*>("lblNote");
+    EXPECT_TRUE(areaNote->isVisible());
+    EXPECT_EQ(areaNote->text(), "Close the conversion area first");
 }
 
 }  // namespace

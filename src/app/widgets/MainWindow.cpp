@@ -71,6 +71,7 @@ MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent)
     connect(&logic_.statusBar(), &StatusBarState::changed, this, &MainWindow::mirrorStatusBar);
     connect(&logic_.runner(), &BatchRunner::displayChanged, this,
             &MainWindow::mirrorCoveredControls);
+    connect(&logic_, &MainWindowLogic::noteChanged, this, &MainWindow::mirrorNote);
     connect(&logic_, &MainWindowLogic::titleChanged, this,
             [this] { setWindowTitle(logic_.title()); });
     mirrorToolbar();
@@ -151,7 +152,7 @@ void MainWindow::buildClientArea() {
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     setCentralWidget(client_);
-    const auto place = [this](QWidget* widget, const char* name) {
+    const auto place = [this](auto* widget, const char* name) {
         widget->setParent(client_);
         widget->setObjectName(QString::fromLatin1(name));
         return widget;
@@ -168,6 +169,8 @@ void MainWindow::buildClientArea() {
     fileListView_ = new FileListView(logic_.fileList(), client_);
     lstMain_ = place(fileListView_, "lstMain");
     frInfo_ = place(new InfoFrame(logic_.selectionStats()), "frInfo");
+    lblListNote_ = place(new QLabel, "lblListNote");
+    lblListNote_->hide();
     pbMain_ = new FillProgressBar(logic_.fileList(), frInfo_);
     auto* area = new ConversionArea(logic_.runner());
     connect(&logic_, &MainWindowLogic::textsChanged, area,
@@ -289,6 +292,12 @@ void MainWindow::mirrorCoveredControls() {
     if (!covered) fileListView_->setFocus();
 }
 
+void MainWindow::mirrorNote() {
+    lblListNote_->setText(logic_.note());
+    lblListNote_->setVisible(!logic_.note().isEmpty());
+    layOut();
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     frameWatchTicks_ = 0;
@@ -298,6 +307,10 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (isMinimized() || keepMinimumOuterSize()) return;
+    layOut();
+}
+
+void MainWindow::layOut() {
     try {
         applyLayout();
     } catch (const std::exception& failure) {
@@ -335,7 +348,14 @@ void MainWindow::applyLayout() {
     frOptions_->setGeometry(scale.px(l.frOptions));
     frInfo_->setGeometry(scale.px(l.frInfo));
     tvMain_->setGeometry(scale.px(l.tvMain));
-    lstMain_->setGeometry(scale.px(l.lstMain));
+    // The note, when there is one, takes a line at the top of the file list's place.
+    QRect list = scale.px(l.lstMain);
+    if (!logic_.note().isEmpty()) {
+        const int line = lblListNote_->sizeHint().height();
+        lblListNote_->setGeometry(list.left(), list.top(), list.width(), line);
+        list.setTop(list.top() + line + 2);
+    }
+    lstMain_->setGeometry(list);
     fileListView_->setFirstColumnTwips(l.lstMainColumn1);
     pbMain_->setGeometry(scale.px(l.pbMain));
     frEncode_->setGeometry(scale.px(l.frEncode0));

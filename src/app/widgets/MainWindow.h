@@ -35,6 +35,8 @@ protected:
     // Places the controls for the current size. Virtual so a test can make it fail; a
     // failure here ends the program with its message.
     virtual void applyLayout();
+    // applyLayout, and the end of the program with its message when it fails.
+    void layOut();
 
 private:
     static constexpr int kFrameWatchMs = 20;
@@ -54,6 +56,7 @@ private:
     void mirrorToolbar();
     void mirrorStatusBar();
     void mirrorCoveredControls();
+    void mirrorNote();
 
     MainWindowLogic& logic_;
     QWidget* client_ = nullptr;
@@ -69,6 +72,7 @@ private:
     FileListView* fileListView_ = nullptr;
     PlayerFrame* playerFrame_ = nullptr;
     FillProgressBar* pbMain_ = nullptr;
+    QLabel* lblListNote_ = nullptr;
     bool covered_ = false;
     std::optional<QRect> pendingFrame_;
     QTimer* frameWatch_ = nullptr;
