@@ -85,7 +85,7 @@ protected:
 
     void startDisplay() {
         xvfb.start("/usr/bin/Xvfb",
-                   {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+                   {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
         ASSERT_TRUE(xvfb.waitForStarted(30000));
         QByteArray number;
         while (!number.contains('\n') && xvfb.waitForReadyRead(30000))
@@ -185,6 +185,7 @@ protected:
         file.write(bytes);
     }
 
+    QString screen = "1280x1024x24";
     QTemporaryDir folder;
     QString program;
     QProcessEnvironment extraEnvironment;
@@ -348,12 +349,26 @@ TEST_F(ProgramRun, InstalledProgramKeepsItsSettingsInTheUserConfigFolderAndStays
     EXPECT_FALSE(QFile::exists(prefix + "/bin/kstrlwav.cfg"));
 }
 
+// The help page in the program's folder, opened through xdg-open as on a desktop without a
+// session of its own: by `browser`, which /bin/false makes fail, so the program's own help
+// window shows it. False when the page could not be copied.
+bool OpenHelpThrough(const QString& browser, const QTemporaryDir& folder,
+                     QProcessEnvironment& env) {
+    QDir(folder.path()).mkpath("help/rus");
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID"}) {
+        env.insert(name, "");
+    }
+    env.insert("XDG_DATA_DIRS", folder.filePath("no-applications"));
+    env.insert("BROWSER", browser);
+    return QFile::copy(qEnvironmentVariable("KW_SOURCE_DIR") + "/help/rus/index.htm",
+                       folder.filePath("help/rus/index.htm"));
+}
+
 // Help goes through xdg-open, as on a desktop without a session of its own: to $BROWSER when
 // that works, else to the program's own help window.
 TEST_F(ProgramRun, HelpGoesToTheSystemBrowserOrElseToTheProgramsOwnWindow) {
-    QDir(folder.path()).mkpath("help/rus");
     const QString page = folder.filePath("help/rus/index.htm");
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KW_SOURCE_DIR") + "/help/rus/index.htm", page));
     const QString browser = folder.filePath("browser");
     const QString opened = folder.filePath("opened");
     {
@@ -362,12 +377,7 @@ TEST_F(ProgramRun, HelpGoesToTheSystemBrowserOrElseToTheProgramsOwnWindow) {
         script.write(("#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n").toUtf8());
     }
     QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                             "GNOME_DESKTOP_SESSION_ID"}) {
-        extraEnvironment.insert(name, "");
-    }
-    extraEnvironment.insert("XDG_DATA_DIRS", folder.filePath("no-applications"));
-    extraEnvironment.insert("BROWSER", browser);
+    ASSERT_TRUE(OpenHelpThrough(browser, folder, extraEnvironment));
 
     QProcess* p = startProgram();
     ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
@@ -474,6 +484,43 @@ TEST_F(ProgramRun, KeysCannotReachTheControlsUnderTheConversionArea) {
     EXPECT_EQ(QDir(folder.filePath("music")).entryList(QDir::Files).join(' ').toStdString(),
               "a.wav b.wav c.wav")
         << "no output: the hanging coder writes none";
+}
+
+// A laptop's screen, under a window manager.
+class LaptopScreenRun : public ProgramRun {
+protected:
+    LaptopScreenRun() { screen = "1366x768x24"; }
+};
+
+// The first window opens inside the screen, its status bar in view, unless the window's
+// minimum is larger than the screen: then at the minimum, from the top. The help window opens
+// inside the screen too.
+TEST_F(LaptopScreenRun, TheFirstWindowAndTheHelpWindowOpenInsideTheScreen) {
+    if (!startWindowManager()) GTEST_SKIP() << "needs openbox";
+    ASSERT_TRUE(OpenHelpThrough("/bin/false", folder, extraEnvironment));
+    const QRect room(0, 0, 1366, 768);
+    QProcess* p = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    const QRect shown = waitForFrame(kMainTitle, [&](const QRect& f) { return room.contains(f); });
+    ASSERT_FALSE(shown.isEmpty());
+    // The window's minimum, as a resize far below it brings back.
+    ASSERT_EQ(drive({"resize", kMainTitle, "300", "300"}).first, 0);
+    const QRect minimum =
+        waitForFrame(kMainTitle, [&](const QRect& f) { return f.size() != shown.size(); });
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LE(shown.top() + shown.height(), std::max(room.height(), minimum.height()))
+        << shown.height() << " high, the minimum " << minimum.height();
+    EXPECT_LE(shown.left() + shown.width(), std::max(room.width(), minimum.width()));
+
+    EXPECT_EQ(drive({"key", kMainTitle, "F1"}).first, 0);
+    ASSERT_FALSE(waitFor("Kestrelwave Help").isEmpty());
+    const QRect help =
+        waitForFrame("Kestrelwave Help", [&](const QRect& f) { return room.contains(f); });
+    EXPECT_TRUE(room.contains(help))
+        << help.left() << "," << help.top() << " " << help.width() << " x " << help.height();
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    ASSERT_TRUE(p->waitForFinished(60000));
 }
 
 }  // namespace

@@ -66,7 +66,11 @@ MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent)
     buildStatusBar();
     setMinimumSize(minimumOuterSize());
     const TwipScale scale = ScaleOf(this);
-    resize(scale.px(kInitialClientWidth), scale.px(kInitialClientHeight));
+    // The designed size, no larger than the screen; the frame is taken off once it is known.
+    QSize initial(scale.px(kInitialClientWidth), scale.px(kInitialClientHeight));
+    if (const QScreen* room = screen())
+        initial = initial.boundedTo(room->availableGeometry().size());
+    resize(initial);
     connect(&logic_.toolbar(), &ToolbarState::changed, this, &MainWindow::mirrorToolbar);
     connect(&logic_.statusBar(), &StatusBarState::changed, this, &MainWindow::mirrorStatusBar);
     connect(&logic_.runner(), &BatchRunner::displayChanged, this,
@@ -135,12 +139,29 @@ void MainWindow::finishFramePlacement() {
     if (extent.isNull() && ++frameWatchTicks_ < kFrameWatchTicks) return;
     frameWatch_->stop();
     fitMinimumToFrame();
-    if (!pendingFrame_) return;
+    const bool first = !placed_;
+    placed_ = true;
+    if (!pendingFrame_) {
+        // Without a frame the size capped before the window was shown already fits.
+        if (first && !extent.isNull()) fitIntoScreen();
+        return;
+    }
     const QRect frame = *pendingFrame_;
     pendingFrame_.reset();
     if (isMaximized() || isMinimized() || isFullScreen()) return;
     resize(frame.size() - extent);
     if (frameGeometry().topLeft() != frame.topLeft()) move(frame.topLeft());
+}
+
+// The first frame, of the designed size or of a stored one no screen could hold, comes into
+// the free area of its screen (the minimum still applies).
+void MainWindow::fitIntoScreen() {
+    const QScreen* room = screen();
+    if (!room || isMaximized() || isMinimized() || isFullScreen()) return;
+    const QRect frame = frameGeometry();
+    const QRect fitted = FitFrameIntoRoom(frame, room->availableGeometry(), minimumOuterSize());
+    if (fitted.size() != frame.size()) resize(fitted.size() - frameExtent());
+    if (fitted.topLeft() != frame.topLeft()) move(fitted.topLeft());
 }
 
 QSize MainWindow::minimumOuterSize() const {

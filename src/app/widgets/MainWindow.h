@@ -45,6 +45,7 @@ private:
     QSize minimumOuterSize() const;
     void placeFrame(const WindowPlacement& pixels);
     void finishFramePlacement();
+    void fitIntoScreen();
     QSize frameExtent() const;
     void fitMinimumToFrame();
     bool keepMinimumOuterSize();
@@ -74,6 +75,7 @@ private:
     FillProgressBar* pbMain_ = nullptr;
     QLabel* lblListNote_ = nullptr;
     bool covered_ = false;
+    bool placed_ = false;  // the first frame has been placed
     std::optional<QRect> pendingFrame_;
     QTimer* frameWatch_ = nullptr;
     int frameWatchTicks_ = 0;
