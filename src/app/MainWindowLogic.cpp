@@ -256,6 +256,9 @@ void MainWindowLogic::writeUiTexts(UiLanguage language) {
     statusBar_.setFirstSix(RebuildPanels(values, texts_));
     statusBar_.setPanel(8, UiText(language, UiRow::stbMainPanel8));
     writeEncoderGapTips(language);
+    // Names and tips beyond the control texts.
+    toolbar_.writeTips(language);
+    options_.writeSliderNames(language);
     writeRows(language, UiRow::lblInfo0, UiRow::lblInfo8,
               [this](UiRow row, const QString& text) { stats_.writeUiText(row, text); });
 }

@@ -137,6 +137,20 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"Next", "Следующий"},
     {"Kestrelwave Help", "Kestrelwave: справка"},
     {"english", "russian"},
+    {"Convert the selection to %1", "Преобразовать выбранные файлы в %1"},
+    {"Decode the selection to WAV", "Преобразовать выбранные файлы в WAV"},
+    {"Convert every listed file, not only the checked ones",
+     "Преобразовывать все файлы списка, а не только отмеченные"},
+    {"Show %1 files", "Показать файлы %1"},
+    {"Show lossless files: %1", "Показать файлы без потерь: %1"},
+    {"Open the help", "Открыть справку"},
+    {"MP3 variable bitrate quality", "Качество MP3 с переменным потоком"},
+    {"MP3 average bitrate", "Средний поток MP3"},
+    {"Ogg Vorbis quality", "Качество Ogg Vorbis"},
+    {"Ogg Vorbis average bitrate", "Средний поток Ogg Vorbis"},
+    {"Musepack quality", "Качество Musepack"},
+    {"FLAC compression level", "Степень сжатия FLAC"},
+    {"TAK compression level", "Степень сжатия TAK"},
 };
 
 }  // namespace kw

@@ -190,6 +190,38 @@ TEST_F(WindowLogic, TargetsWithoutAWorkingEncoderAreDisabledWithTheirReason) {
     EXPECT_EQ(logic.toolbar().button(2).caption, "Tak");
 }
 
+// Every button says what it does, so the two "Mp3" and the two "Wav" buttons can be told
+// apart; the encode buttons follow their chosen target.
+TEST_F(WindowLogic, EveryToolbarButtonSaysWhatItDoes) {
+    logic.start();
+    const struct {
+        int button;
+        const char* english;
+        const char* russian;
+    } cases[] = {
+        {1, "Convert the selection to MP3", "Преобразовать выбранные файлы в MP3"},
+        {2, "Convert the selection to FLAC", "Преобразовать выбранные файлы в FLAC"},
+        {3, "Decode the selection to WAV", "Преобразовать выбранные файлы в WAV"},
+        {5, "Convert every listed file, not only the checked ones",
+         "Преобразовывать все файлы списка, а не только отмеченные"},
+        {7, "Show WAV files", "Показать файлы WAV"},
+        {8, "Show MP3 files", "Показать файлы MP3"},
+        {9, "Show Ogg Vorbis files", "Показать файлы Ogg Vorbis"},
+        {10, "Show Musepack files", "Показать файлы Musepack"},
+        {11, "Show lossless files: FLAC, WavPack, APE, TAK, TTA",
+         "Показать файлы без потерь: FLAC, WavPack, APE, TAK, TTA"},
+        {13, "Open the help", "Открыть справку"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(logic.toolbar().button(c.button).tip, QString::fromUtf8(c.english)) << c.button;
+    logic.stbMain_PanelClick(7);
+    for (const auto& c : cases)
+        EXPECT_EQ(logic.toolbar().button(c.button).tip, QString::fromUtf8(c.russian)) << c.button;
+    logic.tbMain_ButtonMenuClick(1, "Ogg");
+    EXPECT_EQ(logic.toolbar().button(1).tip,
+              QString::fromUtf8("Преобразовать выбранные файлы в Ogg Vorbis"));
+}
+
 TEST_F(WindowLogic, AFailingToolbarClickEndsSilentlyAndKeepsWhatItChanged) {
     logic.start();
     platform.throwingCalls = {"freeSpace"};  // the list fill ends with the free-space panel

@@ -123,6 +123,21 @@ TEST_F(Window, AFailureDuringTheLayoutShowsItsCodeAndEndsTheProgram) {
     EXPECT_GE(ended, 1);
 }
 
+// The buttons show their tips; an encode button whose target cannot be encoded here shows
+// why instead, as its menu entries do.
+TEST(WindowTips, ToolbarButtonsSayWhatTheyDoOrWhyTheyCannot) {
+    FakePlatform platform{PathFlavour::Windows};  // no Flac encoder in the codec folder
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.start();
+    MainWindow w(logic);
+    EXPECT_EQ(w.toolbarButton(1)->toolTip(), "Convert the selection to MP3");
+    EXPECT_EQ(w.toolbarButton(2)->toolTip(), "Not available: the codec folder has no Flac encoder");
+    EXPECT_EQ(w.toolbarButton(8)->toolTip(), "Show MP3 files");
+    EXPECT_TRUE(w.toolbarButton(2)->menu()->toolTipsVisible());
+    logic.stbMain_PanelClick(7);
+    EXPECT_EQ(w.toolbarButton(7)->toolTip(), QString::fromUtf8("Показать файлы WAV"));
+}
+
 TEST(WindowMenus, ATargetWhoseCoderOnlyDecodesIsDisabledWithItsReason) {
     FakePlatform platform{PathFlavour::Windows};
     for (const char* tool :

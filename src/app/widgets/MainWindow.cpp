@@ -282,7 +282,7 @@ void MainWindow::mirrorToolbar() {
             button->setProperty("picture", picture);
         }
         button->setEnabled(state.enabled);
-        button->setToolTip(state.unavailable.value(state.caption));
+        button->setToolTip(state.unavailable.value(state.caption, state.tip));
         if (QMenu* menu = button->menu()) {
             for (QAction* entry : menu->actions()) {
                 const QString why = state.unavailable.value(entry->text());
