@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QWindow>
 #include <new>
 
@@ -136,6 +137,44 @@ TEST(WindowTips, ToolbarButtonsSayWhatTheyDoOrWhyTheyCannot) {
     EXPECT_TRUE(w.toolbarButton(2)->menu()->toolTipsVisible());
     logic.stbMain_PanelClick(7);
     EXPECT_EQ(w.toolbarButton(7)->toolTip(), QString::fromUtf8("Показать файлы WAV"));
+}
+
+// Alt+Down, F4 and the menu key open the format menus of buttons 1 and 2 as a combo box's
+// list opens; Down alone still moves along the toolbar.
+TEST(WindowMenus, TheFormatMenusOpenFromTheKeyboard) {
+    FakePlatform platform{PathFlavour::Windows};
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.start();
+    MainWindow w(logic);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    } cases[] = {{Qt::Key_Down, Qt::AltModifier, true},
+                 {Qt::Key_F4, Qt::NoModifier, true},
+                 {Qt::Key_Menu, Qt::NoModifier, true},
+                 {Qt::Key_Down, Qt::NoModifier, false}};
+    for (int index : {1, 2}) {
+        for (const auto& c : cases) {
+            QToolButton* button = w.toolbarButton(index);
+            button->setFocus();
+            QWidget* popup = nullptr;
+            // Runs inside the menu's own loop when it opens, after the key otherwise.
+            QTimer::singleShot(0, &w, [&popup] {
+                popup = QApplication::activePopupWidget();
+                if (popup) popup->close();
+            });
+            QKeyEvent key(QEvent::KeyPress, c.key, c.modifiers);
+            QApplication::sendEvent(button, &key);
+            QApplication::processEvents();
+            EXPECT_EQ(popup != nullptr, c.opens) << index << ", key " << c.key;
+            if (popup) {
+                EXPECT_EQ(popup, button->menu());
+            }
+        }
+    }
 }
 
 TEST(WindowMenus, ATargetWhoseCoderOnlyDecodesIsDisabledWithItsReason) {

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
@@ -227,6 +228,7 @@ void MainWindow::buildToolbar() {
             menu->setToolTipsVisible(true);
             button->setMenu(menu);
             button->setPopupMode(QToolButton::MenuButtonPopup);
+            button->installEventFilter(this);  // the keys that open a drop-down list
         }
         connect(button, &QToolButton::clicked, this, [this, index](bool checked) {
             if (logic_.toolbar().button(index).kind == ButtonKind::Check) {
@@ -383,7 +385,24 @@ void MainWindow::applyLayout() {
     frEncode_->raise();
 }
 
+namespace {
+// Alt+Down, F4 and the menu key open a drop-down list, as they open a combo box's; Down
+// alone moves along the toolbar.
+bool OpensDropDown(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    return (key.key() == Qt::Key_Down && modifiers == Qt::AltModifier) ||
+           (key.key() == Qt::Key_F4 && modifiers == Qt::NoModifier) || key.key() == Qt::Key_Menu;
+}
+}  // namespace
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* button = qobject_cast<QToolButton*>(watched);
+        if (button && button->menu() && OpensDropDown(*static_cast<QKeyEvent*>(event))) {
+            button->showMenu();
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         for (int index = 1; index <= StatusBarState::kPanelCount; ++index) {
             if (watched == panels_.at(index - 1)) logic_.stbMain_PanelClick(index);
