@@ -35,13 +35,13 @@ protected:
     // Places the controls for the current size. Virtual so a test can make it fail; a
     // failure here ends the program with its message.
     virtual void applyLayout();
-    // applyLayout, and the end of the program with its message when it fails.
-    void layOut();
 
 private:
     static constexpr int kFrameWatchMs = 20;
     static constexpr int kFrameWatchTicks = 150;  // 3 s without a frame: no window manager
 
+    // applyLayout, and the end of the program with its message when it fails.
+    void layOut();
     QSize minimumOuterSize() const;
     void placeFrame(const WindowPlacement& pixels);
     void finishFramePlacement();
