@@ -203,23 +203,36 @@ TEST(WindowMenus, ATargetWhoseCoderOnlyDecodesIsDisabledWithItsReason) {
               QString::fromUtf8("Недоступно: кодер Ape в этой системе умеет только декодировать"));
 }
 
+// A WAV file in a folder of the program's own, with coders the fake platform runs.
+struct WavFolder {
+    WavFolder() {
+        platform.useRealFileSystem();
+        platform.setProgramFolder(folder.path());
+        folder.writeFile("a.wav", test::MakeWav(2, 44100, 16, 176400));
+        for (const char* tool : {"flac", "lame"}) folder.writeFile(QString("codec/") + tool, "x");
+    }
+    test::TempFolder folder;
+    FakePlatform platform{PathFlavour::Posix};
+};
+
+// The shown and active window listing that folder.
+class WavFolderWindow : public ::testing::Test, protected WavFolder {
+protected:
+    WavFolderWindow() {
+        logic.start();
+        logic.fileList().setBrowseFolder(folder.path());
+        logic.fileList().FillFileList();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+    }
+    MainWindowLogic logic{platform, ProgramPathsOf(platform)};
+    MainWindow w{logic};
+};
+
 // While a batch is shown, Tab walks through the conversion area only, and a covered
 // encode button takes no key: a second batch never starts over the first one's files.
-TEST(WindowUnderTheConversionArea, TabStaysInTheAreaAndCoveredButtonsTakeNoKeys) {
-    test::TempFolder folder;
-    FakePlatform platform(PathFlavour::Posix);
-    platform.useRealFileSystem();
-    platform.setProgramFolder(folder.path());
-    folder.writeFile("a.wav", test::MakeWav(2, 44100, 16, 176400));
-    for (const char* tool : {"flac", "lame"}) folder.writeFile(QString("codec/") + tool, "x");
-    MainWindowLogic logic(platform, ProgramPathsOf(platform));
-    logic.start();
-    logic.fileList().setBrowseFolder(folder.path());
-    logic.fileList().FillFileList();
-    MainWindow w(logic);
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QApplication::processEvents();
+TEST_F(WavFolderWindow, TabStaysInTheConversionAreaAndCoveredButtonsTakeNoKeys) {
     w.toolbarButton(5)->click();  // All files
     w.toolbarButton(2)->click();  // Flac
     QApplication::processEvents();
@@ -266,20 +279,7 @@ TEST(WindowUnderTheConversionArea, TabStaysInTheAreaAndCoveredButtonsTakeNoKeys)
 
 // An encode click with nothing chosen says so on a line over the file list, which makes
 // room for it; the window's close button during a batch says why it is refused.
-TEST(WindowNotes, RefusalsShowTheirNoteOverTheListAndInTheArea) {
-    test::TempFolder folder;
-    FakePlatform platform(PathFlavour::Posix);
-    platform.useRealFileSystem();
-    platform.setProgramFolder(folder.path());
-    folder.writeFile("a.wav", test::MakeWav(2, 44100, 16, 176400));
-    for (const char* tool : {"flac", "lame"}) folder.writeFile(QString("codec/") + tool, "x");
-    MainWindowLogic logic(platform, ProgramPathsOf(platform));
-    logic.start();
-    logic.fileList().setBrowseFolder(folder.path());
-    logic.fileList().FillFileList();
-    MainWindow w(logic);
-    w.show();
-    QApplication::processEvents();
+TEST_F(WavFolderWindow, RefusalsShowTheirNoteOverTheListAndInTheArea) {
     const QWidget* list = w.findChild<QWidget*>("lstMain");
     const QRect listPlace = list->geometry();
     const auto* note = w.findChild<QLabel*>("lblListNote");
