@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -29,7 +30,10 @@ protected:
     }
     void showAt(MainWindow& w, const QSize& outerTwips) {
         w.show();
-        QApplication::processEvents();
+        // As a window system frames a window before anyone can resize it.
+        QElapsedTimer waited;
+        waited.start();
+        while (!w.placed() && waited.elapsed() < 30000) QApplication::processEvents();
         resizeOuter(w, outerTwips);
     }
     // As a window system resizes the window: Qt's own minimum size is not in the way.

@@ -25,6 +25,9 @@ public:
 
     QToolButton* toolbarButton(int index) const { return buttons_.at(index - 1); }
     QLabel* statusPanel(int index) const { return panels_.at(index - 1); }
+    // The window has taken its first place on the screen: framed (or found to have no frame)
+    // and, where it had to, brought inside the screen.
+    bool placed() const { return placed_; }
 
 protected:
     void changeEvent(QEvent* event) override;
