@@ -119,7 +119,7 @@ inline constexpr EntryTexts kEntryTexts[] = {
     {&TextEntries::TxtNoteAllLeftOut,
      {"All %1 files left out: %2", "Пропущены все выбранные файлы (%1): %2"}},
     {&TextEntries::TxtNoteCloseAreaFirst,
-     {"Close the conversion area first", "Сначала закройте окно преобразования"}},
+     {"Close the conversion area first", "Сначала закройте панель преобразования"}},
 };
 
 // In TextId order.
