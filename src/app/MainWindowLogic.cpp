@@ -7,6 +7,7 @@
 #include "ConversionInputs.h"
 #include "codecsettings/CodecDefaults.h"
 #include "codecsettings/Forecast.h"
+#include "conversion/BatchTexts.h"
 #include "texts/FailureCode.h"
 
 namespace kw {
@@ -110,6 +111,7 @@ void MainWindowLogic::writeProcessorPanel() {
 void MainWindowLogic::tbMain_ButtonClick(int index) {
     BusyPointer busy(platform_);
     try {
+        setNote({});
         toolbarAction(index);
     } catch (const std::exception&) {
         // The click ends silently; what it changed so far stays.
@@ -136,10 +138,16 @@ void MainWindowLogic::writeEncoderGapTips(UiLanguage language) {
 }
 
 void MainWindowLogic::toolbarAction(int index) {
+    // The toolbar lies under the conversion area; F1 (the Help button's key) still works.
+    if (conversionAreaVisible() && index != ToolbarState::kHelp) return;
     // A target whose encoder cannot run here would start a batch that can only fail.
-    if ((index == 1 || index == 2) &&
-        toolbar_.button(index).unavailable.contains(toolbar_.button(index).caption))
-        return;
+    if (index == 1 || index == 2) {
+        const ToolbarButton& button = toolbar_.button(index);
+        if (button.unavailable.contains(button.caption)) {
+            setNote(button.unavailable.value(button.caption));
+            return;
+        }
+    }
     if (index >= 1 && index <= 3) {
         startConversion(index);
     } else if (index == ToolbarState::kAllFiles) {
@@ -156,7 +164,9 @@ void MainWindowLogic::toolbarAction(int index) {
 }
 
 void MainWindowLogic::tbMain_ButtonMenuClick(int index, const QString& entry) {
-    if ((index != 1 && index != 2) || toolbar_.button(index).unavailable.contains(entry)) return;
+    if ((index != 1 && index != 2) || toolbar_.button(index).unavailable.contains(entry) ||
+        conversionAreaVisible())
+        return;
     try {
         const CodecKindInfo* target = CodecKindNamed(entry);
         if (!target || target->button != static_cast<EncoderButton>(index)) return;
@@ -171,6 +181,7 @@ void MainWindowLogic::cmdDefault_Click() {
 }
 
 void MainWindowLogic::UpdateSelectionStats() {
+    setNote({});  // the note was about the selection before
     const FileListModel& rows = fileList_.model();
     const auto rowAt = [&rows](int row) {
         return StatsRow{rows.cellText(row, 1), rows.cellText(row, 2), rows.cellText(row, 3),
@@ -186,7 +197,10 @@ void MainWindowLogic::stbMain_PanelClick(int index) {
 }
 
 bool MainWindowLogic::Form_QueryClose() {
-    if (conversionAreaVisible()) return false;
+    if (conversionAreaVisible()) {
+        runner_.showRefusal(texts_.TxtNoteCloseAreaFirst);
+        return false;
+    }
     try {
         StopPreview();
         // An installed program's settings folder appears with its first save.
@@ -209,11 +223,21 @@ void MainWindowLogic::startConversion(int button) {
             : (target ? EncodeSetup(*target, EncoderOptionsOf(options_), windowsNames)
                       : std::nullopt);
     if (!setup) return;
-    runner_.PrepareBatch(*setup, BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_,
-                                               processorCount_, paths_.ToolFolder, windowsNames));
+    const BatchSource source = BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_,
+                                             processorCount_, paths_.ToolFolder, windowsNames);
+    BatchPlan plan = runner_.planFor(*setup, source);
+    if (plan.readable && plan.jobs.isEmpty()) setNote(RefusedBatchText(plan.leftOut, texts_));
+    runner_.startPlan(std::move(plan), source.listedFolder);
+}
+
+void MainWindowLogic::setNote(const QString& note) {
+    if (note_ == note) return;
+    note_ = note;
+    Q_EMIT noteChanged();
 }
 
 void MainWindowLogic::ApplyUiTexts(UiLanguage language) {
+    setNote({});
     try {
         writeUiTexts(language);
     } catch (const std::exception&) {
@@ -232,6 +256,9 @@ void MainWindowLogic::writeUiTexts(UiLanguage language) {
     statusBar_.setFirstSix(RebuildPanels(values, texts_));
     statusBar_.setPanel(8, UiText(language, UiRow::stbMainPanel8));
     writeEncoderGapTips(language);
+    // Names and tips beyond the control texts.
+    toolbar_.writeTips(language);
+    options_.writeSliderNames(language);
     writeRows(language, UiRow::lblInfo0, UiRow::lblInfo8,
               [this](UiRow row, const QString& text) { stats_.writeUiText(row, text); });
 }

@@ -53,6 +53,9 @@ public:
     // Captions of cmbEncode(0) and (1).
     const QString& stopCaption() const { return stopCaption_; }
     const QString& closeCaption() const { return closeCaption_; }
+    // The line over the file list saying why a click started nothing; empty when there is
+    // nothing to say. The next click or change of the selection clears it.
+    const QString& note() const { return note_; }
 
     // The window's outer frame as the view knows it: placed from the settings before the
     // window is shown, read back when it closes.
@@ -83,6 +86,9 @@ public:
     void stbMain_PanelClick(int index);
     // False: the window refuses to close.
     bool Form_QueryClose();
+    // While the conversion area is shown it covers every control but the status bar, and
+    // those controls neither take the focus nor act.
+    bool conversionAreaVisible() const;
 
     // --- shared procedures --------------------------------------------------------------
     void ApplyUiTexts(UiLanguage language);
@@ -96,6 +102,7 @@ Q_SIGNALS:
     void helpViewerMissing();
     // Texts of controls outside the toolbar and status bar changed.
     void textsChanged();
+    void noteChanged();
 
 private:
     void toolbarAction(int index);
@@ -104,7 +111,7 @@ private:
     void writeUiTexts(UiLanguage language);
     void writeControlTexts(UiLanguage language);
     void writeProcessorPanel();
-    bool conversionAreaVisible() const;
+    void setNote(const QString& note);
 
     // FileListHost
     void writeTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,
@@ -160,6 +167,7 @@ private:
     PreviewPlayer preview_;
     QString stopCaption_;
     QString closeCaption_;
+    QString note_;
     std::function<void()> terminate_;
     int processorCount_ = 1;
     QString startFolder_;

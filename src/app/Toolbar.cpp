@@ -4,19 +4,16 @@ namespace kw {
 
 ToolbarState::ToolbarState() {
     const auto make = [](ButtonKind kind, const char* caption, QStringList menu = {}) {
-        return ToolbarButton{kind, QString::fromLatin1(caption), std::move(menu), true, false, {},
-                             {}};
+        return ToolbarButton{
+            .kind = kind, .caption = QString::fromLatin1(caption), .menu = std::move(menu)};
     };
     // An encoder button lists its targets and starts with the first.
     const auto encoder = [](EncoderButton button) {
         const QList<CodecKind> targets = TargetsOf(button);
-        return ToolbarButton{ButtonKind::DropDown,
-                             InfoOf(targets.front()).name,
-                             TargetNamesOf(button),
-                             true,
-                             false,
-                             {},
-                             targets.front()};
+        return ToolbarButton{.kind = ButtonKind::DropDown,
+                             .caption = InfoOf(targets.front()).name,
+                             .menu = TargetNamesOf(button),
+                             .target = targets.front()};
     };
     buttons_ = {
         encoder(EncoderButton::Lossy),        encoder(EncoderButton::Lossless),
@@ -36,7 +33,29 @@ void ToolbarState::setCaption(int index, const QString& caption) {
 
 void ToolbarState::chooseTarget(int index, CodecKind target) {
     buttons_.at(index - 1).target = target;
+    buttons_.at(index - 1).tip = tipOf(index);
     setCaption(index, InfoOf(target).name);
+}
+
+void ToolbarState::writeTips(UiLanguage language) {
+    language_ = language;
+    for (int index = 1; index <= kButtonCount; ++index) buttons_.at(index - 1).tip = tipOf(index);
+    Q_EMIT changed();
+}
+
+QString ToolbarState::tipOf(int index) const {
+    const ToolbarButton& state = button(index);
+    const auto text = [this](TextId id) { return UiText(language_, id); };
+    if (state.target) return text(TextId::TipEncode).arg(InfoOf(*state.target).title);
+    if (index == 3) return text(TextId::TipDecode);
+    if (index == kAllFiles) return text(TextId::TipAllFiles);
+    if (index == kHelp) return text(TextId::TipHelp);
+    if (state.kind != ButtonKind::Group) return {};
+    QStringList titles;
+    for (CodecKind kind : KindsOf(filterOfButton(index))) titles << InfoOf(kind).title;
+    return titles.size() == 1
+               ? text(TextId::TipShowFiles).arg(titles.front())
+               : text(TextId::TipShowLossless).arg(titles.join(QStringLiteral(", ")));
 }
 
 void ToolbarState::setEnabled(int index, bool enabled) {

@@ -23,9 +23,10 @@ struct ToolbarButton {
     bool pressed = false;  // check and group buttons
     // Drop-down entries whose target cannot be encoded here, with the reason shown to the
     // user; they stay in the menu, disabled.
-    QMap<QString, QString> unavailable;
+    QMap<QString, QString> unavailable{};
     // The format the encoder button writes (buttons 1 and 2); its caption is the name.
-    std::optional<CodecKind> target;
+    std::optional<CodecKind> target{};
+    QString tip{};  // what a click does, in the interface language
 };
 
 // Why a target's encoder cannot run on this system.
@@ -51,6 +52,9 @@ public:
     // The "All files" check button changes its own state before the click is handled.
     void setPressed(int index, bool pressed);
     void setUnavailable(int index, QMap<QString, QString> entries);
+    // Every button's tooltip in `language` ("Convert the selection to MP3", "Show MP3
+    // files"); those of buttons 1 and 2 follow their chosen target.
+    void writeTips(UiLanguage language);
     // Presses one filter button (7..11) and releases the others; buttons 1 and 2 are
     // enabled exactly while the Wav filter is pressed, button 3 exactly while another is.
     void pressFilter(int index);
@@ -65,7 +69,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QString tipOf(int index) const;
+
     std::array<ToolbarButton, kButtonCount> buttons_;
+    UiLanguage language_ = UiLanguage::English;
 };
 
 }  // namespace kw

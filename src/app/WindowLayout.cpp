@@ -1,5 +1,6 @@
 #include "WindowLayout.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace kw {
@@ -29,6 +30,24 @@ WindowLayout ComputeWindowLayout(const LayoutInput& in) {
     l.frEncode0 = QRect(0, -30, in.outerWidth, l.frOptions.top() + 2400 + 60);
     l.pbMain = QRect(120, 210, l.frInfo.width() - 240, l.frInfo.height() - 330);
     return l;
+}
+
+QRect FitFrameIntoRoom(const QRect& frame, const QRect& room, const QSize& minimum) {
+    const QSize size = frame.size().boundedTo(room.size()).expandedTo(minimum);
+    // A frame larger than the room starts at its top left, so the title bar stays reachable.
+    const auto place = [](int at, int extent, int roomStart, int roomExtent) {
+        return std::max(roomStart, std::min(at, roomStart + roomExtent - extent));
+    };
+    return {place(frame.left(), size.width(), room.left(), room.width()),
+            place(frame.top(), size.height(), room.top(), room.height()), size.width(),
+            size.height()};
+}
+
+QRect HelpWindowPlace(const QRect& room) {
+    const QSize size(std::min(900, room.width() * 3 / 4), std::min(760, room.height() * 3 / 4));
+    QRect place(QPoint(), size);
+    place.moveCenter(room.center());
+    return place;
 }
 
 }  // namespace kw

@@ -38,4 +38,12 @@ inline constexpr int kToolbarGap = 300;
 // The rules assume the outer size is at least the minimum; the caller enforces it first.
 WindowLayout ComputeWindowLayout(const LayoutInput& in);
 
+// A window's outer frame brought into `room` (a screen's free area, in pixels): no larger
+// than the room but never below `minimum`, and moved so as much of it as can lies inside,
+// its top left corner first.
+QRect FitFrameIntoRoom(const QRect& frame, const QRect& room, const QSize& minimum);
+// The help window's first place: three quarters of the room each way (at most 900 x 760),
+// centred, so its frame and title bar stay inside too.
+QRect HelpWindowPlace(const QRect& room);
+
 }  // namespace kw

@@ -27,15 +27,16 @@ struct SliderRule {
     int maximum;
     OptLabel valueLabel;
     QString (*format)(int);
+    TextId name;
 };
 const SliderRule kSliderRules[kOptSliderCount] = {
-    {0, 9, OptLabel::lblVbr_0, FormatVbrLabel},
-    {8, 320, OptLabel::lblAbr, FormatKbpsLabel},
-    {-10, 100, OptLabel::lblPresetOgg, FormatQualityLabel},
-    {128, 300, OptLabel::lblAbrOgg, FormatKbpsLabel},
-    {0, 100, OptLabel::lblMpc, FormatQualityLabel},
-    {0, 8, OptLabel::lblFlac_1, FormatLevelLabel},
-    {0, 5, OptLabel::lblTak_1, FormatLevelLabel},
+    {0, 9, OptLabel::lblVbr_0, FormatVbrLabel, TextId::SliderVbr},
+    {8, 320, OptLabel::lblAbr, FormatKbpsLabel, TextId::SliderAbr},
+    {-10, 100, OptLabel::lblPresetOgg, FormatQualityLabel, TextId::SliderPresetOgg},
+    {128, 300, OptLabel::lblAbrOgg, FormatKbpsLabel, TextId::SliderAbrOgg},
+    {0, 100, OptLabel::lblMpc, FormatQualityLabel, TextId::SliderMpc},
+    {0, 8, OptLabel::lblFlac_1, FormatLevelLabel, TextId::SliderFlac},
+    {0, 5, OptLabel::lblTak_1, FormatLevelLabel, TextId::SliderTak},
 };
 
 // A control whose visibility a mode list decides.
@@ -268,6 +269,16 @@ bool OptionPanels::writeUiText(UiRow row, const QString& text) {
     return true;
 }
 
+void OptionPanels::writeSliderNames(UiLanguage language) {
+    for (int i = 0; i < kOptSliderCount; ++i)
+        sliders_[i].name = UiText(language, kSliderRules[i].name);
+    emit changed();
+}
+
+const LabelState& OptionPanels::valueLabel(OptSlider id) const {
+    return labels_[at(kSliderRules[at(id)].valueLabel)];
+}
+
 bool OptionPanels::captionAndSelectTab(int tab, const QString& codecName) {
     if (tab != 1 && tab != 2) return false;
     tabCaptions_[tab - 1] = codecName;
@@ -370,6 +381,7 @@ bool ApplyOptionTexts(OptionPanels& panels, UiLanguage language) {
         if (!OptionPanels::ownsUiRow(uiRow)) continue;
         if (!panels.writeUiText(uiRow, UiText(language, uiRow))) return false;
     }
+    panels.writeSliderNames(language);
     return true;
 }
 

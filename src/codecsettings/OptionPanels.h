@@ -78,6 +78,7 @@ struct SliderState {
     int maximum = 0;
     int value = 0;
     bool visible = true;
+    QString name{};  // its accessible name, in the interface language
 };
 
 struct LabelState {
@@ -131,6 +132,8 @@ public:
     const ComboState& combo(OptCombo id) const { return combos_[at(id)]; }
     const SliderState& slider(OptSlider id) const { return sliders_[at(id)]; }
     const LabelState& label(OptLabel id) const { return labels_[at(id)]; }
+    // The label that shows a slider's value ("-V 4").
+    const LabelState& valueLabel(OptSlider id) const;
     const TextBoxState& textBox(OptText id) const { return texts_[at(id)]; }
     bool frMp3OptVisible(int index) const { return mp3Panels_.at(index); }
     bool frFlacOptVisible(int index) const { return flacPanels_.at(index); }
@@ -161,6 +164,8 @@ public:
     // not own or an entry that cannot be written.
     static bool ownsUiRow(UiRow row);
     bool writeUiText(UiRow row, const QString& text);
+    // The sliders' accessible names ("MP3 variable bitrate quality").
+    void writeSliderNames(UiLanguage language);
 
     // --- tab strip ------------------------------------------------------------------------
     // Captions tab 1 or 2 with a codec name and selects it (the toolbar's codec menus).
@@ -215,8 +220,8 @@ private:
     QString cmdDefaultCaption_;
 };
 
-// Writes every row OptionPanels owns in one language, in row order (tests and tools; the
-// window's ApplyUiTexts writes them among its other rows).
+// Writes every row OptionPanels owns in one language, in row order, and the slider names
+// (tests and tools; the window's ApplyUiTexts writes them among its other rows).
 bool ApplyOptionTexts(OptionPanels& panels, UiLanguage language);
 
 }  // namespace kw

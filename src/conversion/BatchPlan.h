@@ -37,6 +37,6 @@ struct BatchPlan {
 // No two jobs get the same output name: later ones get " (2)", " (3)"… Encoding runs one job
 // per processor (at most kMaxSlots); decoding runs one at a time.
 BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Platform& platform,
-                    const TextEntries& texts, int maxSlots, const OutputFinisher& finisher = {});
+                    const TextEntries& texts, int maxSlots, const OutputFinisher& finisher);
 
 }  // namespace kw

@@ -46,8 +46,7 @@ BatchRunner::~BatchRunner() {
 // ---- preparation ---------------------------------------------------------------------
 
 bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& source) {
-    return startPlan(PlanBatch(setup, source, platform_, host_.texts(), kMaxSlots, finisher_),
-                     source.listedFolder);
+    return startPlan(planFor(setup, source), source.listedFolder);
 }
 
 bool BatchRunner::startPlan(BatchPlan plan, const QString& listedFolder) {
@@ -81,7 +80,8 @@ bool BatchRunner::startPlan(BatchPlan plan, const QString& listedFolder) {
     const auto& jobs = model_.jobs();
     const int replaced = static_cast<int>(std::count_if(
         jobs.begin(), jobs.end(), [](const ConversionJob& job) { return job.replacesFile; }));
-    display_.lblNote = BatchNoteText(plan.leftOut, replaced, host_.texts());
+    batchNote_ = BatchNoteText(plan.leftOut, replaced, host_.texts());
+    display_.lblNote = batchNote_;
     emit displayChanged();
     emit listFocusRequested();
     batchStart_ = static_cast<float>(platform_.timeOfDay());
@@ -471,6 +471,13 @@ void BatchRunner::close() {
     display_.pbVisible = false;
     emit displayChanged();
     host_.UpdateWindowTitle(TitleMode::Plain);
+}
+
+void BatchRunner::showRefusal(const QString& reason) {
+    const QString note = JoinNotes({reason, batchNote_});
+    if (!display_.frEncode0Visible || display_.lblNote == note) return;
+    display_.lblNote = note;
+    emit displayChanged();
 }
 
 QString BatchRunner::progressTitleText(const QString& plainTitle) const {

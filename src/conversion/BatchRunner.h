@@ -55,11 +55,18 @@ public:
     // The last step of every job PrepareBatch plans (FinishOutput); none when empty. Tests
     // whose files exist only in a fake file system set their own.
     void setFinisher(OutputFinisher finisher) { finisher_ = std::move(finisher); }
+    // The plan PrepareBatch would start, with this runner's last step and texts.
+    BatchPlan planFor(const CoderSetup& setup, const BatchSource& source) const {
+        return PlanBatch(setup, source, platform_, host_.texts(), kMaxSlots, finisher_);
+    }
 
     void tick();
     void ServiceSlot(int s);  // 1-based
     void stop();              // cmbEncode(0)
     void close();             // cmbEncode(1); only after the batch has ended
+    // Why the window refused a request while the area is shown ("Close the conversion area
+    // first"), on the note line ahead of the batch's own note.
+    void showRefusal(const QString& reason);
 
     ConversionListModel& model() { return model_; }
     const ConversionListModel& model() const { return model_; }
@@ -133,6 +140,7 @@ private:
     bool passQueued_ = false;
 
     QString listedFolder_;
+    QString batchNote_;  // files left out and files to the trash
     std::array<ConversionSlot, kMaxSlots> slots_{};
     int slotsInUse_ = 1;
     bool stopRequested_ = false;

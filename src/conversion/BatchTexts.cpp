@@ -44,19 +44,38 @@ QString leftOutReason(LeftOutRule rule, const TextEntries& texts) {
 }
 }  // namespace
 
-QString BatchNoteText(const QList<LeftOutCount>& leftOut, int replacedFiles,
-                      const TextEntries& texts) {
+namespace {
+QStringList leftOutParts(const QList<LeftOutCount>& leftOut, const QString& many,
+                         const TextEntries& texts) {
     QStringList parts;
     for (const LeftOutCount& left : leftOut) {
         if (left.count == 0) continue;
-        const QString& form = left.count == 1 ? texts.TxtNoteLeftOutOne : texts.TxtNoteLeftOutMany;
+        const QString& form = left.count == 1 ? texts.TxtNoteLeftOutOne : many;
         parts << form.arg(left.count).arg(leftOutReason(left.rule, texts));
     }
+    return parts;
+}
+}  // namespace
+
+QString BatchNoteText(const QList<LeftOutCount>& leftOut, int replacedFiles,
+                      const TextEntries& texts) {
+    QStringList parts = leftOutParts(leftOut, texts.TxtNoteLeftOutMany, texts);
     if (replacedFiles > 0) {
         parts << (replacedFiles == 1 ? texts.TxtNoteToTrashOne : texts.TxtNoteToTrashMany)
                      .arg(replacedFiles);
     }
-    return parts.join(QStringLiteral(" \u00B7 "));
+    return JoinNotes(parts);
+}
+
+QString RefusedBatchText(const QList<LeftOutCount>& leftOut, const TextEntries& texts) {
+    const QStringList parts = leftOutParts(leftOut, texts.TxtNoteAllLeftOut, texts);
+    return parts.isEmpty() ? texts.TxtNoteNothingToConvert : JoinNotes(parts);
+}
+
+QString JoinNotes(const QStringList& parts) {
+    QStringList shown = parts;
+    shown.removeAll(QString());
+    return shown.join(QStringLiteral(" \u00B7 "));
 }
 
 }  // namespace kw

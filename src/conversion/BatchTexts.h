@@ -24,5 +24,10 @@ QString CoderFailureText(const std::optional<ProcessExit>& exit, const QString& 
 // existing files go to the trash, joined by " · ".
 QString BatchNoteText(const QList<LeftOutCount>& leftOut, int replacedFiles,
                       const TextEntries& texts);
+// Why a batch without a job starts nothing: "All 12 files left out: Musepack needs 44100 Hz",
+// or, with no file chosen, "Nothing to convert: check files or press All files".
+QString RefusedBatchText(const QList<LeftOutCount>& leftOut, const TextEntries& texts);
+// The parts of a note line that are not empty, joined by " · ".
+QString JoinNotes(const QStringList& parts);
 
 }  // namespace kw

@@ -78,6 +78,7 @@ enum class EncoderButton { None, Lossy = 1, Lossless = 2 };
 struct CodecKindInfo {
     CodecKind kind;
     QString name;       // "Mp3": the toolbar caption, menu entry and option tab caption
+    QString title;      // "MP3": the format's own name, in the tooltips
     QString extension;  // ".mp3", the SourceExt/TargetExt form
     TypeFilter filter;  // the filter button that lists it
     ProbeFunction probe = nullptr;

@@ -126,6 +126,13 @@ inline constexpr EntryTexts kEntryTexts[] = {
       "У другого файла этого задания такое же имя результата, поэтому этот записан как %1"}},
     {&TextEntries::TxtJobTagsNotWritten,
      {"Tags could not be written: %1", "Не удалось записать теги: %1"}},
+    {&TextEntries::TxtNoteNothingToConvert,
+     {"Nothing to convert: check files or press All files",
+      "Нечего преобразовывать: отметьте файлы или нажмите «Все файлы»"}},
+    {&TextEntries::TxtNoteAllLeftOut,
+     {"All %1 files left out: %2", "Пропущены все выбранные файлы (%1): %2"}},
+    {&TextEntries::TxtNoteCloseAreaFirst,
+     {"Close the conversion area first", "Сначала закройте панель преобразования"}},
 };
 
 // In TextId order.
@@ -143,6 +150,20 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"Next", "Следующий"},
     {"Kestrelwave Help", "Kestrelwave: справка"},
     {"english", "russian"},
+    {"Convert the selection to %1", "Преобразовать выбранные файлы в %1"},
+    {"Decode the selection to WAV", "Преобразовать выбранные файлы в WAV"},
+    {"Convert every listed file, not only the checked ones",
+     "Преобразовывать все файлы списка, а не только отмеченные"},
+    {"Show %1 files", "Показать файлы %1"},
+    {"Show lossless files: %1", "Показать файлы без потерь: %1"},
+    {"Open the help", "Открыть справку"},
+    {"MP3 variable bitrate quality", "Качество MP3 с переменным потоком"},
+    {"MP3 average bitrate", "Средний поток MP3"},
+    {"Ogg Vorbis quality", "Качество Ogg Vorbis"},
+    {"Ogg Vorbis average bitrate", "Средний поток Ogg Vorbis"},
+    {"Musepack quality", "Качество Musepack"},
+    {"FLAC compression level", "Степень сжатия FLAC"},
+    {"TAK compression level", "Степень сжатия TAK"},
 };
 
 }  // namespace kw

@@ -100,8 +100,23 @@ enum class TextId : int {
     PlayerNext,
     HelpWindowTitle,
     HelpSection,  // the help page's anchor of the language's section
+    // Tooltips of the toolbar buttons; %1 a format's title, or the titles of a filter's.
+    TipEncode,
+    TipDecode,
+    TipAllFiles,
+    TipShowFiles,
+    TipShowLossless,
+    TipHelp,
+    // Accessible names of the option sliders, in OptSlider order.
+    SliderVbr,
+    SliderAbr,
+    SliderPresetOgg,
+    SliderAbrOgg,
+    SliderMpc,
+    SliderFlac,
+    SliderTak,
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::HelpSection) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::SliderTak) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 
@@ -146,6 +161,10 @@ struct TextEntries {
     QString TxtJobNotRenamed;
     QString TxtJobNameTaken;
     QString TxtJobTagsNotWritten;
+    // Why a click started nothing, on the same line: the file list's when no batch is shown.
+    QString TxtNoteNothingToConvert;
+    QString TxtNoteAllLeftOut;  // %1 files, %2 the reason
+    QString TxtNoteCloseAreaFirst;
 
     static TextEntries of(UiLanguage language);
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 
 #include "FakePlatform.h"
@@ -189,6 +191,38 @@ TEST_F(WindowLogic, TargetsWithoutAWorkingEncoderAreDisabledWithTheirReason) {
     EXPECT_EQ(logic.toolbar().button(2).caption, "Tak");
 }
 
+// Every button says what it does, so the two "Mp3" and the two "Wav" buttons can be told
+// apart; the encode buttons follow their chosen target.
+TEST_F(WindowLogic, EveryToolbarButtonSaysWhatItDoes) {
+    logic.start();
+    const struct {
+        int button;
+        const char* english;
+        const char* russian;
+    } cases[] = {
+        {1, "Convert the selection to MP3", "Преобразовать выбранные файлы в MP3"},
+        {2, "Convert the selection to FLAC", "Преобразовать выбранные файлы в FLAC"},
+        {3, "Decode the selection to WAV", "Преобразовать выбранные файлы в WAV"},
+        {5, "Convert every listed file, not only the checked ones",
+         "Преобразовывать все файлы списка, а не только отмеченные"},
+        {7, "Show WAV files", "Показать файлы WAV"},
+        {8, "Show MP3 files", "Показать файлы MP3"},
+        {9, "Show Ogg Vorbis files", "Показать файлы Ogg Vorbis"},
+        {10, "Show Musepack files", "Показать файлы Musepack"},
+        {11, "Show lossless files: FLAC, WavPack, APE, TAK, TTA",
+         "Показать файлы без потерь: FLAC, WavPack, APE, TAK, TTA"},
+        {13, "Open the help", "Открыть справку"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(logic.toolbar().button(c.button).tip, QString::fromUtf8(c.english)) << c.button;
+    logic.stbMain_PanelClick(7);
+    for (const auto& c : cases)
+        EXPECT_EQ(logic.toolbar().button(c.button).tip, QString::fromUtf8(c.russian)) << c.button;
+    logic.tbMain_ButtonMenuClick(1, "Ogg");
+    EXPECT_EQ(logic.toolbar().button(1).tip,
+              QString::fromUtf8("Преобразовать выбранные файлы в Ogg Vorbis"));
+}
+
 TEST_F(WindowLogic, AFailingToolbarClickEndsSilentlyAndKeepsWhatItChanged) {
     logic.start();
     platform.throwingCalls = {"freeSpace"};  // the list fill ends with the free-space panel
@@ -288,6 +322,146 @@ TEST(WindowLogicStartFolder, FreeSpaceIsThatOfTheListedFolder) {
         EXPECT_EQ(platform.freeSpaceFolders.last(), logic.fileList().ListedFolder()) << stored;
         EXPECT_NE(logic.statusBar().panel(2), "Free Disk Space: 0 MB  ") << stored;
     }
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+
+// A folder of the program's own with scripted coders, ready before the logic is made.
+struct ScriptedCoderFolder {
+    ScriptedCoderFolder() {
+        platform.useRealFileSystem();
+        platform.setProgramFolder(folder.path());
+        platform.setProcessorCount(2);
+        for (const char* tool : {"flac", "lame", "mppenc"})
+            folder.writeFile(QString("codec/") + tool, "#!/bin/sh\n");
+    }
+    test::TempFolder folder;
+    test::FakePlatform platform{PathFlavour::Posix};
+};
+
+class BatchWindowLogic : public ::testing::Test, protected ScriptedCoderFolder {
+protected:
+    // Lists 16-bit stereo WAVs of these sample rates.
+    void list(const QList<quint32>& rates) {
+        for (int i = 0; i < rates.size(); ++i)
+            folder.writeFile(QString("t%1.wav").arg(i), test::MakeWav(2, rates[i], 16, 176400));
+        logic.start();
+        logic.fileList().setBrowseFolder(folder.path());
+        logic.fileList().FillFileList();
+    }
+    void pressAllFiles() {
+        logic.toolbar().setPressed(5, true);
+        logic.tbMain_ButtonClick(5);
+    }
+
+    MainWindowLogic logic{platform, ProgramPathsOf(platform)};
+};
+
+// The toolbar lies under the conversion area: its buttons and menus do nothing there, so a
+// covered encode button cannot start a second batch over the first one's files.
+TEST_F(BatchWindowLogic, TheToolbarUnderTheConversionAreaDoesNothing) {
+    list({44100});
+    pressAllFiles();
+    logic.tbMain_ButtonClick(2);
+    ASSERT_TRUE(logic.conversionAreaVisible());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(platform.processes().size(), 1);
+
+    for (int button : {1, 2, 3, 5, 8}) logic.tbMain_ButtonClick(button);
+    logic.tbMain_ButtonMenuClick(1, "Ogg");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(platform.processes().size(), 1) << "no second batch";
+    EXPECT_EQ(logic.runner().model().jobCount(), 1);
+    EXPECT_TRUE(logic.toolbar().button(7).pressed) << "the filter stays";
+    EXPECT_TRUE(logic.toolbar().allFilesPressed());
+    EXPECT_EQ(logic.toolbar().button(1).caption, "Mp3");
+    logic.tbMain_ButtonClick(13);
+    EXPECT_EQ(platform.openedDocuments.size(), 1) << "the Help key still opens the help";
+}
+
+// A click that starts nothing says why on the note line; the next click or a change of the
+// selection clears it.
+TEST_F(BatchWindowLogic, AClickThatStartsNothingSaysWhy) {
+    const struct {
+        QList<quint32> rates;
+        bool allFiles;
+        const char* target;
+        UiLanguage language;
+        const char* note;
+    } cases[] = {
+        {{44100, 44100},
+         false,
+         "Mp3",
+         UiLanguage::English,
+         "Nothing to convert: check files or press All files"},
+        {{44100},
+         false,
+         "Flac",
+         UiLanguage::Russian,
+         "Нечего преобразовывать: отметьте файлы или нажмите «Все файлы»"},
+        {{96000, 96000, 48000},
+         true,
+         "Mpc",
+         UiLanguage::English,
+         "All 3 files left out: Musepack needs 44100 Hz"},
+        {{96000, 96000},
+         true,
+         "Mpc",
+         UiLanguage::Russian,
+         "Пропущены все выбранные файлы (2): для Musepack нужно 44100 Гц"},
+        {{96000}, true, "Mpc", UiLanguage::English, "1 file left out: Musepack needs 44100 Hz"},
+    };
+    list({});
+    for (const auto& c : cases) {
+        for (const QString& name : QDir(folder.path()).entryList({"*.wav"}))
+            QFile::remove(folder.filePath(name));
+        for (int i = 0; i < c.rates.size(); ++i)
+            folder.writeFile(QString("t%1.wav").arg(i), test::MakeWav(2, c.rates[i], 16, 17640));
+        logic.fileList().FillFileList();
+        if (logic.language() != c.language) logic.stbMain_PanelClick(7);
+        if (logic.toolbar().allFilesPressed() != c.allFiles) {
+            logic.toolbar().setPressed(5, c.allFiles);
+            logic.tbMain_ButtonClick(5);
+        }
+        const int button = QString(c.target) == "Flac" ? 2 : 1;
+        logic.tbMain_ButtonMenuClick(button, c.target);
+        logic.tbMain_ButtonClick(button);
+        EXPECT_FALSE(logic.conversionAreaVisible()) << c.note;
+        EXPECT_EQ(logic.note(), QString::fromUtf8(c.note));
+        logic.fileList().model().setData(logic.fileList().model().index(0, 0), Qt::Checked,
+                                         Qt::CheckStateRole);
+        EXPECT_EQ(logic.note(), "") << "a check clears it: " << c.note;
+    }
+    EXPECT_TRUE(platform.processes().isEmpty());
+}
+
+TEST_F(BatchWindowLogic, AnEncoderThatCannotRunHereSaysWhyWhenClicked) {
+    QFile::remove(folder.filePath("codec/flac"));
+    list({44100});
+    pressAllFiles();
+    logic.tbMain_ButtonClick(2);
+    EXPECT_EQ(logic.note(), "Not available: the codec folder has no Flac encoder");
+    logic.tbMain_ButtonClick(8);
+    EXPECT_EQ(logic.note(), "");
+}
+
+// Closing the window while the area is shown is refused with a reason, ahead of the batch's
+// own note; a second try says it once.
+TEST_F(BatchWindowLogic, ARefusedCloseSaysWhyOnTheAreasNoteLine) {
+    list({44100, 96000});
+    pressAllFiles();
+    logic.tbMain_ButtonMenuClick(1, "Mpc");
+    logic.tbMain_ButtonClick(1);
+    ASSERT_TRUE(logic.conversionAreaVisible());
+    EXPECT_EQ(logic.runner().display().lblNote, "1 file left out: Musepack needs 44100 Hz");
+    EXPECT_FALSE(logic.Form_QueryClose());
+    EXPECT_FALSE(logic.Form_QueryClose());
+    EXPECT_EQ(logic.runner().display().lblNote,
+              "Close the conversion area first \u00B7 1 file left out: Musepack needs 44100 Hz");
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QWindow>
 #include <new>
 
 #include "FakePlatform.h"
+#include "TempFolder.h"
 #include "app/MainWindowLogic.h"
 #include "app/WindowLayout.h"
 #include "app/widgets/MainWindow.h"
@@ -25,7 +30,10 @@ protected:
     }
     void showAt(MainWindow& w, const QSize& outerTwips) {
         w.show();
-        QApplication::processEvents();
+        // As a window system frames a window before anyone can resize it.
+        QElapsedTimer waited;
+        waited.start();
+        while (!w.placed() && waited.elapsed() < 30000) QApplication::processEvents();
         resizeOuter(w, outerTwips);
     }
     // As a window system resizes the window: Qt's own minimum size is not in the way.
@@ -120,6 +128,59 @@ TEST_F(Window, AFailureDuringTheLayoutShowsItsCodeAndEndsTheProgram) {
     EXPECT_GE(ended, 1);
 }
 
+// The buttons show their tips; an encode button whose target cannot be encoded here shows
+// why instead, as its menu entries do.
+TEST(WindowTips, ToolbarButtonsSayWhatTheyDoOrWhyTheyCannot) {
+    FakePlatform platform{PathFlavour::Windows};  // no Flac encoder in the codec folder
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.start();
+    MainWindow w(logic);
+    EXPECT_EQ(w.toolbarButton(1)->toolTip(), "Convert the selection to MP3");
+    EXPECT_EQ(w.toolbarButton(2)->toolTip(), "Not available: the codec folder has no Flac encoder");
+    EXPECT_EQ(w.toolbarButton(8)->toolTip(), "Show MP3 files");
+    EXPECT_TRUE(w.toolbarButton(2)->menu()->toolTipsVisible());
+    logic.stbMain_PanelClick(7);
+    EXPECT_EQ(w.toolbarButton(7)->toolTip(), QString::fromUtf8("Показать файлы WAV"));
+}
+
+// Alt+Down, F4 and the menu key open the format menus of buttons 1 and 2 as a combo box's
+// list opens; Down alone still moves along the toolbar.
+TEST(WindowMenus, TheFormatMenusOpenFromTheKeyboard) {
+    FakePlatform platform{PathFlavour::Windows};
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.start();
+    MainWindow w(logic);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    } cases[] = {{Qt::Key_Down, Qt::AltModifier, true},
+                 {Qt::Key_F4, Qt::NoModifier, true},
+                 {Qt::Key_Menu, Qt::NoModifier, true},
+                 {Qt::Key_Down, Qt::NoModifier, false}};
+    for (int index : {1, 2}) {
+        for (const auto& c : cases) {
+            QToolButton* button = w.toolbarButton(index);
+            button->setFocus();
+            QWidget* popup = nullptr;
+            // Runs inside the menu's own loop when it opens, after the key otherwise.
+            QTimer::singleShot(0, &w, [&popup] {
+                popup = QApplication::activePopupWidget();
+                if (popup) popup->close();
+            });
+            QKeyEvent key(QEvent::KeyPress, c.key, c.modifiers);
+            QApplication::sendEvent(button, &key);
+            QApplication::processEvents();
+            EXPECT_EQ(popup != nullptr, c.opens) << index << ", key " << c.key;
+            if (popup) {
+                EXPECT_EQ(popup, button->menu());
+            }
+        }
+    }
+}
+
 TEST(WindowMenus, ATargetWhoseCoderOnlyDecodesIsDisabledWithItsReason) {
     FakePlatform platform{PathFlavour::Windows};
     for (const char* tool :
@@ -144,6 +205,108 @@ TEST(WindowMenus, ATargetWhoseCoderOnlyDecodesIsDisabledWithItsReason) {
     logic.stbMain_PanelClick(7);
     EXPECT_EQ(ape(),
               QString::fromUtf8("Недоступно: кодер Ape в этой системе умеет только декодировать"));
+}
+
+// A WAV file in a folder of the program's own, with coders the fake platform runs.
+struct WavFolder {
+    WavFolder() {
+        platform.useRealFileSystem();
+        platform.setProgramFolder(folder.path());
+        folder.writeFile("a.wav", test::MakeWav(2, 44100, 16, 176400));
+        for (const char* tool : {"flac", "lame"}) folder.writeFile(QString("codec/") + tool, "x");
+    }
+    test::TempFolder folder;
+    FakePlatform platform{PathFlavour::Posix};
+};
+
+// The shown and active window listing that folder.
+class WavFolderWindow : public ::testing::Test, protected WavFolder {
+protected:
+    WavFolderWindow() {
+        logic.start();
+        logic.fileList().setBrowseFolder(folder.path());
+        logic.fileList().FillFileList();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+    }
+    MainWindowLogic logic{platform, ProgramPathsOf(platform)};
+    MainWindow w{logic};
+};
+
+// While a batch is shown, Tab walks through the conversion area only, and a covered
+// encode button takes no key: a second batch never starts over the first one's files.
+TEST_F(WavFolderWindow, TabStaysInTheConversionAreaAndCoveredButtonsTakeNoKeys) {
+    w.toolbarButton(5)->click();  // All files
+    w.toolbarButton(2)->click();  // Flac
+    QApplication::processEvents();
+    ASSERT_TRUE(logic.conversionAreaVisible());
+    ASSERT_EQ(platform.processes().size(), 1);
+
+    const QWidget* area = w.findChild<QWidget*>("frEncode_0");
+    QSet<QString> reached, escaped;
+    for (int press = 0; press < 40; ++press) {
+        QWidget* focus = w.focusWidget();
+        ASSERT_NE(focus, nullptr);
+        (area->isAncestorOf(focus) ? reached : escaped).insert(focus->objectName());
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(focus, &tab);
+    }
+    EXPECT_TRUE(escaped.isEmpty())
+        << QStringList(escaped.begin(), escaped.end()).join(", ").toStdString();
+    EXPECT_TRUE(reached.contains("lstCode")) << "the walk went round the area";
+    EXPECT_TRUE(reached.contains("cmbEncode_0"));
+
+    for (int button : {1, 2, 8}) {
+        QToolButton* covered = w.toolbarButton(button);
+        covered->setFocus();
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent space(type, Qt::Key_Space, Qt::NoModifier);
+            QApplication::sendEvent(covered, &space);
+        }
+        covered->click();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(platform.processes().size(), 1);
+    EXPECT_TRUE(logic.toolbar().button(7).pressed);
+
+    // Once the area is closed, the controls act again and the file list has the focus.
+    platform.advance(1.0);
+    folder.writeFile("a.flac", QByteArray(40000, 'f'));
+    platform.finishProcess(platform.processes()[0].handle);
+    logic.runner().tick();
+    logic.runner().close();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.toolbarButton(8)->isEnabled());
+    EXPECT_EQ(w.focusWidget(), w.findChild<QWidget*>("lstMain"));
+}
+
+// An encode click with nothing chosen says so on a line over the file list, which makes
+// room for it; the window's close button during a batch says why it is refused.
+TEST_F(WavFolderWindow, RefusalsShowTheirNoteOverTheListAndInTheArea) {
+    const QWidget* list = w.findChild<QWidget*>("lstMain");
+    const QRect listPlace = list->geometry();
+    const auto* note = w.findChild<QLabel*>("lblListNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+
+    w.toolbarButton(1)->click();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "Nothing to convert: check files or press All files");
+    EXPECT_EQ(note->geometry().top(), listPlace.top());
+    EXPECT_GE(list->geometry().top(), note->geometry().bottom()) << "the list makes room";
+    EXPECT_EQ(list->geometry().bottom(), listPlace.bottom());
+
+    w.toolbarButton(5)->click();  // All files
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_EQ(list->geometry(), listPlace);
+
+    w.toolbarButton(2)->click();
+    ASSERT_TRUE(logic.conversionAreaVisible());
+    EXPECT_FALSE(w.close());
+    const auto* areaNote = w.findChild<QWidget*>("frEncode_0")->findChild<QLabel*>("lblNote");
+    EXPECT_TRUE(areaNote->isVisible());
+    EXPECT_EQ(areaNote->text(), "Close the conversion area first");
 }
 
 }  // namespace

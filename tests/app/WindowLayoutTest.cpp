@@ -46,5 +46,28 @@ TEST(WindowLayout, TallerToolbarShortensTreeAndListByTwiceItsGrowth) {
     EXPECT_EQ(b.lstMain.height(), a.lstMain.height() - 800);
 }
 
+// A laptop's 1366 x 768 screen with a 30-pixel panel on top.
+TEST(WindowFrameFit, AFrameComesIntoTheScreensFreeAreaButNotBelowTheMinimum) {
+    const QRect room(0, 30, 1366, 738);
+    const struct {
+        QRect frame;
+        QSize minimum;
+        QRect fitted;
+        const char* what;
+    } cases[] = {
+        {{100, 60, 1000, 700}, {800, 600}, {100, 60, 1000, 700}, "a frame that fits stays"},
+        {{2, 0, 1112, 888}, {800, 600}, {2, 30, 1112, 738}, "too tall: as tall as the room"},
+        {{0, 0, 700, 500}, {800, 600}, {0, 30, 800, 600}, "too small: the minimum"},
+        {{600, 200, 1000, 700}, {800, 600}, {366, 68, 1000, 700}, "hanging off: moved in"},
+        {{-50, 40, 1500, 750}, {800, 600}, {0, 30, 1366, 738}, "too wide: as wide as the room"},
+        {{2, 0, 1112, 888},
+         {988, 741},
+         {2, 30, 1112, 741},
+         "a minimum taller than the room: the minimum, its title bar in the room"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitFrameIntoRoom(c.frame, room, c.minimum), c.fitted) << c.what;
+}
+
 }  // namespace
 }  // namespace kw

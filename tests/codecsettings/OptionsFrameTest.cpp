@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 
 #include "PanelsFixture.h"
 #include "codecsettings/widgets/OptionsFrame.h"
@@ -131,6 +132,36 @@ TEST(OptionsFrame, ValuesSetInCodeDoNotComeBackAsUserEvents) {
     QSignalSpy clicked(&f.frame, &OptionsFrame::cmdDefaultClicked);
     QTest::mouseClick(f.find<QPushButton>("cmdDefault"), Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
+}
+
+// Each slider has a name a screen reader can say, in the interface language, and a dragged
+// slider shows its value over its handle until it is let go.
+TEST(OptionsFrame, SlidersHaveNamesAndShowTheirValueWhileDragged) {
+    ShownFrame f;
+    QSet<QString> names;
+    for (int i = 0; i < kOptSliderCount; ++i) {
+        const QString name = f.frame.slider(static_cast<OptSlider>(i))->accessibleName();
+        EXPECT_FALSE(name.isEmpty()) << i;
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), kOptSliderCount) << "every name its own";
+    EXPECT_EQ(f.find<QSlider>("sliVbr")->accessibleName(), "MP3 variable bitrate quality");
+    ApplyOptionTexts(f.s.panels, UiLanguage::Russian);
+    EXPECT_EQ(f.find<QSlider>("sliVbr")->accessibleName(),
+              QString::fromUtf8("Качество MP3 с переменным потоком"));
+
+    f.s.panels.setComboIndex(cmbMode, 1);
+    auto* vbr = f.find<QSlider>("sliVbr");
+    vbr->setSliderDown(true);  // as a press on the handle does
+    vbr->setSliderPosition(4);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "-V 4");
+    vbr->setSliderPosition(7);
+    EXPECT_EQ(QToolTip::text(), "-V 7");
+    vbr->setSliderDown(false);
+    for (int i = 0; i < 200 && QToolTip::isVisible(); ++i) QTest::qWait(10);
+    EXPECT_FALSE(QToolTip::isVisible()) << "let go, the value stays in its label only";
+    EXPECT_EQ(f.find<QLabel>("lblVbr_0")->text(), "-V 7");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
+#include <csignal>
 #include <functional>
 
 #include "formats/CodecKind.h"
@@ -23,6 +24,22 @@ QRect StoredFrame(const QByteArray& record) {
         return static_cast<int>(qFromLittleEndian<qint16>(record.constData() + offset));
     };
     return record.size() < 58 ? QRect() : QRect(field(50), field(52), field(54), field(56));
+}
+
+// The running processes whose parent is `pid`, from /proc.
+QList<qint64> ChildrenOf(qint64 pid) {
+    QList<qint64> children;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 child = entry.toLongLong(&number);
+        QFile stat("/proc/" + entry + "/stat");
+        if (!number || !stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so fields count from ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == pid) children << child;
+    }
+    return children;
 }
 
 // The built program in a portable folder of its own, run on a virtual X display and driven
@@ -69,7 +86,7 @@ protected:
 
     void startDisplay() {
         xvfb.start("/usr/bin/Xvfb",
-                   {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+                   {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
         ASSERT_TRUE(xvfb.waitForStarted(30000));
         QByteArray number;
         while (!number.contains('\n') && xvfb.waitForReadyRead(30000))
@@ -169,6 +186,7 @@ protected:
         file.write(bytes);
     }
 
+    QString screen = "1280x1024x24";
     QTemporaryDir folder;
     QString program;
     QProcessEnvironment extraEnvironment;
@@ -332,12 +350,26 @@ TEST_F(ProgramRun, InstalledProgramKeepsItsSettingsInTheUserConfigFolderAndStays
     EXPECT_FALSE(QFile::exists(prefix + "/bin/kstrlwav.cfg"));
 }
 
+// The help page in the program's folder, opened through xdg-open as on a desktop without a
+// session of its own: by `browser`, which /bin/false makes fail, so the program's own help
+// window shows it. False when the page could not be copied.
+bool OpenHelpThrough(const QString& browser, const QTemporaryDir& folder,
+                     QProcessEnvironment& env) {
+    QDir(folder.path()).mkpath("help/rus");
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID"}) {
+        env.insert(name, "");
+    }
+    env.insert("XDG_DATA_DIRS", folder.filePath("no-applications"));
+    env.insert("BROWSER", browser);
+    return QFile::copy(qEnvironmentVariable("KW_SOURCE_DIR") + "/help/rus/index.htm",
+                       folder.filePath("help/rus/index.htm"));
+}
+
 // Help goes through xdg-open, as on a desktop without a session of its own: to $BROWSER when
 // that works, else to the program's own help window.
 TEST_F(ProgramRun, HelpGoesToTheSystemBrowserOrElseToTheProgramsOwnWindow) {
-    QDir(folder.path()).mkpath("help/rus");
     const QString page = folder.filePath("help/rus/index.htm");
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KW_SOURCE_DIR") + "/help/rus/index.htm", page));
     const QString browser = folder.filePath("browser");
     const QString opened = folder.filePath("opened");
     {
@@ -346,12 +378,7 @@ TEST_F(ProgramRun, HelpGoesToTheSystemBrowserOrElseToTheProgramsOwnWindow) {
         script.write(("#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n").toUtf8());
     }
     QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                             "GNOME_DESKTOP_SESSION_ID"}) {
-        extraEnvironment.insert(name, "");
-    }
-    extraEnvironment.insert("XDG_DATA_DIRS", folder.filePath("no-applications"));
-    extraEnvironment.insert("BROWSER", browser);
+    ASSERT_TRUE(OpenHelpThrough(browser, folder, extraEnvironment));
 
     QProcess* p = startProgram();
     ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
@@ -451,6 +478,111 @@ TEST_F(ProgramRun, AFlacAlbumBecomesTaggedMp3sInOneBatch) {
         EXPECT_TRUE(out.contains(QString("TAG:track=%1/2").arg(i + 1))) << out.toStdString();
         EXPECT_TRUE(out.contains("codec_type=video")) << "the cover: " << out.toStdString();
     }
+}
+
+// The coders a batch of this program started are ended with the test, whatever it found.
+class ChildGuard {
+public:
+    explicit ChildGuard(qint64 pid) : pid_(pid) {}
+    ~ChildGuard() {
+        for (qint64 child : ChildrenOf(pid_)) ::kill(static_cast<pid_t>(child), SIGKILL);
+    }
+
+private:
+    qint64 pid_;
+};
+
+// With a batch shown, Tab and Space across the whole window reach only the conversion area:
+// no covered encode button, filter or player starts a coder over the running batch.
+TEST_F(ProgramRun, KeysCannotReachTheControlsUnderTheConversionArea) {
+    const QString testcoder = qEnvironmentVariable("KW_BUILD_DIR") + "/bin/testcoder";
+    if (!QFileInfo(testcoder).isExecutable()) GTEST_SKIP() << "testcoder is not built";
+    for (CoderTool tool : CodingTools()) {
+        const QString name = folder.filePath("codec/" + ToolFileName(tool, false));
+        QFile::remove(name);
+        ASSERT_TRUE(QFile::copy(testcoder, name));
+    }
+    const auto write = [this](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    // The batch's MP3 coder runs until it is ended; any other coder would run a minute.
+    write("codec/lame.cfg", "mode=hang\n");
+    write("codec/testcoder.cfg", "delay_ms=60000\n");
+    QDir(folder.path()).mkpath("music");
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        QByteArray wav = "RIFF" + QByteArray::fromHex("24100000") + "WAVEfmt " +
+                         QByteArray::fromHex("100000000100020044ac000010b102000400100064617461") +
+                         QByteArray::fromHex("00100000") + QByteArray(4096, '\0');
+        write(QString("music/") + name, wav);
+    }
+    QByteArray record(10310, '\0');
+    const QByteArray music = QFile::encodeName(folder.filePath("music/"));
+    record.replace(70, 1024, music + QByteArray(1024 - music.size(), ' '));
+    writeSettings(record);
+
+    QProcess* p = startProgram();
+    const QString window = "id:" + waitFor(kMainTitle);
+    ASSERT_NE(window, "id:");
+    const ChildGuard guard(p->processId());
+    const QRect frame = waitForFrame(kMainTitle, [](const QRect& f) { return !f.isEmpty(); });
+    // Row 1 checked with the keyboard, then toolbar button 1 (Mp3) at the top left.
+    ASSERT_EQ(drive({"click", kMainTitle, QString::number(frame.width() * 2 / 3),
+                     QString::number(frame.height() / 2)})
+                  .first,
+              0);
+    ASSERT_EQ(drive({"keys", kMainTitle, "Home", "space"}).first, 0);
+    ASSERT_EQ(drive({"click", kMainTitle, "14", "20"}).first, 0);  // the title changes
+    for (int i = 0; i < 600 && ChildrenOf(p->processId()).isEmpty(); ++i) QThread::msleep(50);
+    ASSERT_EQ(ChildrenOf(p->processId()).size(), 1) << "the batch's coder runs";
+
+    QStringList keys;
+    for (int i = 0; i < 40; ++i)
+        keys << "Tab"
+             << "space";
+    ASSERT_EQ(drive(QStringList{"keys", window} + keys).first, 0);
+    EXPECT_EQ(ChildrenOf(p->processId()).size(), 1) << "no coder started under the area";
+    EXPECT_EQ(QDir(folder.filePath("music")).entryList(QDir::Files).join(' ').toStdString(),
+              "a.wav b.wav c.wav")
+        << "no output: the hanging coder writes none";
+}
+
+// A laptop's screen, under a window manager.
+class LaptopScreenRun : public ProgramRun {
+protected:
+    LaptopScreenRun() { screen = "1366x768x24"; }
+};
+
+// The first window opens inside the screen, its status bar in view, unless the window's
+// minimum is larger than the screen: then at the minimum, from the top. The help window opens
+// inside the screen too.
+TEST_F(LaptopScreenRun, TheFirstWindowAndTheHelpWindowOpenInsideTheScreen) {
+    if (!startWindowManager()) GTEST_SKIP() << "needs openbox";
+    ASSERT_TRUE(OpenHelpThrough("/bin/false", folder, extraEnvironment));
+    const QRect room(0, 0, 1366, 768);
+    QProcess* p = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    const QRect shown = waitForFrame(kMainTitle, [&](const QRect& f) { return room.contains(f); });
+    ASSERT_FALSE(shown.isEmpty());
+    // The window's minimum, as a resize far below it brings back.
+    ASSERT_EQ(drive({"resize", kMainTitle, "300", "300"}).first, 0);
+    const QRect minimum =
+        waitForFrame(kMainTitle, [&](const QRect& f) { return f.size() != shown.size(); });
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LE(shown.top() + shown.height(), std::max(room.height(), minimum.height()))
+        << shown.height() << " high, the minimum " << minimum.height();
+    EXPECT_LE(shown.left() + shown.width(), std::max(room.width(), minimum.width()));
+
+    EXPECT_EQ(drive({"key", kMainTitle, "F1"}).first, 0);
+    ASSERT_FALSE(waitFor("Kestrelwave Help").isEmpty());
+    const QRect help =
+        waitForFrame("Kestrelwave Help", [&](const QRect& f) { return room.contains(f); });
+    EXPECT_TRUE(room.contains(help))
+        << help.left() << "," << help.top() << " " << help.width() << " x " << help.height();
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    ASSERT_TRUE(p->waitForFinished(60000));
 }
 
 }  // namespace

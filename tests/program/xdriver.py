@@ -15,7 +15,11 @@
                                     manager can
   xdriver.py wm SECONDS             wait until a window manager runs on the display
   xdriver.py key TITLE KEYSYM       press a key in the window (F1, Escape, ...)
-  xdriver.py click TITLE X Y        click the left button at X Y inside the window
+  xdriver.py keys TITLE KEYSYM...   press keys in the window one after another, then wait
+                                    until the program has handled them
+  xdriver.py click TITLE X Y        click the left button at X, Y inside the window
+
+A TITLE of the form id:N names the window of that id (as `wait` prints it) whatever its title.
 """
 import sys
 import time
@@ -44,6 +48,8 @@ def windows(d):
 
 
 def find(d, title):
+    if title.startswith("id:"):
+        return [w for _, w in windows(d) if str(w.id) == title[3:]]
     return [w for t, w in windows(d) if t == title]
 
 
@@ -72,6 +78,37 @@ def wm_running(d):
     root = d.screen().root
     check = root.get_full_property(d.intern_atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType)
     return bool(check and check.value)
+
+
+def handled(d, window, seconds=30.0):
+    """Waits for two answers to _NET_WM_PING from the window's program: events sent before
+    them are handled, and so is what their handling posted for later."""
+    root = d.screen().root
+    root.change_attributes(event_mask=X.StructureNotifyMask)  # where the answers go
+    protocols = d.intern_atom("WM_PROTOCOLS")
+    ping = d.intern_atom("_NET_WM_PING")
+    for stamp in (1, 2):
+        window.send_event(protocol.event.ClientMessage(
+            window=window, client_type=protocols, data=(32, [ping, stamp, window.id, 0, 0])))
+        d.flush()
+        deadline = time.time() + seconds
+        answered = False
+        while not answered:
+            if time.time() > deadline:
+                return False
+            while d.pending_events() and not answered:
+                reply = d.next_event()
+                answered = (reply.type == X.ClientMessage and reply.client_type == protocols
+                            and reply.data[1][0] == ping and reply.data[1][1] == stamp)
+            time.sleep(0.01)
+    return True
+
+
+def press(d, name):
+    code = d.keysym_to_keycode(XK.string_to_keysym(name))
+    xtest.fake_input(d, X.KeyPress, code)
+    xtest.fake_input(d, X.KeyRelease, code)
+    d.sync()
 
 
 def main():
@@ -129,21 +166,22 @@ def main():
         d.sync()
         return 0
     if command == "click":
-        origin = d.screen().root.translate_coords(window, 0, 0)
-        xtest.fake_input(d, X.MotionNotify, x=origin.x + int(sys.argv[3]),
-                         y=origin.y + int(sys.argv[4]))
+        at = window.translate_coords(d.screen().root, 0, 0)
+        xtest.fake_input(d, X.MotionNotify, x=-at.x + int(sys.argv[3]), y=-at.y + int(sys.argv[4]))
         xtest.fake_input(d, X.ButtonPress, 1)
         xtest.fake_input(d, X.ButtonRelease, 1)
         d.sync()
-        return 0
+        return 0 if handled(d, window) else 1
+    if command == "keys":
+        window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        d.sync()
+        for name in sys.argv[3:]:
+            press(d, name)
+        return 0 if handled(d, window) else 1
     if command in ("enter", "key"):
         window.set_input_focus(X.RevertToParent, X.CurrentTime)
         d.sync()
-        keysym = "Return" if command == "enter" else sys.argv[3]
-        code = d.keysym_to_keycode(XK.string_to_keysym(keysym))
-        xtest.fake_input(d, X.KeyPress, code)
-        xtest.fake_input(d, X.KeyRelease, code)
-        d.sync()
+        press(d, "Return" if command == "enter" else sys.argv[3])
         return 0
     return 2
 

@@ -1,6 +1,5 @@
 #include "HelpWindow.h"
 
-#include <QGuiApplication>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
@@ -8,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWindowLogic.h"
+#include "app/WindowLayout.h"
 
 namespace kw {
 
@@ -20,10 +20,6 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser_);
-    const QRect screen = QGuiApplication::primaryScreen()
-                             ? QGuiApplication::primaryScreen()->availableGeometry()
-                             : QRect(0, 0, 1024, 768);
-    resize(qMin(900, screen.width() * 3 / 4), qMin(760, screen.height() * 3 / 4));
 }
 
 QString HelpWindow::SectionOf(UiLanguage language) { return UiText(language, TextId::HelpSection); }
@@ -36,6 +32,12 @@ void HelpWindow::showPage(const QString& helpFile, UiLanguage language) {
     // already open at another place.
     browser_->setSource(QUrl());
     browser_->setSource(page);
+    if (!placed_) {
+        // On the main window's screen, which is not always the primary one.
+        const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+        if (screen) setGeometry(HelpWindowPlace(screen->availableGeometry()));
+        placed_ = true;
+    }
     show();
     raise();
     activateWindow();

@@ -26,6 +26,7 @@ public:
 
 private:
     QTextBrowser* browser_ = nullptr;
+    bool placed_ = false;  // placed on its screen when first shown; the user's place after
 };
 
 // Gives a main window the Help key (F1, the same as the Help button) and the help window

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
@@ -66,9 +67,16 @@ MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent)
     buildStatusBar();
     setMinimumSize(minimumOuterSize());
     const TwipScale scale = ScaleOf(this);
-    resize(scale.px(kInitialClientWidth), scale.px(kInitialClientHeight));
+    // The designed size, no larger than the screen; the frame is taken off once it is known.
+    QSize initial(scale.px(kInitialClientWidth), scale.px(kInitialClientHeight));
+    if (const QScreen* room = screen())
+        initial = initial.boundedTo(room->availableGeometry().size());
+    resize(initial);
     connect(&logic_.toolbar(), &ToolbarState::changed, this, &MainWindow::mirrorToolbar);
     connect(&logic_.statusBar(), &StatusBarState::changed, this, &MainWindow::mirrorStatusBar);
+    connect(&logic_.runner(), &BatchRunner::displayChanged, this,
+            &MainWindow::mirrorCoveredControls);
+    connect(&logic_, &MainWindowLogic::noteChanged, this, &MainWindow::mirrorNote);
     connect(&logic_, &MainWindowLogic::titleChanged, this,
             [this] { setWindowTitle(logic_.title()); });
     mirrorToolbar();
@@ -132,12 +140,29 @@ void MainWindow::finishFramePlacement() {
     if (extent.isNull() && ++frameWatchTicks_ < kFrameWatchTicks) return;
     frameWatch_->stop();
     fitMinimumToFrame();
-    if (!pendingFrame_) return;
+    const bool first = !placed_;
+    placed_ = true;
+    if (!pendingFrame_) {
+        // Without a frame the size capped before the window was shown already fits.
+        if (first && !extent.isNull()) fitIntoScreen();
+        return;
+    }
     const QRect frame = *pendingFrame_;
     pendingFrame_.reset();
     if (isMaximized() || isMinimized() || isFullScreen()) return;
     resize(frame.size() - extent);
     if (frameGeometry().topLeft() != frame.topLeft()) move(frame.topLeft());
+}
+
+// The first frame, of the designed size or of a stored one no screen could hold, comes into
+// the free area of its screen (the minimum still applies).
+void MainWindow::fitIntoScreen() {
+    const QScreen* room = screen();
+    if (!room || isMaximized() || isMinimized() || isFullScreen()) return;
+    const QRect frame = frameGeometry();
+    const QRect fitted = FitFrameIntoRoom(frame, room->availableGeometry(), minimumOuterSize());
+    if (fitted.size() != frame.size()) resize(fitted.size() - frameExtent());
+    if (fitted.topLeft() != frame.topLeft()) move(fitted.topLeft());
 }
 
 QSize MainWindow::minimumOuterSize() const {
@@ -149,7 +174,7 @@ void MainWindow::buildClientArea() {
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     setCentralWidget(client_);
-    const auto place = [this](QWidget* widget, const char* name) {
+    const auto place = [this](auto* widget, const char* name) {
         widget->setParent(client_);
         widget->setObjectName(QString::fromLatin1(name));
         return widget;
@@ -166,6 +191,8 @@ void MainWindow::buildClientArea() {
     fileListView_ = new FileListView(logic_.fileList(), client_);
     lstMain_ = place(fileListView_, "lstMain");
     frInfo_ = place(new InfoFrame(logic_.selectionStats()), "frInfo");
+    lblListNote_ = place(new QLabel, "lblListNote");
+    lblListNote_->hide();
     pbMain_ = new FillProgressBar(logic_.fileList(), frInfo_);
     auto* area = new ConversionArea(logic_.runner());
     connect(&logic_, &MainWindowLogic::textsChanged, area,
@@ -201,6 +228,7 @@ void MainWindow::buildToolbar() {
             menu->setToolTipsVisible(true);
             button->setMenu(menu);
             button->setPopupMode(QToolButton::MenuButtonPopup);
+            button->installEventFilter(this);  // the keys that open a drop-down list
         }
         connect(button, &QToolButton::clicked, this, [this, index](bool checked) {
             if (logic_.toolbar().button(index).kind == ButtonKind::Check) {
@@ -256,7 +284,7 @@ void MainWindow::mirrorToolbar() {
             button->setProperty("picture", picture);
         }
         button->setEnabled(state.enabled);
-        button->setToolTip(state.unavailable.value(state.caption));
+        button->setToolTip(state.unavailable.value(state.caption, state.tip));
         if (QMenu* menu = button->menu()) {
             for (QAction* entry : menu->actions()) {
                 const QString why = state.unavailable.value(entry->text());
@@ -275,6 +303,24 @@ void MainWindow::mirrorStatusBar() {
     }
 }
 
+// Controls under the conversion area are disabled while it is shown: out of the focus chain,
+// deaf to keys, shortcuts and accessibility actions. Back from it, the file list has the focus.
+void MainWindow::mirrorCoveredControls() {
+    const bool covered = logic_.conversionAreaVisible();
+    if (covered == covered_) return;
+    covered_ = covered;
+    for (QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control != frEncode_) control->setEnabled(!covered);
+    }
+    if (!covered) fileListView_->setFocus();
+}
+
+void MainWindow::mirrorNote() {
+    lblListNote_->setText(logic_.note());
+    lblListNote_->setVisible(!logic_.note().isEmpty());
+    layOut();
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     frameWatchTicks_ = 0;
@@ -284,6 +330,10 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (isMinimized() || keepMinimumOuterSize()) return;
+    layOut();
+}
+
+void MainWindow::layOut() {
     try {
         applyLayout();
     } catch (const std::exception& failure) {
@@ -321,14 +371,38 @@ void MainWindow::applyLayout() {
     frOptions_->setGeometry(scale.px(l.frOptions));
     frInfo_->setGeometry(scale.px(l.frInfo));
     tvMain_->setGeometry(scale.px(l.tvMain));
-    lstMain_->setGeometry(scale.px(l.lstMain));
+    // The note, when there is one, takes a line at the top of the file list's place.
+    QRect list = scale.px(l.lstMain);
+    if (!logic_.note().isEmpty()) {
+        const int line = lblListNote_->sizeHint().height();
+        lblListNote_->setGeometry(list.left(), list.top(), list.width(), line);
+        list.setTop(list.top() + line + 2);
+    }
+    lstMain_->setGeometry(list);
     fileListView_->setFirstColumnTwips(l.lstMainColumn1);
     pbMain_->setGeometry(scale.px(l.pbMain));
     frEncode_->setGeometry(scale.px(l.frEncode0));
     frEncode_->raise();
 }
 
+namespace {
+// Alt+Down, F4 and the menu key open a drop-down list, as they open a combo box's; Down
+// alone moves along the toolbar.
+bool OpensDropDown(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    return (key.key() == Qt::Key_Down && modifiers == Qt::AltModifier) ||
+           (key.key() == Qt::Key_F4 && modifiers == Qt::NoModifier) || key.key() == Qt::Key_Menu;
+}
+}  // namespace
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* button = qobject_cast<QToolButton*>(watched);
+        if (button && button->menu() && OpensDropDown(*static_cast<QKeyEvent*>(event))) {
+            button->showMenu();
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         for (int index = 1; index <= StatusBarState::kPanelCount; ++index) {
             if (watched == panels_.at(index - 1)) logic_.stbMain_PanelClick(index);

@@ -25,6 +25,9 @@ public:
 
     QToolButton* toolbarButton(int index) const { return buttons_.at(index - 1); }
     QLabel* statusPanel(int index) const { return panels_.at(index - 1); }
+    // The window has taken its first place on the screen: framed (or found to have no frame)
+    // and, where it had to, brought inside the screen.
+    bool placed() const { return placed_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -40,9 +43,12 @@ private:
     static constexpr int kFrameWatchMs = 20;
     static constexpr int kFrameWatchTicks = 150;  // 3 s without a frame: no window manager
 
+    // applyLayout, and the end of the program with its message when it fails.
+    void layOut();
     QSize minimumOuterSize() const;
     void placeFrame(const WindowPlacement& pixels);
     void finishFramePlacement();
+    void fitIntoScreen();
     QSize frameExtent() const;
     void fitMinimumToFrame();
     bool keepMinimumOuterSize();
@@ -53,6 +59,8 @@ private:
     void buildStatusBar();
     void mirrorToolbar();
     void mirrorStatusBar();
+    void mirrorCoveredControls();
+    void mirrorNote();
 
     MainWindowLogic& logic_;
     QWidget* client_ = nullptr;
@@ -68,6 +76,9 @@ private:
     FileListView* fileListView_ = nullptr;
     PlayerFrame* playerFrame_ = nullptr;
     FillProgressBar* pbMain_ = nullptr;
+    QLabel* lblListNote_ = nullptr;
+    bool covered_ = false;
+    bool placed_ = false;  // the first frame has been placed
     std::optional<QRect> pendingFrame_;
     QTimer* frameWatch_ = nullptr;
     int frameWatchTicks_ = 0;

@@ -8,7 +8,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabBar>
+#include <QToolTip>
 
 #include "platform/widgets/FontTwipScale.h"
 
@@ -47,6 +50,25 @@ void MirrorSlider(QSlider* slider, const SliderState& state) {
     slider->setRange(state.minimum, state.maximum);
     slider->setValue(state.value);
     slider->setVisible(state.visible);
+    slider->setAccessibleName(state.name);
+}
+
+// A dragged slider shows its value label's text over its handle, where the eye is (the label
+// under the slider may be under the pointer's hand).
+void ShowValueAtHandle(QSlider* slider, const QString& text) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                         QStyle::SC_SliderHandle, slider);
+    // A tip appears below and right of its point, by about a line: one line up and more puts
+    // it above the handle.
+    const int up = 2 * slider->fontMetrics().height() + handle.height() / 2;
+    QToolTip::showText(slider->mapToGlobal(handle.topLeft() - QPoint(0, up)), text, slider);
 }
 
 }  // namespace
@@ -128,8 +150,13 @@ QSlider* OptionsFrame::makeSlider(QWidget* panel, OptSlider id, int top, bool ti
     slider->setPageStep(5);
     if (ticks) slider->setTickPosition(QSlider::TicksBelow);
     // Values set in code are mirrored with signals blocked, so this sees the user only.
-    connect(slider, &QSlider::valueChanged, this,
-            [this, id](int value) { panels_.sliderScrolled(id, value); });
+    connect(slider, &QSlider::valueChanged, this, [this, id, slider](int value) {
+        panels_.sliderScrolled(id, value);
+        if (slider->isSliderDown()) ShowValueAtHandle(slider, panels_.valueLabel(id).text);
+    });
+    connect(slider, &QSlider::sliderPressed, this,
+            [this, id, slider] { ShowValueAtHandle(slider, panels_.valueLabel(id).text); });
+    connect(slider, &QSlider::sliderReleased, this, [] { QToolTip::hideText(); });
     sliders_[static_cast<int>(id)] = slider;
     return slider;
 }
