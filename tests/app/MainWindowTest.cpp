@@ -237,8 +237,9 @@ protected:
 // While a batch is shown, Tab walks through the conversion area only, and a covered
 // encode button takes no key: a second batch never starts over the first one's files.
 TEST_F(WavFolderWindow, TabStaysInTheConversionAreaAndCoveredButtonsTakeNoKeys) {
-    w.toolbarButton(5)->click();  // All files
-    w.toolbarButton(2)->click();  // Flac
+    logic.runner().setFinisher({});  // the scripted coder writes no audio
+    w.toolbarButton(5)->click();     // All files
+    w.toolbarButton(2)->click();     // Flac
     QApplication::processEvents();
     ASSERT_TRUE(logic.conversionAreaVisible());
     ASSERT_EQ(platform.processes().size(), 1);
@@ -272,8 +273,8 @@ TEST_F(WavFolderWindow, TabStaysInTheConversionAreaAndCoveredButtonsTakeNoKeys) 
 
     // Once the area is closed, the controls act again and the file list has the focus.
     platform.advance(1.0);
-    folder.writeFile("a.flac", QByteArray(40000, 'f'));
-    platform.finishProcess(platform.processes()[0].handle);
+    platform.finishProcess(platform.processes()[0].handle, logic.runner().plan(0).writtenOutput(),
+                           40000);
     logic.runner().tick();
     logic.runner().close();
     QApplication::processEvents();
