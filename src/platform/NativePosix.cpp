@@ -52,6 +52,36 @@ std::shared_ptr<void> holdSingleInstance() {
 }
 
 namespace {
+// Makes the missing folders of an absolute path with mode 0700, as the XDG base directory
+// rules ask of a program that writes below $XDG_DATA_HOME; folders that exist keep theirs.
+bool makePrivateFolders(const QString& folder) {
+    const QByteArray path = EncodeNativeName(QDir::cleanPath(folder));
+    if (!path.startsWith('/')) return false;
+    for (qsizetype end = 1; end <= path.size(); ++end) {
+        if (end < path.size() && path[end] != '/') continue;
+        const QByteArray part = path.left(end);
+        struct stat info {};
+        if (::stat(part.constData(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) return false;
+            continue;
+        }
+        if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+}  // namespace
+
+// Qt's trash call needs the home trash's parent folder; without it, it puts files/ and info/
+// into the current folder instead. So the data folder and its Trash are made first, and a
+// data folder that is relative (which the XDG rules call invalid) or cannot be made trashes
+// nothing.
+bool moveToTrash(const QString& path) {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !makePrivateFolders(data + QStringLiteral("/Trash"))) return false;
+    return QFile::moveToTrash(path);
+}
+
+namespace {
 // What the file system of a folder has free for the user, asked of the system directly.
 std::optional<quint64> availableBytesOf(const QString& folder) {
     struct statvfs info {};

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
@@ -22,6 +23,8 @@
 namespace kw::native {
 
 PathFlavour pathFlavour() { return PathFlavour::Windows; }
+
+bool moveToTrash(const QString& path) { return QFile::moveToTrash(path); }
 
 namespace {
 DriveType driveTypeOf(const QString& drive, const QString&, const QString&) {

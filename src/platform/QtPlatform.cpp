@@ -68,7 +68,7 @@ DeleteResult QtPlatform::deleteFile(const QString& path) {
     return DeleteResult::Failed;
 }
 
-bool QtPlatform::moveToTrash(const QString& path) { return QFile::moveToTrash(path); }
+bool QtPlatform::moveToTrash(const QString& path) { return native::moveToTrash(path); }
 
 int QtPlatform::processorCount() const { return QThread::idealThreadCount(); }
 

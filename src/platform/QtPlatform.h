@@ -120,6 +120,9 @@ bool visitFileNames(const QString& folder, const std::function<bool(const QStrin
 // The names of a folder's subfolders (without "." and ".."), as the system lists them.
 enum class FolderState { Readable, Unreadable, Missing };
 FolderState subfolderNamesOf(const QString& folder, QStringList& names);
+// Moves a file to the user's trash (the freedesktop trash, the recycle bin); false, with the
+// file left where it is, when it cannot go there.
+bool moveToTrash(const QString& path);
 // The size of a file that exists and is not a folder.
 std::optional<quint64> fileSizeOf(const QString& path);
 PathFlavour pathFlavour();

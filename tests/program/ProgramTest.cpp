@@ -10,12 +10,15 @@
 #include <QtEndian>
 #include <functional>
 
+#include "TempFolder.h"
+#include "TestSystem.h"
 #include "formats/CodecKind.h"
 
 namespace kw {
 namespace {
 
 constexpr const char* kMainTitle = "Kestrelwave v2.6";
+constexpr const char* kFinishedTitle = "Выполнено! - Kestrelwave v2.6";
 
 QRect StoredFrame(const QByteArray& record) {
     const auto field = [&record](int offset) {
@@ -60,6 +63,12 @@ protected:
             windowManager.kill();
             windowManager.waitForFinished(10000);
         }
+        // What the buses started (the launcher's own bus) is in their process groups.
+        for (QProcess* bus : {&accessibilityBus, &sessionBus}) {
+            if (bus->state() == QProcess::NotRunning) continue;
+            test::killProcessGroup(*bus);
+            bus->waitForFinished(10000);
+        }
         if (xvfb.state() != QProcess::NotRunning) {
             xvfb.kill();
             xvfb.waitForFinished(10000);
@@ -85,6 +94,59 @@ protected:
         windowManager.setStandardErrorFile(QProcess::nullDevice());
         windowManager.start("/usr/bin/openbox", {"--sm-disable"});
         return windowManager.waitForStarted(30000) && drive({"wm", "60"}).first == 0;
+    }
+
+    // A session bus with the accessibility bus, so that a11ydriver.py can drive the window
+    // through its accessibility tree as a screen-reader user would; false (and nothing
+    // started) where the tools are not installed.
+    bool startAccessibilityBus() {
+        for (const char* tool : {"/usr/bin/dbus-daemon", "/usr/libexec/at-spi-bus-launcher"}) {
+            if (!QFile::exists(tool)) return false;
+        }
+        QProcess check;
+        check.start("/usr/bin/python3", {"-c", "import pyatspi"});
+        if (!check.waitForFinished(60000) || check.exitCode() != 0) return false;
+        const QString address = folder.filePath("bus");
+        startServer(sessionBus, "/usr/bin/dbus-daemon",
+                    {"--session", "--nofork", "--address=unix:path=" + address});
+        for (int i = 0; i < 600 && !QFile::exists(address); ++i) QThread::msleep(50);
+        if (!QFile::exists(address)) return false;
+        extraEnvironment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + address);
+        extraEnvironment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        startServer(accessibilityBus, "/usr/libexec/at-spi-bus-launcher", {"--launch-immediately"});
+        return accessibilityBus.state() == QProcess::Running;
+    }
+
+    void startServer(QProcess& server, const QString& path, const QStringList& arguments) {
+        test::leadOwnProcessGroup(server);
+        server.setProcessEnvironment(environment());
+        server.setStandardOutputFile(QProcess::nullDevice());
+        server.setStandardErrorFile(QProcess::nullDevice());
+        server.start(path, arguments);
+        server.waitForStarted(30000);
+    }
+
+    // Runs the accessibility driver; its exit code.
+    int a11y(const QStringList& arguments) const {
+        QProcess driver;
+        driver.setProcessEnvironment(environment());
+        driver.start("/usr/bin/python3", QStringList{qEnvironmentVariable("KW_SOURCE_DIR") +
+                                                     "/tests/preview/a11ydriver.py"} +
+                                             arguments);
+        driver.waitForFinished(120000);
+        return driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : -1;
+    }
+
+    // The built testcoder in codec/ under a coder's name, writing `bytes` bytes.
+    void useTestCoder(const QString& tool, int bytes) {
+        const QString coder = qEnvironmentVariable("KW_BUILD_DIR") + "/bin/testcoder";
+        const QString target = folder.filePath("codec/" + tool);
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::copy(coder, target));
+        QFile::setPermissions(target, QFile::permissions(coder));
+        QFile config(target + ".cfg");
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("bytes=%1\ndelay_ms=20\n").arg(bytes).toUtf8());
     }
 
     // The window's outer frame on the screen; an empty rectangle when it is not there.
@@ -173,6 +235,8 @@ protected:
     QProcessEnvironment extraEnvironment;
     QProcess xvfb;
     QProcess windowManager;
+    QProcess sessionBus;
+    QProcess accessibilityBus;
     QString display;
     QList<QProcess*> programs;
 };
@@ -389,6 +453,50 @@ TEST_F(ProgramRun, AFolderOnTheCommandLineIsOpenedInsteadOfTheStoredOne) {
                   folder.filePath("Music/Rock/"))
             << argument.toStdString();
     }
+}
+
+// A batch that replaces a file, on a desktop where ~/.local/share does not exist yet: the old
+// file goes to the trash in the data folder, which is made private, and no trash folders
+// appear beside the program (its current folder), where the folder tree would show them.
+TEST_F(ProgramRun, AReplacedFileGoesToTheTrashInTheDataFolderEvenWhenItIsMissing) {
+    if (!startAccessibilityBus()) GTEST_SKIP() << "needs dbus-daemon, at-spi2-core and pyatspi";
+    ASSERT_NO_FATAL_FAILURE(useTestCoder("lame", 6000));
+    const QString music = QDir(folder.path()).filePath("music");
+    QDir().mkpath(music);
+    QFile wav(music + "/song.wav");
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    wav.write(test::MakeWav(2, 44100, 16, 176400));
+    wav.close();
+    QFile old(music + "/song.mp3");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the MP3 of an earlier batch");
+    old.close();
+    extraEnvironment.insert("XDG_DATA_HOME", "");  // unset: ~/.local/share
+    ASSERT_FALSE(QFile::exists(folder.filePath(".local")));
+
+    QProcess* p = startProgram({music});
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    ASSERT_EQ(a11y({"click", "check box", "All files"}), 0);
+    ASSERT_EQ(a11y({"click", "push button", "Mp3"}), 0);
+    ASSERT_FALSE(waitFor(kFinishedTitle).isEmpty()) << "the batch did not end";
+
+    QFile trashed(folder.filePath(".local/share/Trash/files/song.mp3"));
+    ASSERT_TRUE(trashed.open(QIODevice::ReadOnly)) << "the old MP3 is not in the trash";
+    EXPECT_EQ(trashed.readAll(), "the MP3 of an earlier batch");
+    EXPECT_EQ(QFileInfo(music + "/song.mp3").size(), 6000);
+    for (const char* made : {".local", ".local/share", ".local/share/Trash"}) {
+        EXPECT_EQ(QFile::permissions(folder.filePath(made)) &
+                      ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+            << made << " is the user's alone";
+    }
+    for (const char* stray : {"files", "info"})
+        EXPECT_FALSE(QFile::exists(folder.filePath(stray))) << stray << " beside the program";
+
+    ASSERT_EQ(a11y({"press", "push button", "Close"}), 0);
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty()) << "Close hides the conversion area";
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    EXPECT_TRUE(p->waitForFinished(60000));
 }
 
 }  // namespace
