@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <QtEndian>
 #include <functional>
 
@@ -497,6 +499,24 @@ TEST_F(ProgramRun, AReplacedFileGoesToTheTrashInTheDataFolderEvenWhenItIsMissing
     ASSERT_FALSE(waitFor(kMainTitle).isEmpty()) << "Close hides the conversion area";
     EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
     EXPECT_TRUE(p->waitForFinished(60000));
+}
+
+// The portable folder scripts/build lays out: its help page finds every picture and page it
+// refers to beside it, as the source folder and the package have them.
+TEST(PortableFolder, HoldsEveryFileTheHelpPageRefersTo) {
+    const QString help = qEnvironmentVariable("KW_BUILD_DIR") + "/kestrelwave/help/rus/";
+    QFile page(help + "index.htm");
+    if (!page.exists()) GTEST_SKIP() << "no portable folder yet: scripts/build lays it out";
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    // Local references only: no scheme, no mere anchor.
+    const QRegularExpression reference(R"((?:src|href)\s*=\s*"([^"#:]+)(?:#[^"]*)?")",
+                                       QRegularExpression::CaseInsensitiveOption);
+    QStringList files;
+    for (const auto& match : reference.globalMatch(QString::fromUtf8(page.readAll())))
+        files << QUrl::fromPercentEncoding(match.captured(1).toUtf8());
+    ASSERT_FALSE(files.isEmpty()) << "the page shows its pictures";
+    for (const QString& file : files)
+        EXPECT_TRUE(QFileInfo(help + file).isFile()) << file.toStdString() << " is missing";
 }
 
 }  // namespace
