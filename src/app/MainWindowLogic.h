@@ -14,6 +14,7 @@
 #include "browser/FolderTree.h"
 #include "browser/SelectionStats.h"
 #include "codecsettings/OptionPanels.h"
+#include "codecsettings/ProgramSettings.h"
 #include "codecsettings/SettingsFile.h"
 #include "codecsettings/SettingsRecord.h"
 #include "conversion/BatchRunner.h"
@@ -83,6 +84,9 @@ public:
     void stbMain_PanelClick(int index);
     // False: the window refuses to close.
     bool Form_QueryClose();
+    // The system ends the program (a signal to end, a logout): saves as a close does, also
+    // while the conversion area is shown, where a close is refused.
+    void saveForSessionEnd();
 
     // --- shared procedures --------------------------------------------------------------
     void ApplyUiTexts(UiLanguage language);
@@ -134,6 +138,9 @@ private:
     }
 
     QString settingsPath() const;
+    QString programSettingsPath() const;
+    void applyToolbarChoices(const ToolbarChoices& choices);
+    void saveOnExit();
     void selectStartFile();
 
     // Toolbar buttons 1 to 3: the setup of the button, then the batch.
@@ -154,6 +161,7 @@ private:
     OptionPanels options_;
     SelectionStats stats_;
     SettingsRecord record_{};
+    ProgramSettings programSettings_;
     WindowFrameAccess frame_;
     BatchRunner runner_;
     PreviewList previewList_;

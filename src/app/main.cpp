@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QIcon>
+#include <QSessionManager>
 
 #include "app/MainWindowLogic.h"
 #include "app/Startup.h"
@@ -31,6 +32,15 @@ int main(int argc, char** argv) {
     notices.watch(logic, [&window] { return window.isActiveWindow(); });
 #endif
     logic.start();
+    // The system ends the program: what a close would save is saved, then it ends at once.
+    platform.watchEndRequests([&logic] {
+        logic.saveForSessionEnd();
+        QCoreApplication::exit(0);
+    });
+    // A logout: the session manager ends the program next, or the logout is cancelled and the
+    // program runs on.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &logic,
+                     [&logic](QSessionManager&) { logic.saveForSessionEnd(); });
     window.show();
     return QApplication::exec();
 }

@@ -26,6 +26,9 @@ PathFlavour pathFlavour() { return PathFlavour::Windows; }
 
 bool moveToTrash(const QString& path) { return QFile::moveToTrash(path); }
 
+// A Windows program hears of a logout from the window system (Qt's commitDataRequest).
+std::shared_ptr<void> watchEndSignals(std::function<void()>) { return {}; }
+
 namespace {
 DriveType driveTypeOf(const QString& drive, const QString&, const QString&) {
     const QString root = drive.left(2) + QStringLiteral("\\");

@@ -135,6 +135,11 @@ public:
     }
     virtual void unsubscribeProcessExits(int token) { (void)token; }
 
+    // Calls `handler` from the event loop on the UI thread when the system asks the program
+    // to end (SIGTERM, SIGHUP or SIGINT on POSIX systems); the handler then ends the program.
+    // Where the system asks in no such way, nothing.
+    virtual void watchEndRequests(std::function<void()> handler) { (void)handler; }
+
     // Seconds since local midnight, with fractions.
     virtual double timeOfDay() const = 0;
 

@@ -176,6 +176,11 @@ int QtPlatform::subscribeProcessExits(std::function<void(ProcessHandle)> handler
 
 void QtPlatform::unsubscribeProcessExits(int token) { exitHandlers_.remove(token); }
 
+void QtPlatform::watchEndRequests(std::function<void()> handler) {
+    endWatch_.reset();
+    endWatch_ = native::watchEndSignals(std::move(handler));
+}
+
 void QtPlatform::notifyExit(ProcessHandle handle) {
     // A copy, so a handler may unsubscribe while it runs.
     const auto handlers = exitHandlers_;

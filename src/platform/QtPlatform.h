@@ -76,6 +76,7 @@ public:
     void releaseProcess(ProcessHandle handle) override;
     int subscribeProcessExits(std::function<void(ProcessHandle)> handler) override;
     void unsubscribeProcessExits(int token) override;
+    void watchEndRequests(std::function<void()> handler) override;
 
     double timeOfDay() const override;
 
@@ -95,6 +96,8 @@ private:
 
     // What holds the single-instance lock, as the system keeps it.
     std::shared_ptr<void> instance_;
+    // What watches for the system's requests to end.
+    std::shared_ptr<void> endWatch_;
     QHash<ProcessHandle, std::shared_ptr<native::ChildProcess>> children_;
     ProcessHandle nextHandle_ = 1;
     QHash<int, std::function<void(ProcessHandle)>> exitHandlers_;
@@ -109,6 +112,9 @@ namespace native {
 // Holds the program's single-instance lock of this user until the result goes; empty when
 // another process holds it.
 std::shared_ptr<void> holdSingleInstance();
+// Calls `handler` from the event loop whenever the system asks the program to end, as long as
+// the result is kept; empty where the system has no such request.
+std::shared_ptr<void> watchEndSignals(std::function<void()> handler);
 FreeSpace freeSpaceOf(const QString& folder);
 // The drives of the drive list, in their order.
 QList<DriveInfo> driveList();

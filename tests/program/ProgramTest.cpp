@@ -501,6 +501,35 @@ TEST_F(ProgramRun, AReplacedFileGoesToTheTrashInTheDataFolderEvenWhenItIsMissing
     EXPECT_TRUE(p->waitForFinished(60000));
 }
 
+// The pressed filter and a chosen target come back after a restart; the system ending the
+// program (SIGTERM, as at a logout) saves them and the record as a close would.
+TEST_F(ProgramRun, ASignalToEndSavesWhatACloseSavesAndARestartBringsItBack) {
+    if (!startAccessibilityBus()) GTEST_SKIP() << "needs dbus-daemon, at-spi2-core and pyatspi";
+    ASSERT_NO_FATAL_FAILURE(useTestCoder("wavpack", 4096));
+    QProcess* p = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    ASSERT_EQ(a11y({"menu", "Flac", "Wavpack"}), 0);
+    ASSERT_EQ(a11y({"click", "check box", "Ogg"}), 0);
+    ASSERT_EQ(a11y({"checked", "check box", "Ogg"}), 0);
+    p->terminate();
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_EQ(settings().size(), 10310) << "the record is written";
+    QFile second(folder.filePath("kestrelwave.ini"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly)) << "the second settings file is written";
+    const QByteArray text = second.readAll();
+    EXPECT_TRUE(text.contains("Filter=Ogg\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("LosslessTarget=Wavpack\n")) << text.toStdString();
+
+    p = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    EXPECT_EQ(a11y({"checked", "check box", "Ogg"}), 0) << "the Ogg filter is pressed again";
+    EXPECT_EQ(a11y({"find", "push button", "Wavpack"}), 0) << "button 2 writes Wavpack again";
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    EXPECT_TRUE(p->waitForFinished(60000));
+}
+
 // The portable folder scripts/build lays out: its help page finds every picture and page it
 // refers to beside it, as the source folder and the package have them.
 TEST(PortableFolder, HoldsEveryFileTheHelpPageRefersTo) {
