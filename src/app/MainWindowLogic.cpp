@@ -86,6 +86,27 @@ void MainWindowLogic::Form_Load() {
     }
 }
 
+void MainWindowLogic::openHandedOver(const QString& path) {
+    Q_EMIT frontRequested();
+    if (conversionAreaVisible()) return;
+    std::optional<StartRequest> request = StartRequestOf({path}, platform_.pathStyle());
+    if (!request) return;
+    BusyPointer busy(platform_);
+    try {
+        startRequest_ = std::move(request);
+        const int filter = startRequest_->filterButton;
+        if (filter != 0 && toolbar_.pressedFilter() != filter) {
+            toolbar_.pressFilter(filter);
+            fileList_.setTypeFilter(ToolbarState::filterOfButton(filter));
+        }
+        folderTree_.selectDriveOfFolder(startRequest_->folder);
+        folderTree_.openStartFolder(startRequest_->folder);
+        if (!startRequest_->fileName.isEmpty()) selectStartFile();
+    } catch (const std::exception&) {
+        // Ends silently, as a toolbar click does; what it changed so far stays.
+    }
+}
+
 // The file named on the command line: its type's filter is pressed and its row selected.
 void MainWindowLogic::selectStartFile() {
     const int filter = startRequest_->filterButton;

@@ -84,6 +84,9 @@ public:
     void stbMain_PanelClick(int index);
     // False: the window refuses to close.
     bool Form_QueryClose();
+    // A later start handed over its folder or file: it opens as a start argument does, unless
+    // a batch is shown (its list stays), and the window comes to the front either way.
+    void openHandedOver(const QString& path);
     // The system ends the program (a signal to end, a logout): saves as a close does, also
     // while the conversion area is shown, where a close is refused.
     void saveForSessionEnd();
@@ -100,6 +103,8 @@ Q_SIGNALS:
     void helpViewerMissing();
     // Texts of controls outside the toolbar and status bar changed.
     void textsChanged();
+    // The window comes to the front (a later start handed its argument over).
+    void frontRequested();
 
 private:
     void toolbarAction(int index);

@@ -37,12 +37,21 @@ namespace kw::native {
 PathFlavour pathFlavour() { return PathFlavour::Posix; }
 
 namespace {
-QString instanceLockPath() {
+// The user's runtime folder, where the instance lock and its channel live.
+QString instanceFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) folder = QDir::tempPath();
-    return folder + QStringLiteral("/kestrelwave-%1.lock").arg(::getuid());
+    return folder;
+}
+
+QString instanceLockPath() {
+    return instanceFolder() + QStringLiteral("/kestrelwave-%1.lock").arg(::getuid());
 }
 }  // namespace
+
+QString instanceChannelName() {
+    return instanceFolder() + QStringLiteral("/kestrelwave-%1.socket").arg(::getuid());
+}
 
 std::shared_ptr<void> holdSingleInstance() {
     auto lock = std::make_shared<QLockFile>(instanceLockPath());

@@ -180,6 +180,10 @@ void stopSound() { PlaySoundW(nullptr, nullptr, 0); }
 // A named mutex per user session rather than a lock file: a lock file names its holder by
 // process id, which Windows reuses, so after a crash a new instance could find its own id in
 // the old file and refuse to start. The mutex goes with the process.
+QString instanceChannelName() {
+    return QStringLiteral("Kestrelwave-%1").arg(qEnvironmentVariable("USERNAME"));
+}
+
 std::shared_ptr<void> holdSingleInstance() {
     const QString name =
         QStringLiteral("Local\\Kestrelwave-%1").arg(qEnvironmentVariable("USERNAME"));

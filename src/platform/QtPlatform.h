@@ -112,6 +112,9 @@ namespace native {
 // Holds the program's single-instance lock of this user until the result goes; empty when
 // another process holds it.
 std::shared_ptr<void> holdSingleInstance();
+// The name of the local socket on which the instance that holds the lock takes the start
+// arguments of later starts (a socket in the user's runtime folder, a named pipe on Windows).
+QString instanceChannelName();
 // Calls `handler` from the event loop whenever the system asks the program to end, as long as
 // the result is kept; empty where the system has no such request.
 std::shared_ptr<void> watchEndSignals(std::function<void()> handler);

@@ -385,6 +385,37 @@ TEST_F(WindowLogicRestart, TheFilterAndTheTargetsComeBack) {
     EXPECT_EQ(started.fileList().model().selectedRow(), 0);
 }
 
+// A later start's folder or file opens in the running window with its filter and row, and
+// the window comes to the front; while a batch is shown only the window comes to the front.
+TEST_F(WindowLogicRestart, AHandedOverFileOpensInTheRunningWindow) {
+    folder.writeFile("Other/x.wav", test::MakeWav(1, 22050, 16, 4410));
+    folder.writeFile("Other/y.wav", test::MakeWav(1, 22050, 16, 4410));
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    int fronts = 0;
+    QObject::connect(&logic, &MainWindowLogic::frontRequested, [&fronts] { ++fronts; });
+    logic.start();
+    logic.tbMain_ButtonClick(9);  // Ogg
+    logic.openHandedOver(folder.filePath("Other/y.wav"));
+    EXPECT_EQ(fronts, 1);
+    EXPECT_EQ(logic.fileList().ListedFolder(), folder.filePath("Other/"));
+    EXPECT_EQ(logic.toolbar().pressedFilter(), 7);
+    EXPECT_EQ(logic.fileList().model().count(), 2);
+    EXPECT_EQ(logic.fileList().model().selectedRow(), 1);
+
+    logic.openHandedOver(folder.filePath("gone"));
+    EXPECT_EQ(fronts, 2);
+    EXPECT_EQ(logic.fileList().ListedFolder(), folder.filePath("Other/"));
+
+    logic.openHandedOver(folder.path());
+    EXPECT_EQ(logic.fileList().ListedFolder(), folder.path());
+    logic.toolbar().setPressed(5, true);
+    logic.tbMain_ButtonClick(1);
+    ASSERT_TRUE(logic.runner().display().frEncode0Visible);
+    logic.openHandedOver(folder.filePath("Other"));
+    EXPECT_EQ(fronts, 4);
+    EXPECT_EQ(logic.fileList().ListedFolder(), folder.path()) << "the batch's list stays";
+}
+
 // A session end saves what a close saves, also while a batch runs, when a close is refused.
 TEST_F(WindowLogicRestart, ASessionEndSavesAlsoWhileABatchRuns) {
     MainWindowLogic logic(platform, ProgramPathsOf(platform));

@@ -384,9 +384,8 @@ TEST_F(ProgramRun, InstalledProgramKeepsItsSettingsInTheUserConfigFolderAndStays
     QProcess* first = startProgram();
     ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
     EXPECT_FALSE(titles().contains("Kestrelwave")) << "the installed coders are found";
-    QProcess* second = startProgram({folder.path()});
-    ASSERT_FALSE(waitFor("Kestrelwave").isEmpty())
-        << "a second start, also with a folder, is refused";
+    QProcess* second = startProgram();
+    ASSERT_FALSE(waitFor("Kestrelwave").isEmpty()) << "a second start is refused";
     EXPECT_EQ(drive({"enter", "Kestrelwave"}).first, 0);
     ASSERT_TRUE(second->waitForFinished(60000));
     EXPECT_EQ(first->state(), QProcess::Running);
@@ -499,6 +498,38 @@ TEST_F(ProgramRun, AReplacedFileGoesToTheTrashInTheDataFolderEvenWhenItIsMissing
     ASSERT_FALSE(waitFor(kMainTitle).isEmpty()) << "Close hides the conversion area";
     EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
     EXPECT_TRUE(p->waitForFinished(60000));
+}
+
+// A second start with a folder or a file hands it to the running window, which opens it and
+// comes to the front, also when minimised; the second start ends at once, without a message.
+TEST_F(ProgramRun, ASecondStartWithAFileHandsItToTheRunningWindow) {
+    const bool windowManager = startWindowManager();
+    QDir(folder.path()).mkpath("Music/Rock");
+    QFile wav(folder.filePath("Music/Rock/a.wav"));
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    wav.write(test::MakeWav(2, 44100, 16, 17640));
+    wav.close();
+    QProcess* first = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    if (windowManager) {
+        ASSERT_EQ(drive({"iconify", kMainTitle}).first, 0);
+    }
+
+    // Relative to the second start's own folder.
+    QProcess* second = startProgram({"Music/Rock/a.wav"});
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_FALSE(titles().contains("Kestrelwave")) << "no message";
+    if (windowManager) {
+        EXPECT_EQ(drive({"active", kMainTitle, "30"}).first, 0)
+            << "the window is not in front; windows: " << titles().join(", ").toStdString();
+    }
+    ASSERT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    ASSERT_TRUE(first->waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(settings().mid(70, 1024).trimmed()), folder.filePath("Music/Rock/"))
+        << "the running window listed the file's folder";
 }
 
 // The pressed filter and a chosen target come back after a restart; the system ending the

@@ -71,6 +71,11 @@ MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent)
     connect(&logic_.statusBar(), &StatusBarState::changed, this, &MainWindow::mirrorStatusBar);
     connect(&logic_, &MainWindowLogic::titleChanged, this,
             [this] { setWindowTitle(logic_.title()); });
+    connect(&logic_, &MainWindowLogic::frontRequested, this, [this] {
+        if (isMinimized()) showNormal();
+        raise();
+        activateWindow();
+    });
     mirrorToolbar();
     mirrorStatusBar();
     setWindowTitle(logic_.title());
