@@ -62,6 +62,8 @@ struct BrokenCase {
     int filter;  // choice(Filter, kNames, 0)
 };
 
+constexpr char kGarbage[] = "\x00\xff\xfe[\x01]=\x80\n\x00Level=2";
+
 // Each key falls back on its own; what can be read is kept.
 TEST(ProgramSettings, ABrokenFileOrAValueOfTheWrongFormGivesTheDefaultKeyByKey) {
     const std::vector<BrokenCase> cases = {
@@ -75,7 +77,7 @@ TEST(ProgramSettings, ABrokenFileOrAValueOfTheWrongFormGivesTheDefaultKeyByKey) 
          0},
         {"a later value wins", "[Feature]\nLevel=1\nLevel=2\n", 2, true, 0},
         {"a cut-off file", "[Feature]\nLevel=7\n[Feat", 7, true, 0},
-        {"binary garbage", QByteArray("\x00\xff\xfe[\x01]=\x80\n\x00Level=2", 22), 5, true, 0},
+        {"binary garbage", QByteArray(kGarbage, sizeof kGarbage - 1), 5, true, 0},
     };
     for (const BrokenCase& c : cases) {
         test::TempFolder folder;
