@@ -45,6 +45,12 @@ void MainWindowLogic::start() {
         Form_Load();
         ApplyUiTexts(UiLanguage::English);
         ApplyCodecDefaults(options_);
+        programSettings_ = ProgramSettings::Read(programSettingsPath());
+        ToolbarChoices choices = ReadToolbarChoices(programSettings_);
+        // A file named on the command line brings its own filter.
+        if (startRequest_ && startRequest_->filterButton != 0)
+            choices.filter = ToolbarState::filterOfButton(startRequest_->filterButton);
+        applyToolbarChoices(choices);
         if (IsSettingsFileValid(platform_, settingsPath())) {
             LoadSettings(record_, settingsPath(), options_, *this);
         } else {
@@ -81,6 +87,27 @@ void MainWindowLogic::Form_Load() {
     }
 }
 
+void MainWindowLogic::openHandedOver(const QString& path) {
+    Q_EMIT frontRequested();
+    if (conversionAreaVisible()) return;
+    std::optional<StartRequest> request = StartRequestOf({path}, platform_.pathStyle());
+    if (!request) return;
+    BusyPointer busy(platform_);
+    try {
+        startRequest_ = std::move(request);
+        const int filter = startRequest_->filterButton;
+        if (filter != 0 && toolbar_.pressedFilter() != filter) {
+            toolbar_.pressFilter(filter);
+            fileList_.setTypeFilter(ToolbarState::filterOfButton(filter));
+        }
+        folderTree_.selectDriveOfFolder(startRequest_->folder);
+        folderTree_.openStartFolder(startRequest_->folder);
+        if (!startRequest_->fileName.isEmpty()) selectStartFile();
+    } catch (const std::exception&) {
+        // Ends silently, as a toolbar click does; what it changed so far stays.
+    }
+}
+
 // The file named on the command line: its type's filter is pressed and its row selected.
 void MainWindowLogic::selectStartFile() {
     const int filter = startRequest_->filterButton;
@@ -97,6 +124,28 @@ void MainWindowLogic::selectStartFile() {
 
 QString MainWindowLogic::settingsPath() const {
     return SettingsFilePath(platform_.pathStyle(), paths_.SettingsFolder);
+}
+
+QString MainWindowLogic::programSettingsPath() const {
+    return ProgramSettings::FilePath(platform_.pathStyle(), paths_.SettingsFolder);
+}
+
+// The targets caption their buttons and tabs as their menu entries would, but choose no tab:
+// the record's tab does. The filter is pressed before the first fill lists its files.
+void MainWindowLogic::applyToolbarChoices(const ToolbarChoices& choices) {
+    bool captionsChanged = false;
+    for (const auto& [button, target] :
+         {std::pair{1, choices.lossyTarget}, std::pair{2, choices.losslessTarget}}) {
+        if (toolbar_.button(button).target == target) continue;
+        toolbar_.chooseTarget(button, target);
+        options_.setTabCaption(button, InfoOf(target).name);
+        captionsChanged = true;
+    }
+    if (captionsChanged) options_.TabOpt_Click();
+    const int filter = ToolbarState::buttonOfFilter(choices.filter);
+    if (toolbar_.pressedFilter() == filter) return;
+    toolbar_.pressFilter(filter);
+    fileList_.setTypeFilter(choices.filter);
 }
 
 void MainWindowLogic::setWindowPlacement(const WindowPlacement& pixels) {
@@ -201,15 +250,23 @@ bool MainWindowLogic::Form_QueryClose() {
         runner_.showRefusal(texts_.TxtNoteCloseAreaFirst);
         return false;
     }
+    saveOnExit();
+    return true;
+}
+
+void MainWindowLogic::saveForSessionEnd() { saveOnExit(); }
+
+void MainWindowLogic::saveOnExit() {
     try {
         StopPreview();
         // An installed program's settings folder appears with its first save.
         if (paths_.SettingsFolder != paths_.ProgramFolder) QDir().mkpath(paths_.SettingsFolder);
         SaveSettings(record_, settingsPath(), options_, *this);
+        WriteToolbarChoices(programSettings_, toolbar_.choices());
+        programSettings_.write(programSettingsPath());
     } catch (const std::exception&) {
-        terminate_();  // a failing close ends the program at once
+        terminate_();  // a failing save ends the program at once
     }
-    return true;
 }
 
 bool MainWindowLogic::conversionAreaVisible() const { return runner_.display().frEncode0Visible; }

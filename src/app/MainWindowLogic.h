@@ -14,6 +14,7 @@
 #include "browser/FolderTree.h"
 #include "browser/SelectionStats.h"
 #include "codecsettings/OptionPanels.h"
+#include "codecsettings/ProgramSettings.h"
 #include "codecsettings/SettingsFile.h"
 #include "codecsettings/SettingsRecord.h"
 #include "conversion/BatchRunner.h"
@@ -89,6 +90,12 @@ public:
     // While the conversion area is shown it covers every control but the status bar, and
     // those controls neither take the focus nor act.
     bool conversionAreaVisible() const;
+    // A later start handed over its folder or file: it opens as a start argument does, unless
+    // a batch is shown (its list stays), and the window comes to the front either way.
+    void openHandedOver(const QString& path);
+    // The system ends the program (a signal to end, a logout): saves as a close does, also
+    // while the conversion area is shown, where a close is refused.
+    void saveForSessionEnd();
 
     // --- shared procedures --------------------------------------------------------------
     void ApplyUiTexts(UiLanguage language);
@@ -103,6 +110,8 @@ Q_SIGNALS:
     // Texts of controls outside the toolbar and status bar changed.
     void textsChanged();
     void noteChanged();
+    // The window comes to the front (a later start handed its argument over).
+    void frontRequested();
 
 private:
     void toolbarAction(int index);
@@ -141,6 +150,9 @@ private:
     }
 
     QString settingsPath() const;
+    QString programSettingsPath() const;
+    void applyToolbarChoices(const ToolbarChoices& choices);
+    void saveOnExit();
     void selectStartFile();
 
     // Toolbar buttons 1 to 3: the setup of the button, then the batch.
@@ -161,6 +173,7 @@ private:
     OptionPanels options_;
     SelectionStats stats_;
     SettingsRecord record_{};
+    ProgramSettings programSettings_;
     WindowFrameAccess frame_;
     BatchRunner runner_;
     PreviewList previewList_;

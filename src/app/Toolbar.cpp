@@ -1,6 +1,59 @@
 #include "Toolbar.h"
 
+#include <iterator>
+
 namespace kw {
+
+namespace {
+const QString kSection = QStringLiteral("Toolbar");
+
+// The filters by their English captions, in TypeFilter order.
+constexpr const char* kFilterNames[] = {"Wav", "Mp3", "Ogg", "Mpc", "Lossless"};
+static_assert(std::size(kFilterNames) == kTypeFilterCount, "a name for every filter");
+
+QStringList FilterNames() {
+    QStringList names;
+    for (const char* name : kFilterNames) names << QString::fromLatin1(name);
+    return names;
+}
+
+QStringList TargetNames(EncoderButton button) {
+    QStringList names;
+    for (CodecKind kind : TargetsOf(button)) names << InfoOf(kind).name;
+    return names;
+}
+
+CodecKind ReadTarget(const ProgramSettings& settings, const QString& key, EncoderButton button) {
+    const QList<CodecKind> targets = TargetsOf(button);
+    return targets.at(settings.choice(kSection, key, TargetNames(button), 0));
+}
+}  // namespace
+
+ToolbarChoices ReadToolbarChoices(const ProgramSettings& settings) {
+    ToolbarChoices choices;
+    choices.filter = static_cast<TypeFilter>(
+        settings.choice(kSection, QStringLiteral("Filter"), FilterNames(), 0));
+    choices.lossyTarget = ReadTarget(settings, QStringLiteral("LossyTarget"), EncoderButton::Lossy);
+    choices.losslessTarget =
+        ReadTarget(settings, QStringLiteral("LosslessTarget"), EncoderButton::Lossless);
+    return choices;
+}
+
+void WriteToolbarChoices(ProgramSettings& settings, const ToolbarChoices& choices) {
+    settings.setText(kSection, QStringLiteral("Filter"),
+                     QString::fromLatin1(kFilterNames[static_cast<int>(choices.filter)]));
+    settings.setText(kSection, QStringLiteral("LossyTarget"), InfoOf(choices.lossyTarget).name);
+    settings.setText(kSection, QStringLiteral("LosslessTarget"),
+                     InfoOf(choices.losslessTarget).name);
+}
+
+ToolbarChoices ToolbarState::choices() const {
+    ToolbarChoices choices;
+    if (pressedFilter() != 0) choices.filter = filterOfButton(pressedFilter());
+    if (button(1).target) choices.lossyTarget = *button(1).target;
+    if (button(2).target) choices.losslessTarget = *button(2).target;
+    return choices;
+}
 
 ToolbarState::ToolbarState() {
     const auto make = [](ButtonKind kind, const char* caption, QStringList menu = {}) {

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "audioinfo/TypeFilter.h"
+#include "codecsettings/ProgramSettings.h"
 #include "formats/CodecKind.h"
 #include "texts/UiTexts.h"
 
@@ -32,6 +33,19 @@ struct ToolbarButton {
 // Why a target's encoder cannot run on this system.
 enum class EncoderGap { Missing, DecodeOnly };
 QString EncoderGapTip(UiLanguage language, const QString& target, EncoderGap gap);
+
+// What the toolbar keeps between runs, in the [Toolbar] section of the second settings file:
+// the pressed filter and the targets chosen in the menus of the encoder buttons 1 and 2.
+struct ToolbarChoices {
+    TypeFilter filter = TypeFilter::Wav;
+    CodecKind lossyTarget = CodecKind::Mp3;
+    CodecKind losslessTarget = CodecKind::Flac;
+
+    bool operator==(const ToolbarChoices&) const = default;
+};
+// A missing or unknown value, or a target of the other button, keeps its default.
+ToolbarChoices ReadToolbarChoices(const ProgramSettings& settings);
+void WriteToolbarChoices(ProgramSettings& settings, const ToolbarChoices& choices);
 
 class ToolbarState : public QObject {
     Q_OBJECT
@@ -60,6 +74,8 @@ public:
     void pressFilter(int index);
     int pressedFilter() const;
     bool allFilesPressed() const { return button(kAllFiles).pressed; }
+    // The pressed filter and the two targets as they stand.
+    ToolbarChoices choices() const;
 
     // The filter of buttons 7..11 in TypeFilter order; Wav for any other index.
     static TypeFilter filterOfButton(int index);

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QIcon>
+#include <QSessionManager>
 
 #include "app/MainWindowLogic.h"
 #include "app/Startup.h"
@@ -19,11 +20,14 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(icon);
     kw::DesktopPlatform platform;
     const kw::ProgramPaths paths = kw::ProgramPathsOf(platform);
+    const std::optional<kw::StartRequest> request =
+        kw::StartRequestOf(QApplication::arguments().mid(1), platform.pathStyle());
+    // A later start with a folder or file hands it to the running instance, which opens it.
+    if (request && platform.passToRunningInstance(request->folder + request->fileName)) return 0;
     if (!kw::PassStartupChecks(platform, paths)) return 1;
 
     kw::MainWindowLogic logic(platform, paths);
-    logic.setStartRequest(
-        kw::StartRequestOf(QApplication::arguments().mid(1), platform.pathStyle()));
+    logic.setStartRequest(request);
     kw::MainWindow window(logic);
     platform.setDialogParent(&window);
 #ifdef KW_DESKTOP_NOTICES
@@ -31,6 +35,16 @@ int main(int argc, char** argv) {
     notices.watch(logic, [&window] { return window.isActiveWindow(); });
 #endif
     logic.start();
+    // The system ends the program: what a close would save is saved, then it ends at once.
+    platform.watchEndRequests([&logic] {
+        logic.saveForSessionEnd();
+        QCoreApplication::exit(0);
+    });
+    // A logout: the session manager ends the program next, or the logout is cancelled and the
+    // program runs on.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &logic,
+                     [&logic](QSessionManager&) { logic.saveForSessionEnd(); });
+    platform.acceptStartArguments([&logic](const QString& path) { logic.openHandedOver(path); });
     window.show();
     return QApplication::exec();
 }

@@ -35,13 +35,13 @@ void FileList::FillFileList() {
         return;
     }
     listedFolder_ = folder;
-    model_.clear();
     int fileCount = 0;
     for (const MaskFiles& mask : *files) fileCount += static_cast<int>(mask.names.size());
     setProgressRange(fileCount);
 
     // All rows go in with one reset and one sort: inserting row by row into a sorted list
-    // of 100 000 would cost minutes.
+    // of 100 000 would cost minutes, and each reset or insertion is an event a screen reader
+    // hears. The old rows stay until then; nothing draws the list meanwhile.
     QList<FileListRow> rows;
     const bool probed = probeAll(folder, *files, rows);
     model_.replaceRows(std::move(rows));

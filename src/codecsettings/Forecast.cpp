@@ -1,5 +1,6 @@
 #include "Forecast.h"
 
+#include <array>
 #include <cmath>
 
 #include "audioinfo/Rounding.h"
@@ -12,6 +13,9 @@ namespace {
 constexpr qint32 kCommandLineKbps = 224;
 
 qint32 roundedKbps(double value) { return static_cast<qint32>(roundHalfEven(value)); }
+
+// LAME's documented average bitrates of -V 0 to -V 9 for typical music.
+constexpr std::array<qint32, 10> kLameVbrKbps = {245, 225, 190, 175, 165, 130, 115, 100, 85, 65};
 
 std::optional<qint32> EntryKbps(const ComboState& list, std::initializer_list<qint32> kbpsByEntry) {
     if (list.index < 0 || list.index >= static_cast<int>(kbpsByEntry.size())) return std::nullopt;
@@ -26,11 +30,14 @@ struct Estimate {
 
 Estimate Mp3Estimate(const OptionPanels& panels) {
     switch (panels.combo(OptCombo::cmbMode).index) {
-        // Preset bitrates by list position; the slower presets give no estimate.
+        // The first four presets keep their figures by list position; "fast standard" is
+        // -V 2 and both "medium" presets are -V 4.
         case 0:
-            return {false, EntryKbps(panels.combo(OptCombo::cmbPreset), {320, 234, 198, 149})};
+            return {false, EntryKbps(panels.combo(OptCombo::cmbPreset),
+                                     {320, 234, 198, 149, kLameVbrKbps[2], kLameVbrKbps[4],
+                                      kLameVbrKbps[4]})};
         case 1:
-            return {};
+            return {false, Mp3VbrBitrate(panels.slider(OptSlider::sliVbr).value)};
         case 2:
             return {false, panels.slider(OptSlider::sliAbr).value};
         case 3: {
@@ -72,6 +79,11 @@ Estimate MpcEstimate(const OptionPanels& panels) {
 }
 
 }  // namespace
+
+std::optional<qint32> Mp3VbrBitrate(int quality) {
+    if (quality < 0 || quality >= static_cast<int>(kLameVbrKbps.size())) return std::nullopt;
+    return kLameVbrKbps[static_cast<std::size_t>(quality)];
+}
 
 std::optional<qint32> OggQualityBitrate(int q) {
     if (q >= -10 && q < 0) return roundedKbps(q * 1.9 + 64);

@@ -17,6 +17,8 @@ using ExpectedBitrates = std::array<std::optional<qint32>, 3>;
 ExpectedBitrates ForecastBitrates(const OptionPanels& panels);
 
 // The estimates of single controls, exposed for the tables that define them.
+// LAME's average for -V 0 .. -V 9 (sliVbr); none outside.
+std::optional<qint32> Mp3VbrBitrate(int quality);
 std::optional<qint32> OggQualityBitrate(int tenths);
 std::optional<qint32> MpcQualityBitrate(int tenths);
 // The first three characters of a constant-bitrate entry, blanks trimmed, as an integer

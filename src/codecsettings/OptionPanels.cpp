@@ -280,9 +280,14 @@ const LabelState& OptionPanels::valueLabel(OptSlider id) const {
 }
 
 bool OptionPanels::captionAndSelectTab(int tab, const QString& codecName) {
+    return setTabCaption(tab, codecName) && selectTab(tab);
+}
+
+bool OptionPanels::setTabCaption(int tab, const QString& codecName) {
     if (tab != 1 && tab != 2) return false;
     tabCaptions_[tab - 1] = codecName;
-    return selectTab(tab);
+    emit changed();
+    return true;
 }
 
 bool OptionPanels::selectTab(int tab) {

@@ -170,6 +170,8 @@ public:
     // --- tab strip ------------------------------------------------------------------------
     // Captions tab 1 or 2 with a codec name and selects it (the toolbar's codec menus).
     bool captionAndSelectTab(int tab, const QString& codecName);
+    // Captions tab 1 or 2 and leaves the selection as it is (a target kept from the last run).
+    bool setTabCaption(int tab, const QString& codecName);
     // Selects tab 1 or 2 and runs the panel selection; false for any other index.
     bool selectTab(int tab);
 

@@ -117,15 +117,15 @@ bool CollectOptions(SettingsRecord& r, const OptionPanels& p) {
            ToByte(index(cmbWv), r.WavpackLevel) && ToByte(value(sliTak), r.TakLevel);
 }
 
+}  // namespace
+
 // POSIX lets a rename replace a read-only file, and the superuser passes every access
 // test, so the file's own write permission is checked as well.
-bool IsReadOnly(const QString& path) {
+bool IsReadOnlySettingsFile(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) return false;
     return !info.isWritable() || !(QFile::permissions(path) & QFileDevice::WriteOwner);
 }
-
-}  // namespace
 
 QString SettingsFilePath(const PathStyle& style, const QString& programFolder) {
     return style.join(programFolder, QStringLiteral("kstrlwav.cfg"));
@@ -182,7 +182,7 @@ bool CollectSettings(SettingsRecord& record, const OptionPanels& panels, const S
 }
 
 bool WriteSettingsFile(const QString& path, const SettingsRecord& record) {
-    if (IsReadOnly(path)) return false;
+    if (IsReadOnlySettingsFile(path)) return false;
     // A new file renamed over the old one: a crash or a full disk never leaves half a record.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;

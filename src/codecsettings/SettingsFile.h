@@ -66,6 +66,8 @@ bool SaveSettings(SettingsRecord& record, const QString& path, const OptionPanel
                   const SettingsHost& host);
 // The collection alone: false when a value does not fit its field (record unchanged).
 bool CollectSettings(SettingsRecord& record, const OptionPanels& panels, const SettingsHost& host);
+// A file the user made read-only, which a save leaves as it is.
+bool IsReadOnlySettingsFile(const QString& path);
 // Writes the record as a complete new file renamed over the old one; refuses a read-only file.
 bool WriteSettingsFile(const QString& path, const SettingsRecord& record);
 

@@ -38,18 +38,107 @@ namespace kw::native {
 PathFlavour pathFlavour() { return PathFlavour::Posix; }
 
 namespace {
-QString instanceLockPath() {
+// The user's runtime folder, where the instance lock and its channel live.
+QString instanceFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) folder = QDir::tempPath();
-    return folder + QStringLiteral("/kestrelwave-%1.lock").arg(::getuid());
+    return folder;
+}
+
+QString instanceLockPath() {
+    return instanceFolder() + QStringLiteral("/kestrelwave-%1.lock").arg(::getuid());
 }
 }  // namespace
+
+QString instanceChannelName() {
+    return instanceFolder() + QStringLiteral("/kestrelwave-%1.socket").arg(::getuid());
+}
 
 std::shared_ptr<void> holdSingleInstance() {
     auto lock = std::make_shared<QLockFile>(instanceLockPath());
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) return {};
     return lock;
+}
+
+namespace {
+// The write end of the pipe that carries end signals to the event loop; a signal handler may
+// do little more than write to it.
+int endSignalPipe[2] = {-1, -1};
+
+void onEndSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    (void)!::write(endSignalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Reads the pipe on the UI thread and calls the handler once per batch of signals.
+class EndSignalWatch {
+public:
+    explicit EndSignalWatch(std::function<void()> handler)
+        : notifier_(endSignalPipe[0], QSocketNotifier::Read), handler_(std::move(handler)) {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, &notifier_, [this] {
+            char bytes[64];
+            while (::read(endSignalPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            handler_();
+        });
+    }
+    // Without a watch the signals end the program again, as by default.
+    ~EndSignalWatch() {
+        for (int signal : kEndSignals) ::signal(signal, SIG_DFL);
+    }
+    EndSignalWatch(const EndSignalWatch&) = delete;
+    EndSignalWatch& operator=(const EndSignalWatch&) = delete;
+
+    static constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+private:
+    QSocketNotifier notifier_;
+    std::function<void()> handler_;
+};
+}  // namespace
+
+std::shared_ptr<void> watchEndSignals(std::function<void()> handler) {
+    if (endSignalPipe[0] < 0 && ::pipe2(endSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return {};
+    auto watch = std::make_shared<EndSignalWatch>(std::move(handler));
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : EndSignalWatch::kEndSignals) ::sigaction(signal, &action, nullptr);
+    return watch;
+}
+
+namespace {
+// Makes the missing folders of an absolute path with mode 0700, as the XDG base directory
+// rules ask of a program that writes below $XDG_DATA_HOME; folders that exist keep theirs.
+bool makePrivateFolders(const QString& folder) {
+    const QByteArray path = EncodeNativeName(QDir::cleanPath(folder));
+    if (!path.startsWith('/')) return false;
+    for (qsizetype end = 1; end <= path.size(); ++end) {
+        if (end < path.size() && path[end] != '/') continue;
+        const QByteArray part = path.left(end);
+        struct stat info {};
+        if (::stat(part.constData(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) return false;
+            continue;
+        }
+        if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+}  // namespace
+
+// Qt's trash call needs the home trash's parent folder; without it, it puts files/ and info/
+// into the current folder instead. So the data folder and its Trash are made first, and a
+// data folder that is relative (which the XDG rules call invalid) or cannot be made trashes
+// nothing.
+bool moveToTrash(const QString& path) {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !makePrivateFolders(data + QStringLiteral("/Trash"))) return false;
+    return QFile::moveToTrash(path);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
@@ -22,6 +23,11 @@
 namespace kw::native {
 
 PathFlavour pathFlavour() { return PathFlavour::Windows; }
+
+bool moveToTrash(const QString& path) { return QFile::moveToTrash(path); }
+
+// A Windows program hears of a logout from the window system (Qt's commitDataRequest).
+std::shared_ptr<void> watchEndSignals(std::function<void()>) { return {}; }
 
 namespace {
 DriveType driveTypeOf(const QString& drive, const QString&, const QString&) {
@@ -181,6 +187,10 @@ void stopSound() { PlaySoundW(nullptr, nullptr, 0); }
 // A named mutex per user session rather than a lock file: a lock file names its holder by
 // process id, which Windows reuses, so after a crash a new instance could find its own id in
 // the old file and refuse to start. The mutex goes with the process.
+QString instanceChannelName() {
+    return QStringLiteral("Kestrelwave-%1").arg(qEnvironmentVariable("USERNAME"));
+}
+
 std::shared_ptr<void> holdSingleInstance() {
     const QString name =
         QStringLiteral("Local\\Kestrelwave-%1").arg(qEnvironmentVariable("USERNAME"));

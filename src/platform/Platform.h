@@ -81,6 +81,17 @@ public:
     }
     // Takes the per-user instance lock; false when another instance already holds it.
     virtual bool acquireSingleInstance() = 0;
+    // Hands a start argument (an absolute path) to the running instance; true once it has
+    // taken it. False when no instance answers, or the platform has no such channel.
+    virtual bool passToRunningInstance(const QString& path) {
+        (void)path;
+        return false;
+    }
+    // From now on calls `handler`, from the event loop, with each path a later start hands
+    // over. Only the instance that holds the lock listens.
+    virtual void acceptStartArguments(std::function<void(const QString& path)> handler) {
+        (void)handler;
+    }
 
     // Found or not, and the low 32 bits of the size; nothing for a name that is not found.
     virtual std::optional<quint32> fileSizeByName(const QString& path) const = 0;
@@ -137,6 +148,11 @@ public:
         return 0;
     }
     virtual void unsubscribeProcessExits(int token) { (void)token; }
+
+    // Calls `handler` from the event loop on the UI thread when the system asks the program
+    // to end (SIGTERM, SIGHUP or SIGINT on POSIX systems); the handler then ends the program.
+    // Where the system asks in no such way, nothing.
+    virtual void watchEndRequests(std::function<void()> handler) { (void)handler; }
 
     // Seconds since local midnight, with fractions.
     virtual double timeOfDay() const = 0;

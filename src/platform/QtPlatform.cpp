@@ -68,7 +68,7 @@ DeleteResult QtPlatform::deleteFile(const QString& path) {
     return DeleteResult::Failed;
 }
 
-bool QtPlatform::moveToTrash(const QString& path) { return QFile::moveToTrash(path); }
+bool QtPlatform::moveToTrash(const QString& path) { return native::moveToTrash(path); }
 
 bool QtPlatform::renameFile(const QString& from, const QString& to) {
     return native::renameWithoutReplacing(from, to);
@@ -179,6 +179,11 @@ int QtPlatform::subscribeProcessExits(std::function<void(ProcessHandle)> handler
 }
 
 void QtPlatform::unsubscribeProcessExits(int token) { exitHandlers_.remove(token); }
+
+void QtPlatform::watchEndRequests(std::function<void()> handler) {
+    endWatch_.reset();
+    endWatch_ = native::watchEndSignals(std::move(handler));
+}
 
 void QtPlatform::notifyExit(ProcessHandle handle) {
     // A copy, so a handler may unsubscribe while it runs.

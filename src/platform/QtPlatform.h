@@ -77,6 +77,7 @@ public:
     void releaseProcess(ProcessHandle handle) override;
     int subscribeProcessExits(std::function<void(ProcessHandle)> handler) override;
     void unsubscribeProcessExits(int token) override;
+    void watchEndRequests(std::function<void()> handler) override;
 
     double timeOfDay() const override;
 
@@ -96,6 +97,8 @@ private:
 
     // What holds the single-instance lock, as the system keeps it.
     std::shared_ptr<void> instance_;
+    // What watches for the system's requests to end.
+    std::shared_ptr<void> endWatch_;
     QHash<ProcessHandle, std::shared_ptr<native::ChildProcess>> children_;
     ProcessHandle nextHandle_ = 1;
     QHash<int, std::function<void(ProcessHandle)>> exitHandlers_;
@@ -110,6 +113,12 @@ namespace native {
 // Holds the program's single-instance lock of this user until the result goes; empty when
 // another process holds it.
 std::shared_ptr<void> holdSingleInstance();
+// The name of the local socket on which the instance that holds the lock takes the start
+// arguments of later starts (a socket in the user's runtime folder, a named pipe on Windows).
+QString instanceChannelName();
+// Calls `handler` from the event loop whenever the system asks the program to end, as long as
+// the result is kept; empty where the system has no such request.
+std::shared_ptr<void> watchEndSignals(std::function<void()> handler);
 FreeSpace freeSpaceOf(const QString& folder);
 // The drives of the drive list, in their order.
 QList<DriveInfo> driveList();
@@ -121,6 +130,9 @@ bool visitFileNames(const QString& folder, const std::function<bool(const QStrin
 // The names of a folder's subfolders (without "." and ".."), as the system lists them.
 enum class FolderState { Readable, Unreadable, Missing };
 FolderState subfolderNamesOf(const QString& folder, QStringList& names);
+// Moves a file to the user's trash (the freedesktop trash, the recycle bin); false, with the
+// file left where it is, when it cannot go there.
+bool moveToTrash(const QString& path);
 // The size of a file that exists and is not a folder.
 std::optional<quint64> fileSizeOf(const QString& path);
 // Renames a file unless `to` exists; false when it exists or the rename fails.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include "FakePlatform.h"
@@ -462,6 +463,151 @@ TEST_F(BatchWindowLogic, ARefusedCloseSaysWhyOnTheAreasNoteLine) {
     EXPECT_FALSE(logic.Form_QueryClose());
     EXPECT_EQ(logic.runner().display().lblNote,
               "Close the conversion area first \u00B7 1 file left out: Musepack needs 44100 Hz");
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+
+struct ToolbarSectionCase {
+    const char* file;
+    ToolbarChoices choices;
+};
+
+// The [Toolbar] section: a value it cannot use, or a target of the other button, keeps its
+// default alone.
+TEST(ToolbarSection, ReadsWhatItCanAndKeepsTheDefaultsForTheRest) {
+    using enum CodecKind;
+    const std::vector<ToolbarSectionCase> cases = {
+        {"", {TypeFilter::Wav, Mp3, Flac}},
+        {"[Toolbar]\nFilter=Ogg\nLossyTarget=Mpc\nLosslessTarget=Tta\n",
+         {TypeFilter::Ogg, Mpc, Tta}},
+        {"[Toolbar]\nFilter=Lossless\nLossyTarget=Flac\nLosslessTarget=Ogg\n",
+         {TypeFilter::Lossless, Mp3, Flac}},
+        {"[Toolbar]\nFilter=Opus\nLossyTarget=Wav\nLosslessTarget=Wavpack\n",
+         {TypeFilter::Wav, Mp3, Wavpack}},
+        {"[Player]\nFilter=Mpc\n", {TypeFilter::Wav, Mp3, Flac}},
+    };
+    for (const ToolbarSectionCase& c : cases) {
+        test::TempFolder folder;
+        const QString path = folder.writeFile("kestrelwave.ini", c.file);
+        EXPECT_EQ(ReadToolbarChoices(ProgramSettings::Read(path)), c.choices) << c.file;
+    }
+    // Every filter and every target comes back as written.
+    for (int filter = 0; filter < kTypeFilterCount; ++filter) {
+        for (CodecKind lossy : TargetsOf(EncoderButton::Lossy)) {
+            for (CodecKind lossless : TargetsOf(EncoderButton::Lossless)) {
+                const ToolbarChoices choices{static_cast<TypeFilter>(filter), lossy, lossless};
+                ProgramSettings settings;
+                WriteToolbarChoices(settings, choices);
+                EXPECT_EQ(ReadToolbarChoices(settings), choices);
+            }
+        }
+    }
+}
+
+class WindowLogicRestart : public ::testing::Test {
+protected:
+    WindowLogicRestart() {
+        platform.useRealFileSystem();
+        platform.setProgramFolder(folder.path());
+        platform.setProcessorCount(2);
+        for (const char* coder : {"codec/flac", "codec/wavpack"})
+            folder.writeFile(coder, "#!/bin/sh\n");
+        folder.writeFile("a.wav", test::MakeWav(2, 44100, 16, 176400));
+    }
+    QByteArray programSettings() const {
+        QFile file(folder.filePath("kestrelwave.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    test::TempFolder folder;
+    test::FakePlatform platform{PathFlavour::Posix};
+};
+
+// The pressed filter and both targets come back at the next start, and the stored tab shows
+// the panel of its restored target.
+TEST_F(WindowLogicRestart, TheFilterAndTheTargetsComeBack) {
+    {
+        MainWindowLogic logic(platform, ProgramPathsOf(platform));
+        logic.start();
+        logic.tbMain_ButtonMenuClick(1, "Mpc");
+        logic.tbMain_ButtonMenuClick(2, "Wavpack");  // selects tab 2
+        logic.tbMain_ButtonClick(9);                 // Ogg
+        ASSERT_TRUE(logic.Form_QueryClose());
+    }
+    EXPECT_EQ(programSettings(),
+              "[Toolbar]\nFilter=Ogg\nLosslessTarget=Wavpack\nLossyTarget=Mpc\n");
+
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.start();
+    EXPECT_EQ(logic.toolbar().pressedFilter(), 9);
+    EXPECT_EQ(logic.fileList().typeFilter(), TypeFilter::Ogg);
+    EXPECT_TRUE(logic.toolbar().button(1).enabled) << "any listed type encodes";
+    EXPECT_TRUE(logic.toolbar().button(3).enabled);
+    EXPECT_EQ(logic.toolbar().button(1).caption, "Mpc");
+    EXPECT_EQ(logic.toolbar().button(2).caption, "Wavpack");
+    EXPECT_EQ(logic.options().tabCaption(1), "Mpc");
+    EXPECT_EQ(logic.options().tabCaption(2), "Wavpack");
+    EXPECT_EQ(logic.options().selectedTab(), 2);
+    EXPECT_TRUE(logic.options().frFlacOptVisible(1));
+    EXPECT_FALSE(logic.options().frFlacOptVisible(0));
+    // A file on the command line brings its own filter.
+    MainWindowLogic started(platform, ProgramPathsOf(platform));
+    started.setStartRequest(StartRequestOf({folder.filePath("a.wav")}, platform.pathStyle()));
+    started.start();
+    EXPECT_EQ(started.toolbar().pressedFilter(), 7);
+    EXPECT_EQ(started.fileList().model().selectedRow(), 0);
+}
+
+// A later start's folder or file opens in the running window with its filter and row, and
+// the window comes to the front; while a batch is shown only the window comes to the front.
+TEST_F(WindowLogicRestart, AHandedOverFileOpensInTheRunningWindow) {
+    folder.writeFile("Other/x.wav", test::MakeWav(1, 22050, 16, 4410));
+    folder.writeFile("Other/y.wav", test::MakeWav(1, 22050, 16, 4410));
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    int fronts = 0;
+    QObject::connect(&logic, &MainWindowLogic::frontRequested, [&fronts] { ++fronts; });
+    logic.start();
+    logic.tbMain_ButtonClick(9);  // Ogg
+    logic.openHandedOver(folder.filePath("Other/y.wav"));
+    EXPECT_EQ(fronts, 1);
+    EXPECT_EQ(logic.fileList().ListedFolder(), folder.filePath("Other/"));
+    EXPECT_EQ(logic.toolbar().pressedFilter(), 7);
+    EXPECT_EQ(logic.fileList().model().count(), 2);
+    EXPECT_EQ(logic.fileList().model().selectedRow(), 1);
+
+    logic.openHandedOver(folder.filePath("gone"));
+    EXPECT_EQ(fronts, 2);
+    EXPECT_EQ(logic.fileList().ListedFolder(), folder.filePath("Other/"));
+
+    logic.openHandedOver(folder.path());
+    EXPECT_EQ(logic.fileList().ListedFolder(), folder.path());
+    logic.toolbar().setPressed(5, true);
+    logic.tbMain_ButtonClick(1);
+    ASSERT_TRUE(logic.runner().display().frEncode0Visible);
+    logic.openHandedOver(folder.filePath("Other"));
+    EXPECT_EQ(fronts, 4);
+    EXPECT_EQ(logic.fileList().ListedFolder(), folder.path()) << "the batch's list stays";
+}
+
+// A session end saves what a close saves, also while a batch runs, when a close is refused.
+TEST_F(WindowLogicRestart, ASessionEndSavesAlsoWhileABatchRuns) {
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.start();
+    logic.fileList().setBrowseFolder(folder.path());
+    logic.fileList().FillFileList();
+    logic.tbMain_ButtonMenuClick(1, "Ogg");
+    logic.toolbar().setPressed(5, true);
+    logic.tbMain_ButtonClick(2);
+    ASSERT_TRUE(logic.runner().display().frEncode0Visible);
+    ASSERT_FALSE(logic.Form_QueryClose());
+    ASSERT_FALSE(QFile::exists(folder.filePath("kstrlwav.cfg")));
+
+    logic.saveForSessionEnd();
+    EXPECT_EQ(QFileInfo(folder.filePath("kstrlwav.cfg")).size(), SettingsRecord::kSize);
+    EXPECT_TRUE(programSettings().contains("LossyTarget=Ogg\n"));
 }
 
 }  // namespace

@@ -195,5 +195,41 @@ TEST_F(FileListViewTest, ProgressBarRepaintsAsALongFillAdvances) {
     EXPECT_EQ(list.model().count(), 2000);
 }
 
+// With a screen reader listening, each model reset of the list and each new value of the bar
+// is an accessibility event sent over the bus (where QAbstractItemView::reset and
+// QProgressBar::setValue emit them): a fill resets the list once and moves the bar's value
+// in tenths, as often for 3000 files as for 30, while the bar is still painted at every step.
+TEST_F(FileListViewTest, AFillTellsAsMuchForManyFilesAsForFew) {
+    struct Told {
+        int resets = 0;
+        int values = 0;
+    };
+    Told told;
+    QObject::connect(&list.model(), &QAbstractItemModel::modelReset, [&] { ++told.resets; });
+    QObject::connect(bar, &QProgressBar::valueChanged, [&] { ++told.values; });
+    PaintCounter counter;
+    bar->installEventFilter(&counter);
+    const auto fillOf = [&](int files) {
+        const QString folder = QStringLiteral("/music/%1/").arg(files);
+        for (int i = 0; i < files; ++i)
+            platform.addFile(folder + QStringLiteral("t-%1.mp3").arg(i));
+        list.setBrowseFolder(folder);
+        told = {};
+        counter.paints = 0;
+        list.FillFileList();
+        return std::pair{told, counter.paints};
+    };
+    const auto [few, fewPaints] = fillOf(30);
+    const auto [many, manyPaints] = fillOf(3000);
+    ASSERT_EQ(list.model().count(), 3000);
+    EXPECT_EQ(few.resets, 1);
+    EXPECT_EQ(many.resets, 1);
+    EXPECT_LE(many.values, 11);
+    EXPECT_EQ(many.values, few.values) << "no change of the bar's value per file";
+    EXPECT_GE(fewPaints, 30) << "the bar is still painted as each file is read";
+    EXPECT_GT(manyPaints, 100);
+    EXPECT_EQ(bar->value(), 3000);
+}
+
 }  // namespace
 }  // namespace kw

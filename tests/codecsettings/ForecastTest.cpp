@@ -22,6 +22,15 @@ TEST(Forecast, OggQualityTable) {
     for (const auto& [q, kbps] : cases) EXPECT_EQ(OggQualityBitrate(q), kbps) << q;
 }
 
+// LAME's averages for its VBR qualities; the slider has no value outside 0..9.
+TEST(Forecast, Mp3VbrQualityTable) {
+    const std::vector<std::pair<int, Kbps>> cases = {
+        {-1, std::nullopt}, {0, 245}, {1, 225}, {2, 190}, {3, 175}, {4, 165},
+        {5, 130},           {6, 115}, {7, 100}, {8, 85},  {9, 65},  {10, std::nullopt},
+    };
+    for (const auto& [q, kbps] : cases) EXPECT_EQ(Mp3VbrBitrate(q), kbps) << q;
+}
+
 TEST(Forecast, MusepackQualityTable) {
     const std::vector<std::pair<int, Kbps>> cases = {
         {-1, std::nullopt}, {0, 20},   {19, 58},  {20, 60},  {29, 87},   {30, 70},
@@ -55,9 +64,19 @@ TEST(Forecast, EachPanelByItsSelectedMode) {
         {"preset 0", mp3Preset(0), {320, 192, 240}},
         {"preset 2", mp3Preset(2), {198, 192, 240}},
         {"preset 3", mp3Preset(3), {149, 192, 240}},
-        {"preset 4", mp3Preset(4), {none, 192, 240}},
-        {"preset 6", mp3Preset(6), {none, 192, 240}},
-        {"vbr", [](OptionPanels& p) { p.setComboIndex(cmbMode, 1); }, {none, 192, 240}},
+        // "fast standard" is -V 2, "medium" and "fast medium" are -V 4.
+        {"preset 4", mp3Preset(4), {190, 192, 240}},
+        {"preset 5", mp3Preset(5), {165, 192, 240}},
+        {"preset 6", mp3Preset(6), {165, 192, 240}},
+        {"vbr at its default -V 3",
+         [](OptionPanels& p) { p.setComboIndex(cmbMode, 1); },
+         {175, 192, 240}},
+        {"vbr -V 9",
+         [](OptionPanels& p) {
+             p.setComboIndex(cmbMode, 1);
+             p.setSliderValue(sliVbr, 9);
+         },
+         {65, 192, 240}},
         {"abr",
          [](OptionPanels& p) {
              p.setComboIndex(cmbMode, 2);

@@ -8,6 +8,8 @@
   a11ydriver.py click-cell TEXT     click the showing list cell with this text
   a11ydriver.py key KEYSYM          press and release a key ("space", "Return", "Down")
   a11ydriver.py find ROLE NAME      whether a showing control of this role and name exists
+  a11ydriver.py checked ROLE NAME   whether that control is checked (exit status 3: it is not)
+  a11ydriver.py menu BUTTON ENTRY   open the menu of the push button BUTTON and press ENTRY
   a11ydriver.py close               ask the program's window to close, as a window manager
                                     would, whatever its title
 
@@ -87,6 +89,22 @@ def click(x, y):
     d.sync()
 
 
+def choose_from_menu(button_name, entry):
+    button = control("push button", button_name)
+    if button is None:
+        return 1
+    # The menu runs its own event loop, so its action would answer only once it closed: the
+    # pointer opens it on the button's arrow instead, as a user does.
+    x, y, width, height = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    click(x + width - 4, y + height // 2)
+    item = control("menu item", entry)
+    if item is None:
+        return 1
+    x, y, width, height = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    click(x + width // 2, y + height // 2)
+    return 0
+
+
 def main():
     command = sys.argv[1]
     if command == "key":
@@ -103,6 +121,8 @@ def main():
         window.send_event(event)
         d.flush()
         return 0
+    if command == "menu":
+        return choose_from_menu(sys.argv[2], sys.argv[3])
     if command == "click-cell":
         target = control("table cell", sys.argv[2])
     else:
@@ -121,6 +141,8 @@ def main():
             time.sleep(0.05)
     elif command == "find":
         pass
+    elif command == "checked":
+        return 0 if target.getState().contains(pyatspi.STATE_CHECKED) else 3
     else:
         return 2
     return 0

@@ -5,19 +5,24 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <QtEndian>
 #include <csignal>
 #include <functional>
 
+#include "TempFolder.h"
+#include "TestSystem.h"
 #include "formats/CodecKind.h"
 
 namespace kw {
 namespace {
 
 constexpr const char* kMainTitle = "Kestrelwave v2.6";
+constexpr const char* kFinishedTitle = "Выполнено! - Kestrelwave v2.6";
 
 QRect StoredFrame(const QByteArray& record) {
     const auto field = [&record](int offset) {
@@ -78,6 +83,12 @@ protected:
             windowManager.kill();
             windowManager.waitForFinished(10000);
         }
+        // What the buses started (the launcher's own bus) is in their process groups.
+        for (QProcess* bus : {&accessibilityBus, &sessionBus}) {
+            if (bus->state() == QProcess::NotRunning) continue;
+            test::killProcessGroup(*bus);
+            bus->waitForFinished(10000);
+        }
         if (xvfb.state() != QProcess::NotRunning) {
             xvfb.kill();
             xvfb.waitForFinished(10000);
@@ -103,6 +114,70 @@ protected:
         windowManager.setStandardErrorFile(QProcess::nullDevice());
         windowManager.start("/usr/bin/openbox", {"--sm-disable"});
         return windowManager.waitForStarted(30000) && drive({"wm", "60"}).first == 0;
+    }
+
+    // A session bus with the accessibility bus, so that a11ydriver.py can drive the window
+    // through its accessibility tree as a screen-reader user would; false (and nothing
+    // started) where the tools are not installed.
+    bool startAccessibilityBus() {
+        for (const char* tool : {"/usr/bin/dbus-daemon", "/usr/libexec/at-spi-bus-launcher"}) {
+            if (!QFile::exists(tool)) return false;
+        }
+        QProcess check;
+        check.start("/usr/bin/python3", {"-c", "import pyatspi"});
+        if (!check.waitForFinished(60000) || check.exitCode() != 0) return false;
+        const QString address = folder.filePath("bus");
+        startServer(sessionBus, "/usr/bin/dbus-daemon",
+                    {"--session", "--nofork", "--address=unix:path=" + address});
+        for (int i = 0; i < 600 && !QFile::exists(address); ++i) QThread::msleep(50);
+        if (!QFile::exists(address)) return false;
+        extraEnvironment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + address);
+        extraEnvironment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        startServer(accessibilityBus, "/usr/libexec/at-spi-bus-launcher", {"--launch-immediately"});
+        return accessibilityBus.state() == QProcess::Running;
+    }
+
+    void startServer(QProcess& server, const QString& path, const QStringList& arguments) {
+        test::leadOwnProcessGroup(server);
+        server.setProcessEnvironment(environment());
+        server.setStandardOutputFile(QProcess::nullDevice());
+        server.setStandardErrorFile(QProcess::nullDevice());
+        server.start(path, arguments);
+        server.waitForStarted(30000);
+    }
+
+    // Runs the accessibility driver; its exit code.
+    int a11y(const QStringList& arguments) const {
+        QProcess driver;
+        driver.setProcessEnvironment(environment());
+        driver.start("/usr/bin/python3", QStringList{qEnvironmentVariable("KW_SOURCE_DIR") +
+                                                     "/tests/preview/a11ydriver.py"} +
+                                             arguments);
+        driver.waitForFinished(120000);
+        return driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : -1;
+    }
+
+    // The built testcoder in codec/ under a coder's name, writing `bytes` bytes.
+    void useTestCoder(const QString& tool, int bytes) {
+        const QString coder = qEnvironmentVariable("KW_BUILD_DIR") + "/bin/testcoder";
+        const QString target = folder.filePath("codec/" + tool);
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::copy(coder, target));
+        QFile::setPermissions(target, QFile::permissions(coder));
+        QFile config(target + ".cfg");
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("bytes=%1\ndelay_ms=20\n").arg(bytes).toUtf8());
+    }
+
+    // The system's real coders in the codec folder, in place of the set-up's empty stand-ins.
+    void useRealCoders() {
+        QDir(folder.filePath("codec")).removeRecursively();
+        QProcess fill;
+        fill.start("/bin/bash",
+                   {qEnvironmentVariable("KW_SOURCE_DIR") + "/packaging/linux/fill-codec-folder",
+                    folder.filePath("codec")});
+        ASSERT_TRUE(fill.waitForFinished(60000));
+        ASSERT_EQ(fill.exitCode(), 0);
     }
 
     // The window's outer frame on the screen; an empty rectangle when it is not there.
@@ -192,6 +267,8 @@ protected:
     QProcessEnvironment extraEnvironment;
     QProcess xvfb;
     QProcess windowManager;
+    QProcess sessionBus;
+    QProcess accessibilityBus;
     QString display;
     QList<QProcess*> programs;
 };
@@ -337,9 +414,8 @@ TEST_F(ProgramRun, InstalledProgramKeepsItsSettingsInTheUserConfigFolderAndStays
     QProcess* first = startProgram();
     ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
     EXPECT_FALSE(titles().contains("Kestrelwave")) << "the installed coders are found";
-    QProcess* second = startProgram({folder.path()});
-    ASSERT_FALSE(waitFor("Kestrelwave").isEmpty())
-        << "a second start, also with a folder, is refused";
+    QProcess* second = startProgram();
+    ASSERT_FALSE(waitFor("Kestrelwave").isEmpty()) << "a second start is refused";
     EXPECT_EQ(drive({"enter", "Kestrelwave"}).first, 0);
     ASSERT_TRUE(second->waitForFinished(60000));
     EXPECT_EQ(first->state(), QProcess::Running);
@@ -427,14 +503,7 @@ TEST_F(ProgramRun, AFlacAlbumBecomesTaggedMp3sInOneBatch) {
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is not installed";
     }
-    // The real coders in place of the set-up's empty stand-ins.
-    QDir(folder.filePath("codec")).removeRecursively();
-    QProcess fill;
-    fill.start("/bin/bash",
-               {qEnvironmentVariable("KW_SOURCE_DIR") + "/packaging/linux/fill-codec-folder",
-                folder.filePath("codec")});
-    ASSERT_TRUE(fill.waitForFinished(60000));
-    ASSERT_EQ(fill.exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(useRealCoders());
     const QString album = folder.filePath("Music/Кино - Группа крови");
     QDir().mkpath(album);
     const auto run = [](const QString& program, const QStringList& arguments) {
@@ -583,6 +652,131 @@ TEST_F(LaptopScreenRun, TheFirstWindowAndTheHelpWindowOpenInsideTheScreen) {
         << help.left() << "," << help.top() << " " << help.width() << " x " << help.height();
     EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
     ASSERT_TRUE(p->waitForFinished(60000));
+}
+
+// A batch that replaces a file, on a desktop where ~/.local/share does not exist yet: the old
+// file goes to the trash in the data folder, which is made private, and no trash folders
+// appear beside the program (its current folder), where the folder tree would show them.
+TEST_F(ProgramRun, AReplacedFileGoesToTheTrashInTheDataFolderEvenWhenItIsMissing) {
+    if (!startAccessibilityBus()) GTEST_SKIP() << "needs dbus-daemon, at-spi2-core and pyatspi";
+    if (QStandardPaths::findExecutable("lame").isEmpty()) GTEST_SKIP() << "lame is not installed";
+    // The real encoder: an output is checked against its source before it replaces a file.
+    ASSERT_NO_FATAL_FAILURE(useRealCoders());
+    const QString music = QDir(folder.path()).filePath("music");
+    QDir().mkpath(music);
+    QFile wav(music + "/song.wav");
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    wav.write(test::MakeWav(2, 44100, 16, 176400));
+    wav.close();
+    QFile old(music + "/song.mp3");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the MP3 of an earlier batch");
+    old.close();
+    extraEnvironment.insert("XDG_DATA_HOME", "");  // unset: ~/.local/share
+    ASSERT_FALSE(QFile::exists(folder.filePath(".local")));
+
+    QProcess* p = startProgram({music});
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    ASSERT_EQ(a11y({"click", "check box", "All files"}), 0);
+    ASSERT_EQ(a11y({"click", "push button", "Mp3"}), 0);
+    ASSERT_FALSE(waitFor(kFinishedTitle).isEmpty()) << "the batch did not end";
+
+    QFile trashed(folder.filePath(".local/share/Trash/files/song.mp3"));
+    ASSERT_TRUE(trashed.open(QIODevice::ReadOnly)) << "the old MP3 is not in the trash";
+    EXPECT_EQ(trashed.readAll(), "the MP3 of an earlier batch");
+    EXPECT_GT(QFileInfo(music + "/song.mp3").size(), 512) << "the new MP3 took its place";
+    for (const char* made : {".local", ".local/share", ".local/share/Trash"}) {
+        EXPECT_EQ(QFile::permissions(folder.filePath(made)) &
+                      ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+            << made << " is the user's alone";
+    }
+    for (const char* stray : {"files", "info"})
+        EXPECT_FALSE(QFile::exists(folder.filePath(stray))) << stray << " beside the program";
+
+    ASSERT_EQ(a11y({"press", "push button", "Close"}), 0);
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty()) << "Close hides the conversion area";
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    EXPECT_TRUE(p->waitForFinished(60000));
+}
+
+// A second start with a folder or a file hands it to the running window, which opens it and
+// comes to the front, also when minimised; the second start ends at once, without a message.
+TEST_F(ProgramRun, ASecondStartWithAFileHandsItToTheRunningWindow) {
+    const bool windowManager = startWindowManager();
+    QDir(folder.path()).mkpath("Music/Rock");
+    QFile wav(folder.filePath("Music/Rock/a.wav"));
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    wav.write(test::MakeWav(2, 44100, 16, 17640));
+    wav.close();
+    QProcess* first = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    if (windowManager) {
+        ASSERT_EQ(drive({"iconify", kMainTitle}).first, 0);
+    }
+
+    // Relative to the second start's own folder.
+    QProcess* second = startProgram({"Music/Rock/a.wav"});
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_FALSE(titles().contains("Kestrelwave")) << "no message";
+    if (windowManager) {
+        EXPECT_EQ(drive({"active", kMainTitle, "30"}).first, 0)
+            << "the window is not in front; windows: " << titles().join(", ").toStdString();
+    }
+    ASSERT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    ASSERT_TRUE(first->waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(settings().mid(70, 1024).trimmed()), folder.filePath("Music/Rock/"))
+        << "the running window listed the file's folder";
+}
+
+// The pressed filter and a chosen target come back after a restart; the system ending the
+// program (SIGTERM, as at a logout) saves them and the record as a close would.
+TEST_F(ProgramRun, ASignalToEndSavesWhatACloseSavesAndARestartBringsItBack) {
+    if (!startAccessibilityBus()) GTEST_SKIP() << "needs dbus-daemon, at-spi2-core and pyatspi";
+    ASSERT_NO_FATAL_FAILURE(useTestCoder("wavpack", 4096));
+    QProcess* p = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    ASSERT_EQ(a11y({"menu", "Flac", "Wavpack"}), 0);
+    ASSERT_EQ(a11y({"click", "check box", "Ogg"}), 0);
+    ASSERT_EQ(a11y({"checked", "check box", "Ogg"}), 0);
+    p->terminate();
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_EQ(settings().size(), 10310) << "the record is written";
+    QFile second(folder.filePath("kestrelwave.ini"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly)) << "the second settings file is written";
+    const QByteArray text = second.readAll();
+    EXPECT_TRUE(text.contains("Filter=Ogg\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("LosslessTarget=Wavpack\n")) << text.toStdString();
+
+    p = startProgram();
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    EXPECT_EQ(a11y({"checked", "check box", "Ogg"}), 0) << "the Ogg filter is pressed again";
+    EXPECT_EQ(a11y({"find", "push button", "Wavpack"}), 0) << "button 2 writes Wavpack again";
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    EXPECT_TRUE(p->waitForFinished(60000));
+}
+
+// The portable folder scripts/build lays out: its help page finds every picture and page it
+// refers to beside it, as the source folder and the package have them.
+TEST(PortableFolder, HoldsEveryFileTheHelpPageRefersTo) {
+    const QString help = qEnvironmentVariable("KW_BUILD_DIR") + "/kestrelwave/help/rus/";
+    QFile page(help + "index.htm");
+    if (!page.exists()) GTEST_SKIP() << "no portable folder yet: scripts/build lays it out";
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    // Local references only: no scheme, no mere anchor.
+    const QRegularExpression reference(R"((?:src|href)\s*=\s*"([^"#:]+)(?:#[^"]*)?")",
+                                       QRegularExpression::CaseInsensitiveOption);
+    QStringList files;
+    for (const auto& match : reference.globalMatch(QString::fromUtf8(page.readAll())))
+        files << QUrl::fromPercentEncoding(match.captured(1).toUtf8());
+    ASSERT_FALSE(files.isEmpty()) << "the page shows its pictures";
+    for (const QString& file : files)
+        EXPECT_TRUE(QFileInfo(help + file).isFile()) << file.toStdString() << " is missing";
 }
 
 }  // namespace

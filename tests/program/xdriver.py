@@ -20,11 +20,13 @@
   xdriver.py click TITLE X Y        click the left button at X, Y inside the window
 
 A TITLE of the form id:N names the window of that id (as `wait` prints it) whatever its title.
+  xdriver.py iconify TITLE          ask the window manager to minimise the window
+  xdriver.py active TITLE SECONDS   wait until a mapped window of this title is the active one
 """
 import sys
 import time
 
-from Xlib import X, XK, display, protocol
+from Xlib import X, XK, Xutil, display, protocol
 from Xlib.ext import xtest
 
 
@@ -135,6 +137,14 @@ def main():
         return 0
     if command == "gone":
         return 0 if wait_for(lambda: not find(d, title), float(sys.argv[3])) else 1
+    if command == "active":
+        active_atom = d.intern_atom("_NET_ACTIVE_WINDOW")
+
+        def active():
+            value = d.screen().root.get_full_property(active_atom, X.AnyPropertyType)
+            return bool(value and value.value) and value.value[0] in [w.id for w in find(d, title)]
+
+        return 0 if wait_for(active, float(sys.argv[3])) else 1
     targets = find(d, title)
     if not targets:
         return 1
@@ -158,6 +168,14 @@ def main():
                 return 0
             if time.time() > deadline:
                 return 0
+    if command == "iconify":
+        event = protocol.event.ClientMessage(window=window,
+                                             client_type=d.intern_atom("WM_CHANGE_STATE"),
+                                             data=(32, [Xutil.IconicState, 0, 0, 0, 0]))
+        d.screen().root.send_event(event, event_mask=X.SubstructureRedirectMask |
+                                   X.SubstructureNotifyMask)
+        d.sync()
+        return 0 if wait_for(lambda: not find(d, title), 10.0) else 1
     if command == "frame":
         print(*outer_frame(d, window))
         return 0

@@ -9,7 +9,9 @@ namespace kw::bench {
 // with RunBenchmarks and ends its output with "ratio LABEL: R" lines.
 using SuiteFunction = int (*)(int argc, char** argv);
 
-bool RegisterSuite(const char* name, SuiteFunction run);
+// A suite runs inside the QCoreApplication that main makes; a GUI suite makes its own
+// application, since it first sets up the display and buses the application connects to.
+bool RegisterSuite(const char* name, SuiteFunction run, bool makesOwnApplication = false);
 
 // Runs the benchmarks registered so far (command-line options are Google Benchmark's)
 // and returns each case's mean real time per iteration, in seconds, by case name.
@@ -21,3 +23,5 @@ void PrintRatio(const std::string& label, double ratio);
 
 #define KW_BENCH_SUITE(name, function) \
     static const bool kwBenchSuite_##function = ::kw::bench::RegisterSuite(name, function)
+#define KW_BENCH_GUI_SUITE(name, function) \
+    static const bool kwBenchSuite_##function = ::kw::bench::RegisterSuite(name, function, true)

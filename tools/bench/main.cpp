@@ -13,6 +13,7 @@ namespace {
 struct Suite {
     const char* name;
     SuiteFunction run;
+    bool makesOwnApplication;
 };
 std::vector<Suite>& suites() {
     static std::vector<Suite> all;
@@ -38,8 +39,8 @@ private:
 };
 }  // namespace
 
-bool RegisterSuite(const char* name, SuiteFunction run) {
-    suites().push_back({name, run});
+bool RegisterSuite(const char* name, SuiteFunction run, bool makesOwnApplication) {
+    suites().push_back({name, run, makesOwnApplication});
     return true;
 }
 
@@ -59,7 +60,6 @@ void PrintRatio(const std::string& label, double ratio) {
 }  // namespace kw::bench
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
     auto usage = [] {
         std::fprintf(stderr, "usage: kwbench SUITE [benchmark options]\nsuites:");
         for (const auto& suite : kw::bench::suites()) std::fprintf(stderr, " %s", suite.name);
@@ -68,10 +68,11 @@ int main(int argc, char** argv) {
     };
     if (argc < 2) return usage();
     for (const auto& suite : kw::bench::suites()) {
-        if (std::strcmp(suite.name, argv[1]) == 0) {
-            // The suite sees its own name as argv[0].
-            return suite.run(argc - 1, argv + 1);
-        }
+        if (std::strcmp(suite.name, argv[1]) != 0) continue;
+        // The suite sees its own name as argv[0].
+        if (suite.makesOwnApplication) return suite.run(argc - 1, argv + 1);
+        QCoreApplication app(argc, argv);
+        return suite.run(argc - 1, argv + 1);
     }
     return usage();
 }

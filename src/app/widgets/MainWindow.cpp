@@ -79,6 +79,11 @@ MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent)
     connect(&logic_, &MainWindowLogic::noteChanged, this, &MainWindow::mirrorNote);
     connect(&logic_, &MainWindowLogic::titleChanged, this,
             [this] { setWindowTitle(logic_.title()); });
+    connect(&logic_, &MainWindowLogic::frontRequested, this, [this] {
+        if (isMinimized()) showNormal();
+        raise();
+        activateWindow();
+    });
     mirrorToolbar();
     mirrorStatusBar();
     setWindowTitle(logic_.title());

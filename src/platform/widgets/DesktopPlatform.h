@@ -18,6 +18,9 @@ public:
 
     void setDialogParent(QWidget* parent) { dialogParent_ = parent; }
 
+    bool passToRunningInstance(const QString& path) override;
+    void acceptStartArguments(std::function<void(const QString& path)> handler) override;
+
     bool openDocument(const QString& path) override;
     void openDocumentOr(const QString& path, std::function<void()> noViewer) override;
     void beep() override;
@@ -32,6 +35,8 @@ private:
     struct Sound;
 
     QWidget* dialogParent_ = nullptr;
+    // The local server of the start arguments, where Qt has one (QLocalServer).
+    std::unique_ptr<QObject> channel_;
     int busyDepth_ = 0;
     std::unique_ptr<Sound> sound_;
 };
