@@ -71,7 +71,9 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
             plan.leftOut.front().count += chosen ? 1 : 0;
             continue;
         }
-        if (!chosen) continue;
+        // A track is cut from its image by steps of its own, which no batch plans yet; its
+        // name is no file to hand a coder.
+        if (!chosen || row.track) continue;
         const JobCoder coder = coderFor(row.fileName, running, source.windowsToolNames);
         JobPlan job;
         job.paths = JobPathsFor(flavour, source.listedFolder, row.fileName, coder.setup.SourceExt,
