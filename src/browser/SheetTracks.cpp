@@ -163,8 +163,8 @@ QList<std::shared_ptr<const ListedSheet>> ListSheetTracks(
                          [](const Claim& a, const Claim& b) { return a.ownName && !b.ownName; });
         const int winner = list.first().sheet;
         for (const Claim& claim : list) {
+            matched[static_cast<std::size_t>(claim.sheet)] = true;
             if (claim.sheet == winner) {
-                matched[static_cast<std::size_t>(claim.sheet)] = true;
                 taken.append({row, claim});
             } else {
                 sheets[static_cast<std::size_t>(claim.sheet)]->notes.append(

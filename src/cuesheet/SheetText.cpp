@@ -44,7 +44,9 @@ std::optional<QString> decodeIn(QByteArrayView coding, QByteArrayView bytes) {
     return std::nullopt;
 }
 
+// A sheet holds no NUL: bytes with one are no UTF-8 text, however valid.
 std::optional<QString> strictUtf8(QByteArrayView bytes) {
+    if (bytes.contains('\0')) return std::nullopt;
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) return std::nullopt;
@@ -63,6 +65,22 @@ QByteArray withByteOrder(QByteArray guess, QByteArrayView bytes) {
         zeroLast += bytes[i + width - 1] == '\0';
     }
     return guess + (zeroFirst > zeroLast ? "BE" : "LE");
+}
+
+// UTF-16 without a mark, which uchardet takes for ASCII: the high byte of every Latin
+// letter is zero, so zeros fill one side of the byte pairs and hardly any the other.
+const Unicode* unmarkedUtf16(QByteArrayView bytes) {
+    qsizetype zeros[2] = {0, 0};
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        zeros[0] += bytes[i] == '\0';
+        zeros[1] += bytes[i + 1] == '\0';
+    }
+    const qsizetype pairs = bytes.size() / 2;
+    for (int high = 0; high < 2; ++high) {
+        if (zeros[high] > pairs / 4 && zeros[1 - high] * 8 < zeros[high])
+            return unicodeNamed(high == 1 ? "UTF-16LE" : "UTF-16BE");
+    }
+    return nullptr;
 }
 
 QByteArray guessCoding(QByteArrayView bytes) {
@@ -91,6 +109,8 @@ SheetText DecodeSheetText(QByteArrayView bytes, QByteArrayView chosen) {
             return {decodeUnicode(u, bytes.sliced(u.mark.size())), u.name,
                     CodingSource::ByteOrderMark};
     }
+    if (const Unicode* u = unmarkedUtf16(bytes))
+        return {decodeUnicode(*u, bytes), u->name, CodingSource::Guessed};
     if (std::optional<QString> text = strictUtf8(bytes))
         return {std::move(*text), "UTF-8", CodingSource::Utf8};
     QByteArray guess = guessCoding(bytes);

@@ -11,7 +11,7 @@ namespace kw {
 enum class CodingSource {
     ByteOrderMark,  // a UTF-8, UTF-16 or UTF-32 byte order mark
     Utf8,           // the bytes are valid UTF-8 (plain ASCII is)
-    Guessed,        // uchardet's guess
+    Guessed,        // uchardet's guess, or UTF-16 by its zero bytes
     Chosen,         // the user's choice for that sheet
 };
 
@@ -22,8 +22,9 @@ struct SheetText {
 };
 
 // The text of a sheet's bytes: in the chosen coding when one is given (and this system reads
-// it), else by its byte order mark, else as UTF-8 when the bytes are valid UTF-8, else in
-// the coding uchardet guesses (WINDOWS-1252 when it has no guess the system reads). A byte
+// it), else by its byte order mark, else as UTF-16 when zero bytes fill one side of the byte
+// pairs, else as UTF-8 when the bytes are valid UTF-8, else in the coding uchardet guesses
+// (WINDOWS-1252 when it has no guess the system reads). A byte
 // the coding does not have becomes U+FFFD; the mark itself is not part of the text.
 SheetText DecodeSheetText(QByteArrayView bytes, QByteArrayView chosen = {});
 
