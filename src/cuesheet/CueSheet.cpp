@@ -71,7 +71,9 @@ public:
 
     void line(QStringView text, int number) {
         line_ = number;
-        const auto [word, rest] = splitWord(text.trimmed());
+        const auto split = splitWord(text.trimmed());
+        const QStringView word = split.first;
+        const QStringView rest = split.second;
         if (word.isEmpty()) return;
         const auto is = [word](const char* keyword) {
             return word.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
