@@ -44,6 +44,8 @@ KW_WINDOWS_PACKAGES=(
     ca-certificates cmake ninja-build perl python3 dpkg-dev xz-utils zip
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     qt6-base-dev qt6-base-dev-tools googletest
+    # uchardet's source is fetched in the version of the host's own.
+    libuchardet-dev
     wine wine64 fonts-wine xvfb xauth
     # The pictures are rendered to PNG at build time (no Qt Svg for Windows).
     librsvg2-bin

@@ -122,6 +122,13 @@ SheetText DecodeSheetText(QByteArrayView bytes, QByteArrayView chosen) {
     return {text.value_or(QString::fromLatin1(bytes)), guess, CodingSource::Guessed};
 }
 
+bool IsCommonSheetCoding(QStringView coding) {
+    static const QStringList common = {"UTF-8",        "UTF-16LE",     "UTF-16BE", "WINDOWS-1250",
+                                       "WINDOWS-1251", "WINDOWS-1252", "KOI8-R",   "IBM866",
+                                       "SHIFT_JIS",    "GB18030",      "BIG5",     "EUC-KR"};
+    return common.contains(coding);
+}
+
 QStringList SheetCodings() {
     QStringList names;
     for (const Unicode& u : kUnicodes) names << QString::fromLatin1(u.name);

@@ -31,5 +31,7 @@ SheetText DecodeSheetText(QByteArrayView bytes, QByteArrayView chosen = {});
 // The codings a user can choose from for a sheet, in menu order: the Unicode ones first,
 // then every code page the program reads.
 QStringList SheetCodings();
+// Those most sheets are written in, which a menu offers first.
+bool IsCommonSheetCoding(QStringView coding);
 
 }  // namespace kw

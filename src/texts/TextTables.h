@@ -138,6 +138,7 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"Text coding: %1, guessed", "Кодировка текста: %1, угадана"},
     {"Text coding: %1, chosen", "Кодировка текста: %1, выбрана"},
     {"Text coding of %1", "Кодировка %1"},
+    {"Other codings", "Другие кодировки"},
     {"%1: %2", "%1: %2"},
     {"line %1 not understood", "строка %1 не понята"},
     {"line %1: a TRACK before any FILE", "строка %1: TRACK раньше FILE"},

@@ -108,8 +108,9 @@ enum class TextId : int {
     SheetCoding,  // %1 the coding, as found by its mark or as UTF-8
     SheetCodingGuessed,
     SheetCodingChosen,
-    SheetCodingMenu,  // the file list's context menu; %1 the sheet's name
-    SheetNote,        // %1 the sheet's name, %2 one of the notes below
+    SheetCodingMenu,    // the file list's context menu; %1 the sheet's name
+    SheetCodingOthers,  // its submenu of the less common codings
+    SheetNote,          // %1 the sheet's name, %2 one of the notes below
     NoteLineNotUnderstood,
     NoteTrackBeforeFile,
     NoteNotAudio,

@@ -18,6 +18,7 @@
 #include "browser/FileList.h"
 #include "browser/widgets/FileListView.h"
 #include "browser/widgets/FillProgressBar.h"
+#include "cuesheet/SheetText.h"
 #include "platform/widgets/FontTwipScale.h"
 
 namespace kw {
@@ -178,6 +179,11 @@ TEST_F(FileListViewTest, ATrackRowHasItsPictureItsSheetAsATipAndAMenuOfCodings) 
         EXPECT_EQ(menu->accessibleName(), "Text coding of Album.cue");
         for (QAction* action : menu->actions()) {
             if (action->isSeparator()) continue;
+            if (action->menu()) {
+                EXPECT_EQ(action->menu()->accessibleName(), "Other codings");
+                for (QAction* other : action->menu()->actions()) offered << other->text();
+                continue;
+            }
             offered << action->text();
             if (action->isChecked()) checked = action->text();
             if (action->text() == "KOI8-R") menu->setActiveAction(action);

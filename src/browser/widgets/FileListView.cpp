@@ -108,7 +108,8 @@ void FileListView::changeEvent(QEvent* event) {
         header()->resizeSection(column, scale_.px(twips[column - 1]));
 }
 
-// On a row with a CUE sheet file: the codings to read that sheet's text in, its own checked.
+// On a row with a CUE sheet file: the codings to read that sheet's text in, its own checked;
+// the less common ones (and the sheet's own among them) in a submenu.
 void FileListView::contextMenuEvent(QContextMenuEvent* event) {
     const QModelIndex index = indexAt(event->pos());
     const FileListModel& model = list_.model();
@@ -120,13 +121,17 @@ void FileListView::contextMenuEvent(QContextMenuEvent* event) {
     const QString title = UiText(model.textLanguage(), TextId::SheetCodingMenu).arg(sheet->name);
     menu.setAccessibleName(title);
     menu.addSection(title);
+    QMenu* others = new QMenu(UiText(model.textLanguage(), TextId::SheetCodingOthers), &menu);
+    others->setObjectName(QStringLiteral("mnuSheetCodingOthers"));
+    others->setAccessibleName(others->title());
     auto* group = new QActionGroup(&menu);
     for (const QString& coding : SheetCodings()) {
-        QAction* action = menu.addAction(coding);
+        QAction* action = (IsCommonSheetCoding(coding) ? &menu : others)->addAction(coding);
         action->setCheckable(true);
         action->setChecked(coding.toLatin1() == sheet->coding);
         group->addAction(action);
     }
+    menu.addMenu(others);
     const QAction* chosen = menu.exec(event->globalPos());
     // The menu's choice refills the list, which ends `sheet`: its path is copied first.
     if (chosen && chosen->text().toLatin1() != sheet->coding)
