@@ -130,9 +130,15 @@ bool IsCommonSheetCoding(QStringView coding) {
 }
 
 QStringList SheetCodings() {
-    QStringList names;
-    for (const Unicode& u : kUnicodes) names << QString::fromLatin1(u.name);
-    for (const CodePage& page : CodePages()) names << QString::fromLatin1(page.name);
+    // Only what this system reads: Wine, for one, lacks some code pages Windows has.
+    static const QStringList names = [] {
+        QStringList list;
+        for (const Unicode& u : kUnicodes) list << QString::fromLatin1(u.name);
+        for (const CodePage& page : CodePages()) {
+            if (DecodeCodePage("x", page)) list << QString::fromLatin1(page.name);
+        }
+        return list;
+    }();
     return names;
 }
 

@@ -29,7 +29,7 @@ struct SheetText {
 SheetText DecodeSheetText(QByteArrayView bytes, QByteArrayView chosen = {});
 
 // The codings a user can choose from for a sheet, in menu order: the Unicode ones first,
-// then every code page the program reads.
+// then every code page of CodePages() this system reads.
 QStringList SheetCodings();
 // Those most sheets are written in, which a menu offers first.
 bool IsCommonSheetCoding(QStringView coding);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestSystem.h"
 #include "cuesheet/CueSheet.h"
 #include "cuesheet/SheetText.h"
 #include "platform/CodePage.h"
@@ -97,8 +98,15 @@ TEST(SheetText, EveryOfferedCodingReadsHere) {
     }
     for (const CodePage& page : CodePages()) {
         const std::optional<QString> text = DecodeCodePage(ascii, page);
-        ASSERT_TRUE(text.has_value()) << page.name;
-        EXPECT_EQ(*text, "TITLE \"Track\"") << page.name;
+        // ICU reads them all; Wine lacks a few that Windows has, which are then not offered.
+        if (!test::kWindows) {
+            ASSERT_TRUE(text.has_value()) << page.name;
+        }
+        if (text) {
+            EXPECT_EQ(*text, "TITLE \"Track\"") << page.name;
+        }
+        EXPECT_EQ(SheetCodings().contains(QString::fromLatin1(page.name)), text.has_value())
+            << page.name;
     }
     ASSERT_NE(CodePageNamed("windows-1251"), nullptr);
     EXPECT_EQ(DecodeCodePage("\xC0\xFF\xA8", *CodePageNamed("windows-1251")),

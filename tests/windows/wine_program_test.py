@@ -275,7 +275,10 @@ def run_program(session, folder, music):
         os.makedirs(os.path.join(linux_folder, "codec"))
         os.makedirs(os.path.join(linux_folder, "run"), mode=0o700)
         shutil.copy(linux_program, linux_folder)
-        for tool in CODERS[:6]:
+        # The Linux program's required coders: the first six the Linux kwinfo names.
+        linux_coders = subprocess.run([os.path.join(SOURCE, "build", "bin", "kwinfo"), "--coders"],
+                                      check=True, capture_output=True, text=True).stdout.split()
+        for tool in linux_coders[:6]:
             with open(os.path.join(linux_folder, "codec", tool), "w") as f:
                 f.write("#!/bin/sh\n")
         shutil.copy(settings, linux_folder)
