@@ -52,7 +52,8 @@ class Images {
 public:
     Images(const QList<FileListRow>& rows, const QList<RowFacts>& facts) {
         for (int i = 0; i < rows.size(); ++i) {
-            const auto image = imageLength(rows[i], facts.value(i));
+            if (i >= facts.size()) break;
+            const auto image = imageLength(rows[i], facts[i]);
             if (!image) continue;
             const QString& name = rows[i].cells.value(0);
             lengths_.insert(i, *image);
@@ -207,9 +208,8 @@ QList<std::shared_ptr<const ListedSheet>> ListSheetTracks(
     for (const auto& [row, claim] : taken)
         addTracks(row, static_cast<std::size_t>(claim.sheet), claim.file);
     // A FLAC image that no sheet beside it names takes the sheet it carries.
-    for (int row = 0; row < rows.size(); ++row) {
-        if (sheetOfRow.contains(row) || !facts.value(row).embeddedSheet || !images.has(row))
-            continue;
+    for (int row = 0; row < rows.size() && row < facts.size(); ++row) {
+        if (sheetOfRow.contains(row) || !facts[row].embeddedSheet || !images.has(row)) continue;
         auto sheet = std::make_shared<ListedSheet>();
         sheet->name = rows[row].cells.value(0);
         sheet->embedded = true;
