@@ -10,7 +10,7 @@ namespace {
 
 // One read of the file's start holds the metadata of most files; a block beyond it (after
 // a large picture) is read where it stands.
-constexpr qint64 kPrefixBytes = 16 * 1024;
+constexpr qint64 kPrefixBytes = 4 * 1024;
 constexpr int kMaxBlocks = 256;
 // A comment or cue sheet block larger than this is no sheet anybody wrote.
 constexpr quint32 kMaxBlockBytes = 1024 * 1024;
