@@ -40,7 +40,8 @@ BatchSource BatchSourceOf(const FileList& list, bool allFiles, const OptionPanel
     const FileListModel& rows = list.model();
     source.rows.reserve(rows.count());
     for (int row = 0; row < rows.count(); ++row) {
-        source.rows.append({rows.fileName(row), rows.cellText(row, 4), rows.isChecked(row)});
+        source.rows.append(
+            {rows.fileName(row), rows.cellText(row, 4), rows.isChecked(row), rows.isTrack(row)});
     }
     source.allFiles = allFiles;
     source.cmbCbrText = selectedText(panels.combo(OptCombo::cmbCbr));

@@ -115,7 +115,7 @@ void MainWindowLogic::selectStartFile() {
     if (toolbar_.pressedFilter() != filter) tbMain_ButtonClick(filter);
     FileListModel& rows = fileList_.model();
     for (int row = 0; row < rows.count(); ++row) {
-        if (rows.cellText(row, 0) == startRequest_->fileName) {
+        if (!rows.isTrack(row) && rows.cellText(row, 0) == startRequest_->fileName) {
             rows.setSelectedRow(row);
             return;
         }
@@ -233,8 +233,9 @@ void MainWindowLogic::UpdateSelectionStats() {
     setNote({});  // the note was about the selection before
     const FileListModel& rows = fileList_.model();
     const auto rowAt = [&rows](int row) {
-        return StatsRow{rows.cellText(row, 1), rows.cellText(row, 2), rows.cellText(row, 3),
-                        rows.cellText(row, 4), rows.cellText(row, 5), rows.isChecked(row)};
+        return StatsRow{rows.cellText(row, 1),   rows.cellText(row, 2), rows.cellText(row, 3),
+                        rows.cellText(row, 4),   rows.cellText(row, 5), rows.isChecked(row),
+                        rows.isCoveredImage(row)};
     };
     stats_.UpdateSelectionStats(rows.count(), rowAt, toolbar_.allFilesPressed(),
                                 ForecastBitrates(options_), texts_);
@@ -332,6 +333,7 @@ void MainWindowLogic::writeControlTexts(UiLanguage language) {
         UiTextRange(language, UiRow::lstCodeColumn1, UiRow::lstCodeColumn6));
     fileList_.model().setColumnTitles(
         UiTextRange(language, UiRow::lstMainColumn1, UiRow::lstMainColumn6));
+    fileList_.model().setTextLanguage(language);
     writeRows(language, UiRow::lblApe, UiRow::lblTta, toOptions);
     toolbar_.setCaption(ToolbarState::kAllFiles, UiText(language, UiRow::tbMainButton5));
     toolbar_.setCaption(11, UiText(language, UiRow::tbMainButton11));

@@ -16,7 +16,10 @@ public:
         : list_(list), title_(std::move(title)), fatal_(std::move(fatal)) {}
 
     int rowCount() const override { return list_.model().count(); }
-    QString rowFileName(int row) const override { return list_.model().fileName(row - 1); }
+    // A track's row has no file of its own to play yet.
+    QString rowFileName(int row) const override {
+        return list_.model().isTrack(row - 1) ? QString() : list_.model().fileName(row - 1);
+    }
     QString rowDuration(int row) const override { return list_.model().cellText(row - 1, 2); }
     int firstSelectedRow() const override { return list_.model().selectedRow() + 1; }
     void selectRow(int row) override { list_.model().setSelectedRow(row - 1); }

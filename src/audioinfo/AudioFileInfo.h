@@ -16,6 +16,9 @@ struct AudioFileInfo {
     bool bitrateApproximate = false;
     std::optional<qint32> sampleRateHz;
     std::optional<QString> channelText;
+    // Samples per channel, where the header gives them exactly (FLAC, TTA, a WAV file's
+    // "data" chunk). No cell shows it: the tracks of a CUE sheet end where the image ends.
+    std::optional<quint64> sampleCount{};
 
     // Cell texts of the list columns 2 to 6 (size, duration, bitrate, sampling, channel).
     QString sizeText() const;

@@ -53,6 +53,7 @@ std::optional<AudioFileInfo> ProbeFlac(const QString& folder, const QString& fil
 
     info.sampleRateHz = static_cast<qint32>(stream.sampleRate);
     info.channelText = QString::number(stream.channels);
+    if (stream.totalSamples > 0) info.sampleCount = stream.totalSamples;  // 0: not known
     return info;
 }
 

@@ -150,6 +150,8 @@ std::optional<AudioFileInfo> ProbeWav(const QString& folder, const QString& file
     if (!info.durationSeconds) return info;
 
     info.sampleRateHz = roundToInt32(format.sampleRate);
+    if (chunks->dataBytes && format.blockAlign > 0)
+        info.sampleCount = *chunks->dataBytes / format.blockAlign;
     return info;
 }
 
@@ -181,6 +183,7 @@ std::optional<AudioFileInfo> ProbeTta(const QString& folder, const QString& file
     if (!info.bitrateKbps) return info;
 
     info.channelText = channelWord(channels);
+    info.sampleCount = samples;
     return info;
 }
 

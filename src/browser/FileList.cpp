@@ -4,6 +4,7 @@
 
 #include "FileListTotals.h"
 #include "OrderedWork.h"
+#include "cuesheet/FlacSheet.h"
 #include "formats/CommandLine.h"
 #include "platform/Platform.h"
 #include "platform/TextOrder.h"
@@ -29,21 +30,25 @@ void FileList::FillFileList() {
 
     // A folder that cannot be opened ends the fill before anything changed: the rows, the
     // panels and ListedFolder, which names the folder of those rows, stay.
-    const std::optional<QList<MaskFiles>> files = enumerate(folder);
+    const std::optional<Listing> files = enumerate(folder);
     if (!files) {
         setProgressVisible(false);
         return;
     }
     listedFolder_ = folder;
+    sheets_.clear();
     int fileCount = 0;
-    for (const MaskFiles& mask : *files) fileCount += static_cast<int>(mask.names.size());
+    for (const MaskFiles& mask : files->masks) fileCount += static_cast<int>(mask.names.size());
     setProgressRange(fileCount);
 
     // All rows go in with one reset and one sort: inserting row by row into a sorted list
     // of 100 000 would cost minutes, and each reset or insertion is an event a screen reader
     // hears. The old rows stay until then; nothing draws the list meanwhile.
     QList<FileListRow> rows;
-    const bool probed = probeAll(folder, *files, rows);
+    QList<RowFacts> facts;
+    const bool probed = probeAll(folder, files->masks, rows, facts);
+    // The tracks of the sheets come after the files: a fill that failed lists none.
+    if (probed) sheets_ = ListSheetTracks(folder, files->sheetNames, rows, facts, sheetCodings_);
     model_.replaceRows(std::move(rows));
     if (!probed) {
         setProgressVisible(false);
@@ -67,13 +72,24 @@ void FileList::FillFileList() {
 // known; a mask without a probe lists nothing. All masks share one folder scan whose names
 // are sorted once; each mask takes its names out of it in that order, as one listing per
 // mask would give them.
-std::optional<QList<FileList::MaskFiles>> FileList::enumerate(const QString& folder) const {
+std::optional<FileList::Listing> FileList::enumerate(const QString& folder) const {
     QList<MaskProbe> masks = maskTable_(typeFilter_);
     masks.removeIf([](const MaskProbe& mask) { return mask.probe == nullptr; });
+    const bool images = std::any_of(masks.begin(), masks.end(), [](const MaskProbe& mask) {
+        const CodecKindInfo* kind = CodecKindOfExtension(mask.extension);
+        return kind && kind->cueImage;
+    });
+    const QLatin1String sheetExtension(".cue");
+    Listing listing;
     QStringList all;
     const bool opened = platform_.visitFiles(folder, [&](const QString& name) {
         // A running batch's unfinished outputs (hidden on POSIX by their dot already).
         if (IsWorkFileName(name)) return true;
+        if (images && name.size() > sheetExtension.size() &&
+            name.endsWith(sheetExtension, Qt::CaseInsensitive)) {
+            listing.sheetNames.append(name);
+            return true;
+        }
         for (const MaskProbe& mask : masks) {
             if (name.size() > mask.extension.size() &&
                 name.endsWith(mask.extension, Qt::CaseInsensitive)) {
@@ -85,7 +101,8 @@ std::optional<QList<FileList::MaskFiles>> FileList::enumerate(const QString& fol
     });
     if (!opened) return std::nullopt;
     SortInTextOrder(all);
-    QList<MaskFiles> files;
+    SortInTextOrder(listing.sheetNames);
+    QList<MaskFiles>& files = listing.masks;
     for (const MaskProbe& mask : masks) {
         MaskFiles entry{mask, {}};
         for (const QString& name : all) {
@@ -96,31 +113,49 @@ std::optional<QList<FileList::MaskFiles>> FileList::enumerate(const QString& fol
         }
         files.append(entry);
     }
-    return files;
+    return listing;
 }
 
 // The probes are pure functions of a file's bytes, so they run on worker threads; their rows
 // come back here in enumeration order, and the bar and the rows advance exactly as a loop
 // over the files would advance them. A failure keeps the rows probed before it.
 bool FileList::probeAll(const QString& folder, const QList<MaskFiles>& files,
-                        QList<FileListRow>& rows) {
+                        QList<FileListRow>& rows, QList<RowFacts>& facts) {
     struct Job {
         ProbeFunction probe;
         const QString* name;
+        bool cueImage;
+        bool flac;  // it may carry a CUE sheet of its own
     };
     std::vector<Job> jobs;
     jobs.reserve(static_cast<std::size_t>(progress_.maximum));
     for (const MaskFiles& mask : files) {
-        for (const QString& name : mask.names) jobs.push_back({mask.mask.probe, &name});
+        const CodecKindInfo* kind = CodecKindOfExtension(mask.mask.extension);
+        const bool cueImage = kind && kind->cueImage;
+        const bool flac = kind && kind->kind == CodecKind::Flac;
+        for (const QString& name : mask.names)
+            jobs.push_back({mask.mask.probe, &name, cueImage, flac});
     }
     rows.reserve(static_cast<qsizetype>(jobs.size()));
-    using Cells = std::optional<QStringList>;
-    const std::function<Cells(std::size_t)> probe = [&jobs, &folder](std::size_t i) -> Cells {
-        if (const auto info = jobs[i].probe(folder, *jobs[i].name)) return info->cells();
-        return std::nullopt;
+    facts.reserve(static_cast<qsizetype>(jobs.size()));
+    struct Probed {
+        QStringList cells;
+        RowFacts facts;
     };
-    const std::function<bool(Cells&)> take = [&](Cells& cells) {
-        if (cells) rows.append(FileListRow{std::move(*cells)});
+    using Result = std::optional<Probed>;
+    const std::function<Result(std::size_t)> probe = [&jobs, &folder](std::size_t i) -> Result {
+        const Job& job = jobs[i];
+        const auto info = job.probe(folder, *job.name);
+        if (!info) return std::nullopt;
+        Probed probed{info->cells(), {job.cueImage, info->sampleCount, std::nullopt}};
+        if (job.flac) probed.facts.embeddedSheet = ReadFlacSheet(folder + *job.name, *job.name);
+        return probed;
+    };
+    const std::function<bool(Result&)> take = [&](Result& result) {
+        if (result) {
+            rows.append(FileListRow{std::move(result->cells)});
+            facts.append(std::move(result->facts));
+        }
         stepProgress();
         return true;
     };
@@ -154,6 +189,11 @@ void FileList::stepProgress() {
 }
 
 void FileList::lstMain_ItemCheck(int /*row*/) { host_.UpdateSelectionStats(); }
+
+void FileList::setSheetCoding(const QString& sheetPath, const QByteArray& coding) {
+    sheetCodings_.insert(sheetPath, coding);
+    FillFileList();
+}
 
 int FileList::FolderHasAudio(const QString& folder) const {
     return kw::FolderHasAudio(platform_, folder);

@@ -11,6 +11,7 @@
 
 #include "FileListModel.h"
 #include "OrderedWork.h"
+#include "SheetTracks.h"
 #include "audioinfo/TypeFilter.h"
 #include "formats/CodecKind.h"
 #include "platform/PathStyle.h"
@@ -92,6 +93,16 @@ public:
     // lstMain header click (0-based column).
     void lstMain_ColumnClick(int column) { model_.ColumnClick(column); }
 
+    // The CUE sheets of the last fill that found an image among its rows, in name order
+    // (sheets carried by FLAC images after them).
+    const QList<std::shared_ptr<const ListedSheet>>& sheets() const { return sheets_; }
+    // Reads the sheet file at `sheetPath` in `coding` from now on (a name of SheetCodings())
+    // instead of the coding its bytes suggest, and fills the list again.
+    void setSheetCoding(const QString& sheetPath, const QByteArray& coding);
+    QByteArray sheetCoding(const QString& sheetPath) const {
+        return sheetCodings_.value(sheetPath);
+    }
+
     // 0 to 4: one for each of "*.mpc", "*.mp3", "*.ogg", "*.wav" that matches a file of the
     // folder. No file is opened; a folder that cannot be listed adds nothing.
     int FolderHasAudio(const QString& folder) const;
@@ -106,10 +117,16 @@ private:
         MaskProbe mask;
         QStringList names;
     };
+    struct Listing {
+        QList<MaskFiles> masks;
+        QStringList sheetNames;  // "*.cue", when the filter lists kinds that can be images
+    };
     // Nothing when the folder cannot be opened.
-    std::optional<QList<MaskFiles>> enumerate(const QString& folder) const;
-    // False when a failure ended the probing; `rows` then holds the rows before it.
-    bool probeAll(const QString& folder, const QList<MaskFiles>& files, QList<FileListRow>& rows);
+    std::optional<Listing> enumerate(const QString& folder) const;
+    // False when a failure ended the probing; `rows` then holds the rows before it, and
+    // `facts` what the fill knows of each row besides its cells.
+    bool probeAll(const QString& folder, const QList<MaskFiles>& files, QList<FileListRow>& rows,
+                  QList<RowFacts>& facts);
     void setProgressVisible(bool visible);
     void setProgressRange(int maximum);
     void stepProgress();
@@ -128,6 +145,8 @@ private:
     QString browseFolder_;
     QString listedFolder_;
     TypeFilter typeFilter_ = TypeFilter::Wav;
+    QList<std::shared_ptr<const ListedSheet>> sheets_;
+    QHash<QString, QByteArray> sheetCodings_;  // by the sheet file's path
     FillProgress progress_;
     int lastShownValue_ = 0;
 };

@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <numeric>
 
+#include "SheetTracks.h"
 #include "platform/NativeName.h"
 #include "platform/TextOrder.h"
 
 namespace kw {
+
+namespace {
+// The text a row sorts by. By name, a sheet's tracks follow their image in track order.
+QString sortText(const FileListRow& row, int column) {
+    if (column != 0 || !row.isTrack()) return row.cells.at(column);
+    return row.sheet->tracks[row.track].imageName + QChar(1) + row.cells.at(0);
+}
+}  // namespace
 
 FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {
     for (int i = 0; i < kColumnCount; ++i) titles_.append(QString());
@@ -37,6 +46,11 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
                                     Qt::AlignVCenter);
         case BoldRole:
             return row.bold;
+        case TrackRole:
+            return row.isTrack();
+        case Qt::ToolTipRole:
+            if (!row.sheet) return {};
+            return SheetRowTip(row, language_);
         default:
             return {};
     }
@@ -73,6 +87,22 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
 void FileListModel::setColumnTitles(const QStringList& titles) {
     for (int i = 0; i < kColumnCount; ++i) titles_[i] = titles.value(i);
     emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
+}
+
+void FileListModel::setTextLanguage(UiLanguage language) {
+    language_ = language;
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, 0), index(count() - 1, kColumnCount - 1), {Qt::ToolTipRole});
+}
+
+const ListedTrack* FileListModel::trackOf(int row) const {
+    if (!validRow(row) || !rows_[row].isTrack()) return nullptr;
+    return &rows_[row].sheet->tracks[rows_[row].track];
+}
+
+QString FileListModel::audioFileName(int row) const {
+    const ListedTrack* track = trackOf(row);
+    return track ? track->imageName : fileName(row);
 }
 
 void FileListModel::replaceRows(QList<FileListRow> rows) {
@@ -131,11 +161,11 @@ void FileListModel::sortRows(QList<FileListRow>& rows) const {
     // one pass of comparisons costs far less than making the sort keys.
     const bool inOrder = std::is_sorted(
         rows.cbegin(), rows.cend(), [column](const FileListRow& a, const FileListRow& b) {
-            return TextOrderLess(a.cells.at(column), b.cells.at(column));
+            return TextOrderLess(sortText(a, column), sortText(b, column));
         });
     if (inOrder) return;
     const auto order = TextOrderPermutation(
-        rows, [column](const FileListRow& row) { return row.cells.at(column); });
+        rows, [column](const FileListRow& row) { return sortText(row, column); });
     QList<FileListRow> sorted;
     sorted.reserve(rows.size());
     for (qsizetype i : order) sorted.append(std::move(rows[i]));
@@ -148,7 +178,7 @@ void FileListModel::resort() {
     const int n = count();
     const int column = sortColumn_;
     const auto order = TextOrderPermutation(
-        rows_, [column](const FileListRow& row) { return row.cells.at(column); });
+        rows_, [column](const FileListRow& row) { return sortText(row, column); });
     if (std::is_sorted(order.begin(), order.end())) return;
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

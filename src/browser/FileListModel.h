@@ -4,15 +4,28 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+#include "texts/UiTexts.h"
 
 namespace kw {
 
+struct ListedSheet;
+struct ListedTrack;
+
 // One row of the audio file list: the six cell texts, the file name first, an absent fact
-// as an empty text.
+// as an empty text. A track of a CUE sheet is a row too ("01 Title"), its image's rate,
+// channels and bitrate in its cells; its image keeps a row of its own.
 struct FileListRow {
     QStringList cells;
     Qt::CheckState check = Qt::Unchecked;
     bool bold = false;
+    // The sheet of a track's row, or of an image the list found a sheet for.
+    std::shared_ptr<const ListedSheet> sheet{};
+    int track = -1;             // a track's row: its index in sheet->tracks
+    bool coveredImage = false;  // an image whose tracks have rows: they count, it does not
+
+    bool isTrack() const { return track >= 0; }
 };
 
 // The rows of lstMain and the list control's own state: check marks, the bold mark of the
@@ -31,6 +44,8 @@ public:
     static constexpr int kColumnCount = 6;
     // True for the row drawn bold. QFont lives in QtGui, so the view turns this into the font.
     static constexpr int BoldRole = Qt::UserRole + 1;
+    // True for a track's row, which the view draws with the track picture.
+    static constexpr int TrackRole = Qt::UserRole + 2;
 
     explicit FileListModel(QObject* parent = nullptr);
 
@@ -45,6 +60,9 @@ public:
 
     // The six column titles, set by the window's ApplyUiTexts.
     void setColumnTitles(const QStringList& titles);
+    // The language of the rows' tooltips, set by the window's ApplyUiTexts.
+    void setTextLanguage(UiLanguage language);
+    UiLanguage textLanguage() const { return language_; }
 
     // Replaces every row with one model reset; the rows are sorted first in sorted mode.
     void replaceRows(QList<FileListRow> rows);
@@ -55,6 +73,13 @@ public:
     QString fileName(int row) const { return rows_[row].cells.value(0); }
     // Column 0 is the file name; 1 to 5 are size, duration, bitrate, sampling, channel.
     QString cellText(int row, int column) const { return rows_[row].cells.value(column); }
+    const FileListRow& row(int row) const { return rows_[row]; }
+    bool isTrack(int row) const { return rows_[row].isTrack(); }
+    bool isCoveredImage(int row) const { return rows_[row].coveredImage; }
+    // The track of a track's row; nullptr for a file's row.
+    const ListedTrack* trackOf(int row) const;
+    // The file of a row: its name, or for a track's row its image's name.
+    QString audioFileName(int row) const;
     Qt::CheckState checkState(int row) const { return rows_[row].check; }
     bool isChecked(int row) const { return rows_[row].check == Qt::Checked; }
     // Programmatic change: no itemChecked signal.
@@ -90,6 +115,7 @@ private:
 
     QList<FileListRow> rows_;
     QStringList titles_;
+    UiLanguage language_ = UiLanguage::English;
     int sortColumn_ = 0;
     bool sortedMode_ = true;
     int selectedRow_ = -1;

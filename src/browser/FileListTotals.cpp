@@ -29,8 +29,10 @@ std::optional<qint32> addInt32(qint32 sum, qint64 value) {
 
 std::optional<FileListTotals> ComputeTotals(const FileListModel& model) {
     FileListTotals totals;
-    totals.rowCount = model.count();
     for (int row = 0; row < model.count(); ++row) {
+        // Its tracks count instead: the same audio is not counted twice.
+        if (model.isCoveredImage(row)) continue;
+        ++totals.rowCount;
         const auto seconds = ParseDuration(model.cells(row).at(kDurationColumn));
         if (!seconds) return std::nullopt;
         const auto sum = addInt32(totals.totalSeconds, *seconds);

@@ -9,7 +9,8 @@ namespace kw {
 
 class FileListModel;
 
-// The totals of every row of the list, read back from the cell texts in row order.
+// The totals of every row of the list, read back from the cell texts in row order. An image
+// whose CUE sheet's tracks have rows is left out: its tracks count instead.
 struct FileListTotals {
     int rowCount = 0;
     qint32 totalSeconds = 0;  // sum of the duration cells, 32-bit as the panels keep it

@@ -89,7 +89,7 @@ void SelectionStats::UpdateSelectionStats(int rowCount, const RowAt& rowAt, bool
     StatsSums sums;
     for (int i = 0; i < rowCount; ++i) {
         const StatsRow row = rowAt(i);
-        if (allFiles || row.checked) AddRowToStats(sums, row);
+        if (allFiles ? !row.coveredImage : row.checked) AddRowToStats(sums, row);
     }
     labels_[3] = QString::number(sums.countedRows);
     labels_[4] = MbText(sums.totalMb, texts);

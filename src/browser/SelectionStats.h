@@ -19,6 +19,8 @@ struct StatsRow {
     QString sampleRateText;  // Hz
     QString channelText;     // "Stereo", "2", "Joint Stereo", "n/a", ...
     bool checked = false;
+    // An image whose tracks have rows: "All files" counts the tracks instead.
+    bool coveredImage = false;
 };
 
 // Expected bitrates in kbit/s for MP3, Ogg Vorbis and Musepack, each possibly none.
@@ -55,7 +57,8 @@ public:
     static bool ownsUiRow(UiRow row);
     bool writeUiText(UiRow row, const QString& text);
 
-    // Recomputes the labels from the file list's rows. An empty list leaves every label
+    // Recomputes the labels from the file list's rows: with allFiles every row but a covered
+    // image, else the checked rows. An empty list leaves every label
     // as it was; a zero bitrate sum ends the forecast at the first panel that needs it,
     // leaving the later labels as they were.
     using RowAt = std::function<StatsRow(int row)>;

@@ -117,7 +117,9 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
             plan.leftOut.front().count += chosen ? 1 : 0;
             continue;
         }
-        if (!chosen) continue;
+        // A track is cut from its image by steps of its own, which no batch plans yet; its
+        // name is no file to hand a coder.
+        if (!chosen || row.track) continue;
         const CodecKindInfo* sourceKind = CodecKindOfFile(row.fileName);
         // Encoding a file that is not WAV decodes it to a work WAV first.
         const bool transcoding =

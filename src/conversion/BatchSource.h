@@ -13,6 +13,8 @@ struct BatchFileRow {
     QString fileName;        // the row text
     QString sampleRateText;  // the "Sampling, Hz" cell
     bool checked = false;
+    // A track of a CUE sheet ("01 Title"), no file of its own.
+    bool track = false;
 };
 
 // Everything PrepareBatch reads besides the CoderSetup; the window fills it from the file

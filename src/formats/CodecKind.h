@@ -96,6 +96,9 @@ struct CodecKindInfo {
     // The decoder a batch of its filter starts from when the filter lists several kinds
     // (each job then takes its own file's decoder).
     bool filterDecoder = false;
+    // Its files can be the image of a CUE sheet, whose tracks the list shows: a tool of the
+    // codec folder (or the program itself, for WAV) cuts it exactly to the sample.
+    bool cueImage = false;
 };
 
 // The table, in the order of the filter buttons and the menus.

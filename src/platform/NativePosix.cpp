@@ -20,6 +20,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "AnsiCodePage.h"
+#include "CodePage.h"
 #include "CommandLineTool.h"
 #include "NativeName.h"
 #include "QtPlatform.h"
@@ -524,6 +526,14 @@ namespace kw {
 QByteArray ToAnsiCodePage(QStringView text) { return text.toUtf8(); }
 QString FromAnsiCodePage(QByteArrayView bytes) { return QString::fromUtf8(bytes); }
 bool HasAnsiCodePage() { return false; }
+
+// --- code pages: ICU's converters, through Qt -------------------------------------------------
+
+std::optional<QString> DecodeCodePage(QByteArrayView bytes, const CodePage& coding) {
+    QStringDecoder decoder(coding.name);
+    if (!decoder.isValid()) return std::nullopt;
+    return decoder.decode(bytes);
+}
 
 // --- command-line tools ---------------------------------------------------------------------
 

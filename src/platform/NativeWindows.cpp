@@ -16,6 +16,7 @@
 #include <string>
 
 #include "AnsiCodePage.h"
+#include "CodePage.h"
 #include "CommandLineTool.h"
 #include "QtPlatform.h"
 #include "ReadOnlyFile.h"
@@ -232,6 +233,22 @@ QString FromAnsiCodePage(QByteArrayView bytes) {
 }
 
 bool HasAnsiCodePage() { return true; }
+
+// --- code pages: the system's own conversion -------------------------------------------------
+
+std::optional<QString> DecodeCodePage(QByteArrayView bytes, const CodePage& coding) {
+    if (!IsValidCodePage(coding.windowsCodePage)) return std::nullopt;
+    if (bytes.isEmpty()) return QString();
+    const int length = static_cast<int>(bytes.size());
+    // Without MB_ERR_INVALID_CHARS a byte the code page lacks becomes U+FFFD, as on POSIX.
+    const int size =
+        MultiByteToWideChar(coding.windowsCodePage, 0, bytes.data(), length, nullptr, 0);
+    if (size <= 0) return std::nullopt;
+    QString text(size, Qt::Uninitialized);
+    MultiByteToWideChar(coding.windowsCodePage, 0, bytes.data(), length,
+                        reinterpret_cast<wchar_t*>(text.data()), size);
+    return text;
+}
 
 // --- command-line tools ---------------------------------------------------------------------
 

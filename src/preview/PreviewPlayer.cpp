@@ -148,7 +148,7 @@ void PreviewPlayer::PlayRow() {
         host_.selectRow(playIndex_);
         host_.scrollToRow(playIndex_ < rows ? playIndex_ + 1 : playIndex_);
         const QString name = host_.rowFileName(playIndex_);
-        if (!startSound(host_.ListedFolder() + name)) {
+        if (name.isEmpty() || !startSound(host_.ListedFolder() + name)) {
             StopPreview();
             return;
         }

@@ -17,6 +17,7 @@ class PreviewHost {
 public:
     virtual ~PreviewHost() = default;
     virtual int rowCount() const = 0;
+    // Empty for a row without a file of its own to play: the preview stops there.
     virtual QString rowFileName(int row) const = 0;
     virtual QString rowDuration(int row) const = 0;
     // The first selected row counting from row 1; 0 when none is selected.

@@ -115,8 +115,30 @@ enum class TextId : int {
     SliderMpc,
     SliderFlac,
     SliderTak,
+    // What a CUE sheet's rows say of it: %1 a track number or a sheet's name, %2 a name
+    TrackTip,
+    EmbeddedTrackTip,
+    SheetTip,
+    EmbeddedSheetTip,
+    SheetCoding,  // %1 the coding, as found by its mark or as UTF-8
+    SheetCodingGuessed,
+    SheetCodingChosen,
+    SheetCodingMenu,    // the file list's context menu; %1 the sheet's name
+    SheetCodingOthers,  // its submenu of the less common codings
+    SheetNote,          // %1 the sheet's name, %2 one of the notes below
+    NoteLineNotUnderstood,
+    NoteTrackBeforeFile,
+    NoteNotAudio,
+    NoteNoIndex01,
+    NoteNoIndex,
+    NoteStartsPastEnd,
+    NoteStartsTooEarly,
+    NoteNoTracks,
+    NoteImageMissing,
+    NoteImageTaken,
+    NoteUnreadable,
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::SliderTak) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::NoteUnreadable) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 

@@ -1,19 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include "FakeFileListHost.h"
 #include "FakePlatform.h"
+#include "TempFolder.h"
 #include "browser/FileList.h"
 #include "browser/widgets/FileListView.h"
 #include "browser/widgets/FillProgressBar.h"
+#include "cuesheet/SheetText.h"
 #include "platform/widgets/FontTwipScale.h"
 
 namespace kw {
@@ -124,6 +129,76 @@ TEST_F(FileListViewTest, ALongFileNameEndsInAnEllipsisAndShowsWholeAsATip) {
     };
     EXPECT_EQ(tipOver(1), QString()) << "a name that fits has no tip";
     EXPECT_EQ(tipOver(0), longName);
+}
+
+TEST_F(FileListViewTest, ATrackRowHasItsPictureItsSheetAsATipAndAMenuOfCodings) {
+    test::TempFolder folder;
+    folder.writeFile("Album.wav", test::MakeWav(2, 44100, 16, 44100 * 4 * 2));
+    // Titles in Windows-1251: uchardet's guess, which the user can change.
+    folder.writeFile("Album.cue",
+                     "TITLE \"\xC3\xF0\xF3\xEF\xEF\xE0 \xEA\xF0\xEE\xE2\xE8\"\nFILE \"Album.wav\" "
+                     "WAVE\nTRACK 01 AUDIO\nTITLE \"\xC2\xEE\xE9\xED\xE0\"\nINDEX 01 00:00:00\n");
+    platform.useRealFileSystem();
+    list.setMaskTable([](TypeFilter filter) { return MasksOf(filter); });
+    list.setTypeFilter(TypeFilter::Wav);
+    list.setBrowseFolder(folder.path());
+    list.FillFileList();
+    ASSERT_EQ(names(), QStringList({"Album.wav", QString::fromUtf8("01 Война")}));
+    QCoreApplication::processEvents();
+
+    // The picture stands between the check box and the text: gold only on the track's row.
+    const auto goldPixels = [&](int row) {
+        const QRect cell = view->visualRect(list.model().index(row, 0));
+        const QImage image =
+            view->viewport()
+                ->grab(QRect(cell.left(), cell.top(), cell.height() * 3, cell.height()))
+                .toImage();
+        int gold = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                gold += c.red() > 150 && c.green() > 100 && c.green() < 190 && c.blue() < 90;
+            }
+        }
+        return gold;
+    };
+    EXPECT_EQ(goldPixels(0), 0);
+    EXPECT_GT(goldPixels(1), 5);
+
+    const QRect cell = view->visualRect(list.model().index(1, 0));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), "Track 1 of Album.cue\nText coding: WINDOWS-1251, guessed");
+
+    // The context menu offers the codings with the sheet's own checked; a choice reads it anew.
+    QStringList offered;
+    QString checked;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->accessibleName(), "Text coding of Album.cue");
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            if (action->menu()) {
+                EXPECT_EQ(action->menu()->accessibleName(), "Other codings");
+                for (QAction* other : action->menu()->actions()) offered << other->text();
+                continue;
+            }
+            offered << action->text();
+            if (action->isChecked()) checked = action->text();
+            if (action->text() == "KOI8-R") menu->setActiveAction(action);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &enter);
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell.center(),
+                                view->viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(view->viewport(), &menuEvent);
+    EXPECT_EQ(checked, "WINDOWS-1251");
+    EXPECT_TRUE(offered.contains("UTF-8") && offered.contains("SHIFT_JIS"))
+        << offered.join(' ').toStdString();
+    EXPECT_EQ(list.sheetCoding(folder.filePath("Album.cue")), "KOI8-R");
+    EXPECT_EQ(names().value(1), QString::fromUtf8("01 бНИМЮ"));
 }
 
 TEST_F(FileListViewTest, HeaderClickSortsThroughTheList) {

@@ -64,6 +64,18 @@ TEST_F(PrepareBatch, SkipsByTargetAndConstantBitrateAndSaysSo) {
               QString::fromUtf8("Пропущено файлов: 1 (для Musepack нужно 44100 Гц)"));
 }
 
+// A track of a CUE sheet is no file: no coder is handed its name ("01 Title"), even when a
+// file of that name lies beside it.
+TEST_F(PrepareBatch, PlansNoJobForATrackOfACueSheet) {
+    platform.addFile(kFolder + "Album.wav", 4096);
+    platform.addFile(kFolder + "01 One.wav", 4096);
+    BatchSource source = sourceOf({});
+    source.rows.append({"Album.wav", "44100", true});
+    source.rows.append({"01 One.wav", "44100", true, true});
+    EXPECT_TRUE(runner.PrepareBatch(mp3Setup(), source));
+    EXPECT_EQ(queued(), QStringList({"Album.wav"}));
+}
+
 // Rows whose output name is taken are marked before anything starts, the note counts them,
 // and a lossless decode predicts each file's own output name.
 TEST_F(PrepareBatch, MarksTheRowsThatReplaceAnExistingFile) {

@@ -93,7 +93,12 @@ def prepare(scratch, program_dir, testcoder):
         f.write(wav(0.3))
     for name, content in [("broken.wav", b"RIFF\x00\x00"), ("noise.mp3", os.urandom(3000)),
                           ("noise.ogg", b"OggS" + os.urandom(500)), ("x.flac", b"fLaC"),
-                          ("Albums/One/a.wav", wav(0.2)), ("Albums/Two/b.wav", wav(0.1))]:
+                          ("Albums/One/a.wav", wav(0.2)), ("Albums/Two/b.wav", wav(0.1)),
+                          # An album image with its CUE sheet, and a sheet of garbage.
+                          ("Albums/One/a.cue", b'FILE "a.wav" WAVE\n TRACK 01 AUDIO\n  TITLE "One"\n'
+                           b'  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 00 00:00:04\n  INDEX 01 00:00:05\n'
+                           b' TRACK 03 AUDIO\n  TITLE "Three"\n  INDEX 01 00:00:10\n'),
+                          ("noise.cue", os.urandom(700))]:
         with open(os.path.join(music, name), "wb") as f:
             f.write(content)
     with open(os.path.join(program, "kstrlwav.cfg"), "wb") as f:

@@ -227,6 +227,21 @@ TEST_F(Player, FailedStartsLeaveThePlayerIdleWithoutAMessage) {
     EXPECT_TRUE(platform.messages.isEmpty());
 }
 
+// A row without a file to play (a track of a CUE sheet) starts nothing and stops the preview.
+TEST_F(Player, ARowWithoutAFileStopsThePreview) {
+    host.rows[1].name.clear();
+    host.selected = 1;
+    click(PreviewPlayer::PlayButton);
+    tickAfter(0.1);
+    ASSERT_EQ(playingFile(), "/music/1.mp3");
+    platform.finishProcess(playing()->handle);
+    tickAfter(0.1);
+    EXPECT_TRUE(platform.runningHandles().isEmpty());
+    EXPECT_EQ(player.state(), PlayerState::Idle);
+    EXPECT_EQ(player.PlayIndex(), 2);
+    EXPECT_TRUE(host.sortedMode);
+}
+
 TEST_F(Player, LosslessRowsPlayThroughFfplayAndAMissingOneLeavesItIdle) {
     host.filter = TypeFilter::Lossless;
     host.rows = {{"a.flac", "0:00:30"}};

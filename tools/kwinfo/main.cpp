@@ -6,7 +6,9 @@
 // empty field), one empty line, then the texts of status panels 3 to 6, one per line, in
 // English. File names are escaped so that every row stays one line of six fields: "\\" for
 // a backslash, "\t", "\n", "\r", and "\xHH" for any other control byte and for each byte
-// of the name that is not UTF-8. A folder that cannot be opened or a bad option exits with 2.
+// of the name that is not UTF-8. A track of a CUE sheet is a row as the list shows it
+// ("01 Title"); what the sheets' notes say goes to the error stream, one line each. A folder
+// that cannot be opened or a bad option exits with 2.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,6 +62,7 @@ int usage() {
         "rate and channels, separated by TAB; then an empty line and the four totals.\n"
         "In names a backslash is written \\\\, TAB \\t, newline \\n, carriage return \\r,\n"
         "and any other control byte or byte that is not UTF-8 \\xHH.\n"
+        "The notes on the folder's CUE sheets go to the error stream.\n"
         "kwinfo --coders prints the coder names a codec folder holds, one per line.\n",
         stderr);
     return 2;
@@ -163,6 +166,13 @@ int run(const QStringList& args) {
     }
     print(QString());
     for (const QString& panel : host.panels()) print(panel);
+    for (const auto& sheet : list.sheets()) {
+        for (const CueNote& note : sheet->notes) {
+            const QByteArray line =
+                escapedName(SheetNoteText(*sheet, note, UiLanguage::English)).toUtf8() + '\n';
+            std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+        }
+    }
     return 0;
 }
 

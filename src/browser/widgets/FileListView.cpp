@@ -1,27 +1,55 @@
 #include "FileListView.h"
 
+#include <QActionGroup>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
+#include <QToolTip>
 #include <algorithm>
 
 #include "browser/FileList.h"
 #include "browser/widgets/ElidedTextTip.h"
+#include "cuesheet/SheetText.h"
+#include "icons/PaletteIcon.h"
 #include "platform/widgets/FontTwipScale.h"
 
 namespace kw {
 
 namespace {
-// Draws the previewed row bold; the model keeps the mark as a plain flag.
+// Draws the previewed row bold and a track of a CUE sheet with the track picture; the model
+// keeps both as plain flags. A row with a tooltip of its own shows it, after its whole text
+// when the cell cuts that.
 class BoldRowDelegate : public ElidingDelegate {
 public:
-    using ElidingDelegate::ElidingDelegate;
+    explicit BoldRowDelegate(QObject* parent)
+        : ElidingDelegate(parent), track_(PaletteIcon(QStringLiteral("list-cue-track"))) {}
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        const QString tip = index.data(Qt::ToolTipRole).toString();
+        if (event->type() != QEvent::ToolTip || tip.isEmpty())
+            return ElidingDelegate::helpEvent(event, view, option, index);
+        const QString text = isCut(view, index)
+                                 ? index.data(Qt::DisplayRole).toString() + QLatin1Char('\n') + tip
+                                 : tip;
+        QToolTip::showText(event->globalPos(), text, view, view->visualRect(index));
+        return true;
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         ElidingDelegate::initStyleOption(option, index);
         if (index.data(FileListModel::BoldRole).toBool()) option->font.setBold(true);
+        if (index.column() == 0 && index.data(FileListModel::TrackRole).toBool()) {
+            option->icon = track_;
+            option->features |= QStyleOptionViewItem::HasDecoration;
+        }
     }
+
+private:
+    QIcon track_;
 };
 }  // namespace
 
@@ -78,6 +106,36 @@ void FileListView::changeEvent(QEvent* event) {
     scale_ = ScaleOf(this);
     for (int column = 1; column < FileListModel::kColumnCount; ++column)
         header()->resizeSection(column, scale_.px(twips[column - 1]));
+}
+
+// On a row with a CUE sheet file: the codings to read that sheet's text in, its own checked;
+// the less common ones (and the sheet's own among them) in a submenu.
+void FileListView::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex index = indexAt(event->pos());
+    const FileListModel& model = list_.model();
+    if (!index.isValid()) return;
+    const ListedSheet* sheet = model.row(index.row()).sheet.get();
+    if (!sheet || sheet->embedded || sheet->coding.isEmpty()) return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mnuSheetCoding"));
+    const QString title = UiText(model.textLanguage(), TextId::SheetCodingMenu).arg(sheet->name);
+    menu.setAccessibleName(title);
+    menu.addSection(title);
+    QMenu* others = new QMenu(UiText(model.textLanguage(), TextId::SheetCodingOthers), &menu);
+    others->setObjectName(QStringLiteral("mnuSheetCodingOthers"));
+    others->setAccessibleName(others->title());
+    auto* group = new QActionGroup(&menu);
+    for (const QString& coding : SheetCodings()) {
+        QAction* action = (IsCommonSheetCoding(coding) ? &menu : others)->addAction(coding);
+        action->setCheckable(true);
+        action->setChecked(coding.toLatin1() == sheet->coding);
+        group->addAction(action);
+    }
+    menu.addMenu(others);
+    const QAction* chosen = menu.exec(event->globalPos());
+    // The menu's choice refills the list, which ends `sheet`: its path is copied first.
+    if (chosen && chosen->text().toLatin1() != sheet->coding)
+        list_.setSheetCoding(QString(sheet->path), chosen->text().toLatin1());
 }
 
 void FileListView::showSelectedRow(int row) {
