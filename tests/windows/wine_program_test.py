@@ -254,6 +254,14 @@ def run_program(session, folder, music):
     check(answer(session, second) not in (None, 0), "the second instance ends")
     check(first.poll() is None, "the first instance keeps running")
 
+    # A second start with a folder hands it over the local socket and ends without a message.
+    handed = start(program, folder, arguments=[music_path])
+    handed_code = ended(handed, 60)
+    if handed_code is None:
+        answer(session, handed)
+    check(handed_code == 0, "a second start with a folder hands it to the running window")
+    check(first.poll() is None, "the first instance keeps running after the hand-over")
+
     session.screenshot("wine-main-window.png")
     session.driver("close", TITLE)
     check(ended(first) == 0, "the program ends when its window closes")

@@ -2,17 +2,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#ifdef KW_INSTANCE_CHANNEL
 #include <QLocalServer>
 #include <QLocalSocket>
-#endif
 
 namespace kw {
 
 void DesktopPlatform::beep() { QApplication::beep(); }
 
 // The channel carries one line of UTF-8, the path, and answers "ok" once it has it.
-#ifdef KW_INSTANCE_CHANNEL
 namespace {
 constexpr int kChannelWaitMs = 10000;
 // Longer than any path; more is no start argument.
@@ -58,10 +55,6 @@ void DesktopPlatform::acceptStartArguments(std::function<void(const QString& pat
     });
     channel_ = std::move(server);
 }
-#else
-bool DesktopPlatform::passToRunningInstance(const QString&) { return false; }
-void DesktopPlatform::acceptStartArguments(std::function<void(const QString&)>) {}
-#endif
 
 MessageAnswer DesktopPlatform::showMessage(const QString& text, const QString& caption,
                                            MessageIcon icon, MessageButtons buttons) {
