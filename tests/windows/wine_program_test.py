@@ -493,6 +493,9 @@ def run_batch(session, folder, music):
     record[0:2] = b"\x01\x00"  # tab 1, English
     with open(os.path.join(folder, "kstrlwav.cfg"), "wb") as f:
         f.write(record)
+    # The second settings file of the runs before keeps their filter (the MP3 preview's).
+    if os.path.exists(os.path.join(folder, "kestrelwave.ini")):
+        os.remove(os.path.join(folder, "kestrelwave.ini"))
     shutil.rmtree(os.path.join(folder, "codec", "calls"), ignore_errors=True)
     program = start(os.path.join(folder, "kestrelwave.exe"), folder,
                     dict(os.environ, KW_MUST_NOT_REACH_CODERS="1"))
