@@ -1,9 +1,9 @@
 #include "DesktopPlatform.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
 
 namespace kw {
 
