@@ -137,8 +137,21 @@ enum class TextId : int {
     NoteImageMissing,
     NoteImageTaken,
     NoteUnreadable,
+    // The Output tab: its caption, its controls' captions (also their accessible names), the
+    // pattern's tip and the example under it (%1 the output's path).
+    OutputTab,
+    OutputFolder,
+    OutputNextToSources,
+    OutputBrowse,
+    OutputBrowseTitle,
+    OutputPattern,
+    OutputPatternTip,
+    OutputExample,
+    OutputFolderNotFull,
+    OutputCopyTags,
+    OutputId3v2,
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::NoteUnreadable) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::OutputId3v2) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 
