@@ -14,7 +14,8 @@ namespace kw {
 
 namespace {
 
-// Rewriting an unchanged text would move the cursor while the user types.
+// Rewriting an unchanged text would move the cursor while the user types. The fields report
+// textChanged, which a screen reader's or voice input's edit raises too.
 void MirrorText(QLineEdit* field, const QString& text) {
     if (field->text() == text) return;
     const QSignalBlocker blocker(field);
@@ -47,7 +48,7 @@ OutputTab::OutputTab(OutputOptions& options, QWidget* parent) : QWidget(parent),
             [this](bool on) { options_.setNextToSources(on); });
     folderLabel_ = make(new QLabel(this), "lblOutputFolder");
     folder_ = make(new QLineEdit(this), "txtOutputFolder");
-    connect(folder_, &QLineEdit::textEdited, this,
+    connect(folder_, &QLineEdit::textChanged, this,
             [this](const QString& text) { options_.setFolder(text); });
     browse_ = make(new QPushButton(this), "cmdBrowseOutput");
     connect(browse_, &QPushButton::clicked, this, &OutputTab::browse);
@@ -62,7 +63,7 @@ OutputTab::OutputTab(OutputOptions& options, QWidget* parent) : QWidget(parent),
 
     patternLabel_ = make(new QLabel(this), "lblPattern");
     pattern_ = make(new QLineEdit(this), "txtPattern");
-    connect(pattern_, &QLineEdit::textEdited, this,
+    connect(pattern_, &QLineEdit::textChanged, this,
             [this](const QString& text) { options_.setPattern(text); });
     addRow(patternLabel_, pattern_);
     example_ = make(new QLabel(this), "lblPatternExample");
