@@ -65,6 +65,10 @@ inline constexpr LanguageTexts kUiRowTexts[kUiRowCount] = {
     {"Average Mp3 File Size:", "Прогноз - Размер Mp3:"},
     {"Average Ogg File Size:", "Прогноз - Размер Ogg:"},
     {"Average Mpc File Size:", "Прогноз - Размер Mpc:"},
+    {"Variable bitrate", "Переменный поток"},
+    {"Constrained VBR", "Ограниченный поток"},
+    {"Hard CBR", "Строго постоянный"},
+    {"Command line", "Командная строка"},
 };
 
 struct EntryTexts {
@@ -188,6 +192,8 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"%1 not found", "%1 не найден"},
     {"%1 has the tracks of %2", "у %1 уже есть дорожки из %2"},
     {"cannot be read", "не читается"},
+    {"Opus bitrate", "Поток Opus"},
+    {"Average %1 File Size:", "Прогноз - Размер %1:"},
 };
 
 }  // namespace kw
