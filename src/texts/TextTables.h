@@ -194,6 +194,7 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"cannot be read", "не читается"},
     {"Opus bitrate", "Поток Opus"},
     {"Average %1 File Size:", "Прогноз - Размер %1:"},
+    {"Input sampling rate: %1 Hz", "Исходная частота: %1 Гц"},
 };
 
 }  // namespace kw

@@ -144,8 +144,10 @@ enum class TextId : int {
     SliderOpus,
     // The forecast caption of a lossy target beyond the first three; %1 the target's name.
     ForecastCaption,
+    // The tooltip of a file that decodes at a rate of its own (Opus); %1 the encoder's input.
+    InputRateTip,
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::ForecastCaption) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::InputRateTip) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 
