@@ -22,7 +22,7 @@ KW_BUILD_PACKAGES=(
     qt6-svg-dev libqt6svg6
     qt6-qpa-plugins libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     libgtest-dev libgmock-dev googletest libbenchmark-dev libtag1-dev libuchardet-dev
-    lame madplay vorbis-tools musepack-tools flac wavpack ffmpeg sox libsox-fmt-all xdg-utils
+    lame madplay vorbis-tools musepack-tools flac wavpack opus-tools ffmpeg sox libsox-fmt-all xdg-utils
     librsvg2-bin qt6-svg-dev libqt6svg6 libpulse0
 )
 

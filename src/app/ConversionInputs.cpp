@@ -23,6 +23,9 @@ EncoderOptions EncoderOptionsOf(const OptionPanels& p) {
     o.sliPresetOgg = p.slider(OptSlider::sliPresetOgg).value;
     o.sliAbrOgg = p.slider(OptSlider::sliAbrOgg).value;
     o.txtCmdOgg = p.textBox(OptText::txtCmdOgg).text;
+    o.cmbModeOpus = p.combo(OptCombo::cmbModeOpus).index;
+    o.sliOpus = p.slider(OptSlider::sliOpus).value;
+    o.txtCmdOpus = p.textBox(OptText::txtCmdOpus).text;
     o.cmbModeMpc = p.combo(OptCombo::cmbModeMpc).index;
     o.cmbPresetMpc = selectedText(p.combo(OptCombo::cmbPresetMpc));
     o.sliMpc = p.slider(OptSlider::sliMpc).value;

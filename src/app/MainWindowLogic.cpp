@@ -7,6 +7,7 @@
 #include "ConversionInputs.h"
 #include "codecsettings/CodecDefaults.h"
 #include "codecsettings/Forecast.h"
+#include "codecsettings/OpusSettings.h"
 #include "conversion/BatchTexts.h"
 #include "texts/FailureCode.h"
 
@@ -47,6 +48,7 @@ void MainWindowLogic::start() {
         ApplyUiTexts(UiLanguage::English);
         ApplyCodecDefaults(options_);
         programSettings_ = ProgramSettings::Read(programSettingsPath());
+        ReadOpusSettings(programSettings_, options_);
         ToolbarChoices choices = ReadToolbarChoices(programSettings_);
         output_.setChoices(ReadOutputChoices(programSettings_));
         // A file named on the command line brings its own filter.
@@ -291,6 +293,7 @@ void MainWindowLogic::saveOnExit() {
         SaveSettings(record_, settingsPath(), options_, *this);
         WriteToolbarChoices(programSettings_, toolbar_.choices());
         WriteOutputChoices(programSettings_, output_.choices());
+        WriteOpusSettings(programSettings_, options_);
         programSettings_.write(programSettingsPath());
     } catch (const std::exception&) {
         terminate_();  // a failing save ends the program at once
@@ -351,6 +354,7 @@ void MainWindowLogic::writeUiTexts(UiLanguage language) {
     output_.writeTexts(language);
     writeRows(language, UiRow::lblInfo0, UiRow::lblInfo8,
               [this](UiRow row, const QString& text) { stats_.writeUiText(row, text); });
+    stats_.writeForecastCaptions(language);
 }
 
 // Rows 1 to 47, in row order, each to the control that owns it.
@@ -367,6 +371,7 @@ void MainWindowLogic::writeControlTexts(UiLanguage language) {
         UiTextRange(language, UiRow::lstMainColumn1, UiRow::lstMainColumn6));
     fileList_.model().setTextLanguage(language);
     writeRows(language, UiRow::lblApe, UiRow::lblTta, toOptions);
+    writeRows(language, UiRow::cmbModeOpus0, UiRow::cmbModeOpus3, toOptions);
     toolbar_.setCaption(ToolbarState::kAllFiles, UiText(language, UiRow::tbMainButton5));
     toolbar_.setCaption(11, UiText(language, UiRow::tbMainButton11));
     toolbar_.setCaption(ToolbarState::kHelp, UiText(language, UiRow::tbMainButton13));

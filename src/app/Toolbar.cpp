@@ -105,9 +105,11 @@ QString ToolbarState::tipOf(int index) const {
     if (index == kHelp) return text(TextId::TipHelp);
     if (state.kind != ButtonKind::Group) return {};
     QStringList titles;
-    for (CodecKind kind : KindsOf(filterOfButton(index))) titles << InfoOf(kind).title;
-    return titles.size() == 1
-               ? text(TextId::TipShowFiles).arg(titles.front())
+    const TypeFilter filter = filterOfButton(index);
+    for (CodecKind kind : KindsOf(filter)) titles << InfoOf(kind).title;
+    // The Ogg filter lists Ogg Vorbis and Opus: "Show Ogg Vorbis, Opus files".
+    return filter != TypeFilter::Lossless
+               ? text(TextId::TipShowFiles).arg(titles.join(QStringLiteral(", ")))
                : text(TextId::TipShowLossless).arg(titles.join(QStringLiteral(", ")));
 }
 

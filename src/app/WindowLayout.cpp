@@ -21,7 +21,9 @@ WindowLayout ComputeWindowLayout(const LayoutInput& in) {
     l.pbPlayWidth = l.frPlayer.width() - in.pbPlayLeft;
     // The options panel's top is counted from the drive list's top, not from the toolbar.
     l.frOptions = QRect(60, in.outerHeight - l.drvMain.top() - 2400, 3285, 2400);
-    l.frInfo = QRect(3405, l.frOptions.top() + 2400 - 990, rightWidth, 990);
+    // A row of frInfo is 240 twips; the frame grows upwards, its bottom level with frOptions.
+    const int infoHeight = 990 + 240 * std::max(0, in.infoRows - 3);
+    l.frInfo = QRect(3405, l.frOptions.top() + 2400 - infoHeight, rightWidth, infoHeight);
     const int treeTop = l.drvMain.top() + dh + 60;
     l.tvMain = QRect(60, treeTop, 3285, l.frOptions.top() - treeTop - 120);
     l.lstMain = QRect(3405, treeTop, rightWidth, l.frInfo.top() - treeTop - 60);

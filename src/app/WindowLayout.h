@@ -23,6 +23,8 @@ struct LayoutInput {
     int toolbarHeight = 0;    // Tb
     int driveListHeight = 0;  // Dh
     int pbPlayLeft = 1620;
+    // The rows of frInfo: three, and one for each forecast beyond the third.
+    int infoRows = 3;
     std::array<int, 5> lstMainColumns2to6{1100, 900, 1100, 1125, 1100};
 };
 

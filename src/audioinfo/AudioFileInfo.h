@@ -19,6 +19,9 @@ struct AudioFileInfo {
     // Samples per channel, where the header gives them exactly (FLAC, TTA, a WAV file's
     // "data" chunk). No cell shows it: the tracks of a CUE sheet end where the image ends.
     std::optional<quint64> sampleCount{};
+    // The rate the encoder was given, for a format that decodes at a rate of its own (Opus,
+    // always 48 kHz); the row's tooltip shows it.
+    std::optional<qint32> inputSampleRateHz{};
 
     // Cell texts of the list columns 2 to 6 (size, duration, bitrate, sampling, channel).
     QString sizeText() const;

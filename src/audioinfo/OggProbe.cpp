@@ -18,6 +18,11 @@ constexpr qsizetype kMaxPageBytes = 27 + 255 + 255 * 255;
 constexpr qsizetype kUsualTailBytes = 8192;
 constexpr qsizetype kPageHeaderBytes = 27;
 constexpr qsizetype kChecksumOffset = 22;
+// The first page's header with the largest segment table, and the fixed part of OpusHead:
+// magic, version, channels, pre-skip, input rate, output gain and mapping family.
+constexpr qsizetype kOpusHeadMinBytes = 19;
+constexpr qsizetype kOpusHeadBytes = kPageHeaderBytes + 255 + kOpusHeadMinBytes;
+constexpr qint32 kOpusRate = 48000;
 
 // The page checksum: CRC-32 with the polynomial 0x04C11DB7, unreflected, starting at 0.
 constexpr std::array<quint32, 256> makeCrcTable() {
@@ -113,6 +118,48 @@ std::optional<AudioFileInfo> ProbeOgg(const QString& folder, const QString& file
                              : divide(*info.sizeKb * 8.0, nominalKbps);
     if (!seconds) return info;
     info.durationSeconds = roundToInt32(*seconds);
+    return info;
+}
+
+// Opus always decodes at 48 kHz: its granule positions count 48 kHz samples from the start
+// of the stream, the first `pre-skip` of which the decoder drops. The header's input rate is
+// only what the encoder was given. The header carries no bitrate, so the list shows the
+// file's own over its playing time.
+std::optional<AudioFileInfo> ProbeOpus(const QString& folder, const QString& fileName) {
+    const QString path = folder + fileName;
+    const auto file = ReadFileEnds(path, kOpusHeadBytes, kUsualTailBytes);
+    if (!file || file->head.size() < kPageHeaderBytes) return std::nullopt;
+    const QByteArray& h = file->head;
+    if (!HasTextAt(h, 0, "OggS", 4)) return std::nullopt;
+    // The identification packet begins the first page, after its segment table.
+    const qsizetype at = kPageHeaderBytes + static_cast<unsigned char>(h[26]);
+    if (!HasTextAt(h, at, "OpusHead", 8) || at + kOpusHeadMinBytes > h.size()) return std::nullopt;
+    const auto channels = static_cast<unsigned char>(h[at + 9]);
+    const quint16 preSkip = ReadLe16(h, at + 10);
+    const quint32 inputRate = ReadLe32(h, at + 12);
+
+    AudioFileInfo info;
+    info.fileName = fileName;
+    info.sizeKb = SizeKbFromLength(file->length);
+    info.channelText = QString::number(channels);
+    info.sampleRateHz = kOpusRate;
+    if (inputRate > 0) info.inputSampleRateHz = roundToInt32(inputRate);
+
+    const quint32 serial = ReadLe32(h, 14);
+    auto granule = lastGranule(file->tail, serial);
+    if (!granule && file->tailOffset > 0) {
+        if (const auto longTail = ReadFileEnds(path, 0, kMaxPageBytes))
+            granule = lastGranule(longTail->tail, serial);
+    }
+    if (!granule) return info;
+    const double samples = *granule > preSkip ? static_cast<double>(*granule - preSkip) : 0.0;
+    const double seconds = samples / kOpusRate;
+    info.durationSeconds = roundToInt32(seconds);
+    if (!info.durationSeconds) return info;
+    if (const auto kbps = divide(FileKilobits(file->length), seconds)) {
+        info.bitrateKbps = roundToInt32(*kbps);
+        info.bitrateApproximate = info.bitrateKbps.has_value();
+    }
     return info;
 }
 

@@ -14,6 +14,7 @@ std::optional<AudioFileInfo> ProbeWav(const QString& folder, const QString& file
 std::optional<AudioFileInfo> ProbeTta(const QString& folder, const QString& fileName);
 std::optional<AudioFileInfo> ProbeMpeg(const QString& folder, const QString& fileName);
 std::optional<AudioFileInfo> ProbeOgg(const QString& folder, const QString& fileName);
+std::optional<AudioFileInfo> ProbeOpus(const QString& folder, const QString& fileName);
 std::optional<AudioFileInfo> ProbeMpc(const QString& folder, const QString& fileName);
 std::optional<AudioFileInfo> ProbeFlac(const QString& folder, const QString& fileName);
 // One algorithm: the container's magic, then a WAV header embedded near the start.

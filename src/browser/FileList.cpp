@@ -141,19 +141,23 @@ bool FileList::probeAll(const QString& folder, const QList<MaskFiles>& files,
     struct Probed {
         QStringList cells;
         RowFacts facts;
+        std::optional<qint32> inputRateHz;
     };
     using Result = std::optional<Probed>;
     const std::function<Result(std::size_t)> probe = [&jobs, &folder](std::size_t i) -> Result {
         const Job& job = jobs[i];
         const auto info = job.probe(folder, *job.name);
         if (!info) return std::nullopt;
-        Probed probed{info->cells(), {job.cueImage, info->sampleCount, std::nullopt}};
+        Probed probed{info->cells(), {job.cueImage, info->sampleCount, std::nullopt},
+                      info->inputSampleRateHz};
         if (job.flac) probed.facts.embeddedSheet = ReadFlacSheet(folder + *job.name, *job.name);
         return probed;
     };
     const std::function<bool(Result&)> take = [&](Result& result) {
         if (result) {
-            rows.append(FileListRow{std::move(result->cells)});
+            FileListRow row{std::move(result->cells)};
+            row.inputRateHz = result->inputRateHz;
+            rows.append(std::move(row));
             facts.append(std::move(result->facts));
         }
         stepProgress();

@@ -49,8 +49,10 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         case TrackRole:
             return row.isTrack();
         case Qt::ToolTipRole:
-            if (!row.sheet) return {};
-            return SheetRowTip(row, language_);
+            if (row.sheet) return SheetRowTip(row, language_);
+            if (row.inputRateHz)
+                return UiText(language_, TextId::InputRateTip).arg(*row.inputRateHz);
+            return {};
         default:
             return {};
     }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "texts/UiTexts.h"
 
@@ -24,6 +25,8 @@ struct FileListRow {
     std::shared_ptr<const ListedSheet> sheet{};
     int track = -1;             // a track's row: its index in sheet->tracks
     bool coveredImage = false;  // an image whose tracks have rows: they count, it does not
+    // The rate the encoder was given, where the file decodes at another (Opus); its tooltip.
+    std::optional<qint32> inputRateHz{};
 
     bool isTrack() const { return track >= 0; }
 };

@@ -1,12 +1,14 @@
 #include "SelectionStats.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <limits>
 
 #include "audioinfo/AudioFileInfo.h"
 #include "audioinfo/Duration.h"
 #include "audioinfo/NumberText.h"
 #include "audioinfo/Rounding.h"
+#include "formats/CodecKind.h"
 
 namespace kw {
 
@@ -16,6 +18,7 @@ constexpr qint16 kMaxCountedRows = std::numeric_limits<qint16>::max();
 constexpr double kWavHeaderBytes = 44;
 constexpr double kBytesPerMb = 1024.0 * 1024.0;
 constexpr int kForecastLabels[3] = {9, 10, 11};
+constexpr int kRowsBefore = 3;  // forecasts in the first three rows
 
 std::optional<double> WavBytes(const StatsRow& row) {
     const std::optional<qint64> seconds = ParseDuration(row.durationText);
@@ -62,13 +65,49 @@ void AddRowToStats(StatsSums& sums, const StatsRow& row) {
 }
 
 SelectionStats::SelectionStats(QObject* parent) : QObject(parent) {
-    for (int i = 0; i < kLabelCount; ++i) {
+    labels_.resize(labelCount());
+    for (int i = 0; i < labelCount(); ++i) {
         if (isValueLabel(i)) labels_[i] = QStringLiteral("0");
     }
 }
 
+int SelectionStats::forecastCount() {
+    return static_cast<int>(TargetsOf(EncoderButton::Lossy).size());
+}
+
+int SelectionStats::labelCount() {
+    return kLabelCount + 2 * std::max(0, forecastCount() - kRowsBefore);
+}
+
+int SelectionStats::rowCount() { return 3 + std::max(0, forecastCount() - kRowsBefore); }
+
+int SelectionStats::forecastLabel(int forecast) {
+    return forecast < kRowsBefore ? kForecastLabels[forecast]
+                                  : kLabelCount + 2 * (forecast - kRowsBefore) + 1;
+}
+
+int SelectionStats::forecastCaptionLabel(int forecast) { return forecastLabel(forecast) - 1; }
+
+int SelectionStats::columnOf(int index) {
+    return index < kLabelCount ? index / 3 : 2 + (index - kLabelCount) % 2;
+}
+
+int SelectionStats::rowOf(int index) {
+    return index < kLabelCount ? index % 3 : 3 + (index - kLabelCount) / 2;
+}
+
 bool SelectionStats::isValueLabel(int index) {
-    return index == 3 || index == 4 || index == 5 || index >= 9;
+    return index == 3 || index == 4 || index == 5 || (index >= 9 && index < kLabelCount) ||
+           (index >= kLabelCount && (index - kLabelCount) % 2 == 1);
+}
+
+void SelectionStats::writeForecastCaptions(UiLanguage language) {
+    const QList<CodecKind> targets = TargetsOf(EncoderButton::Lossy);
+    for (int forecast = kRowsBefore; forecast < targets.size(); ++forecast) {
+        labels_[forecastCaptionLabel(forecast)] =
+            UiText(language, TextId::ForecastCaption).arg(InfoOf(targets.at(forecast)).name);
+    }
+    emit changed();
 }
 
 bool SelectionStats::ownsUiRow(UiRow row) {
@@ -94,7 +133,8 @@ void SelectionStats::UpdateSelectionStats(int rowCount, const RowAt& rowAt, bool
     labels_[3] = QString::number(sums.countedRows);
     labels_[4] = MbText(sums.totalMb, texts);
     labels_[5] = MbText(sums.wavBytes / kBytesPerMb, texts);
-    for (int panel = 0; panel < 3; ++panel) {
+    const int forecasts = std::min(static_cast<int>(forecast.size()), forecastCount());
+    for (int panel = 0; panel < forecasts; ++panel) {
         const std::optional<qint32>& kbps = forecast[panel];
         float ratio = 1;
         if (sums.countedRows > 0 && kbps && *kbps >= 1) {
@@ -103,7 +143,7 @@ void SelectionStats::UpdateSelectionStats(int rowCount, const RowAt& rowAt, bool
         }
         // Counted rows without any bitrate give the ratio 0: the forecast cannot go on.
         if (ratio == 0) break;
-        labels_[kForecastLabels[panel]] = MbText(sums.totalMb / ratio, texts);
+        labels_[forecastLabel(panel)] = MbText(sums.totalMb / ratio, texts);
     }
     emit changed();
 }

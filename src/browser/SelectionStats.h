@@ -23,8 +23,9 @@ struct StatsRow {
     bool coveredImage = false;
 };
 
-// Expected bitrates in kbit/s for MP3, Ogg Vorbis and Musepack, each possibly none.
-using ForecastKbps = std::array<std::optional<qint32>, 3>;
+// Expected bitrates in kbit/s of the lossy targets in menu order (MP3, Ogg Vorbis, Musepack,
+// Opus), each possibly none.
+using ForecastKbps = QList<std::optional<qint32>>;
 
 // Sums of one computation, in the widths the statistics have always used.
 struct StatsSums {
@@ -42,13 +43,26 @@ void AddRowToStats(StatsSums& sums, const StatsRow& row);
 // Channels of a channel cell; nothing when the cell does not say.
 std::optional<int> ChannelCount(const QString& channelText);
 
-// The information frame frInfo: lblInfo(0..11). Captions 0, 1, 2, 6, 7, 8 come from the
-// interface texts; values 3, 4, 5, 9, 10, 11 start as "0".
+// The information frame frInfo: lblInfo(0..11) in three rows. Captions 0, 1, 2, 6, 7, 8 come
+// from the interface texts; values 3, 4, 5, 9, 10, 11 start as "0". Labels 9 to 11 forecast
+// the first three lossy targets; each target after them has a row of its own below, its
+// caption and value at 12 and 13, 14 and 15, and so on.
 class SelectionStats : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kLabelCount = 12;
+    static constexpr int kLabelCount = 12;  // the three rows of the first three forecasts
     explicit SelectionStats(QObject* parent = nullptr);
+
+    // From the format table: one forecast per lossy target.
+    static int forecastCount();
+    static int labelCount();
+    static int rowCount();
+    // The label of a forecast's value; its caption for the fourth and later.
+    static int forecastLabel(int forecast);
+    static int forecastCaptionLabel(int forecast);
+    // Where a label stands: its column (0..3) and row.
+    static int columnOf(int index);
+    static int rowOf(int index);
 
     const QString& lblInfo(int index) const { return labels_.at(index); }
     static bool isValueLabel(int index);
@@ -56,6 +70,8 @@ public:
     // Rows 50 to 55 of the interface texts; false for any other row.
     static bool ownsUiRow(UiRow row);
     bool writeUiText(UiRow row, const QString& text);
+    // The captions of the fourth and later forecasts, named after their targets.
+    void writeForecastCaptions(UiLanguage language);
 
     // Recomputes the labels from the file list's rows: with allFiles every row but a covered
     // image, else the checked rows. An empty list leaves every label
@@ -71,7 +87,7 @@ signals:
     void changed();
 
 private:
-    std::array<QString, kLabelCount> labels_;
+    QList<QString> labels_;
 };
 
 }  // namespace kw

@@ -19,7 +19,9 @@ bool ApplyCodecDefaults(OptionPanels& panels) {
            panels.setComboIndex(cmbModeMpc, 0) && panels.setComboIndex(cmbPresetMpc, 1) &&
            panels.setSliderAndLabel(sliMpc, 60) && text(txtCmdMpc, "--quality 6") &&
            panels.setSliderAndLabel(sliFlacOpt, 5) && panels.setComboIndex(cmbApe, 3) &&
-           panels.setComboIndex(cmbWv, 1) && panels.setSliderAndLabel(sliTak, 2);
+           panels.setComboIndex(cmbWv, 1) && panels.setSliderAndLabel(sliTak, 2) &&
+           panels.setComboIndex(cmbModeOpus, 0) && panels.setSliderAndLabel(sliOpus, 128) &&
+           text(txtCmdOpus, "--vbr --bitrate 128 --comp 10");
 }
 
 void cmdDefault_Click(OptionPanels& panels, Platform& platform, const QString& question) {

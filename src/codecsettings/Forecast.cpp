@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audioinfo/Rounding.h"
+#include "formats/CodecKind.h"
 
 namespace kw {
 
@@ -78,6 +79,29 @@ Estimate MpcEstimate(const OptionPanels& panels) {
     }
 }
 
+// opusenc holds its average close to the asked bitrate in every mode.
+Estimate OpusEstimate(const OptionPanels& panels) {
+    const int mode = panels.combo(OptCombo::cmbModeOpus).index;
+    if (mode >= 0 && mode <= 2) return {false, panels.slider(OptSlider::sliOpus).value};
+    if (mode == 3) return {false, kCommandLineKbps};
+    return {};
+}
+
+Estimate EstimateOf(CodecKind kind, const OptionPanels& panels) {
+    switch (kind) {
+        case CodecKind::Mp3:
+            return Mp3Estimate(panels);
+        case CodecKind::Ogg:
+            return OggEstimate(panels);
+        case CodecKind::Mpc:
+            return MpcEstimate(panels);
+        case CodecKind::Opus:
+            return OpusEstimate(panels);
+        default:
+            return {};
+    }
+}
+
 }  // namespace
 
 std::optional<qint32> Mp3VbrBitrate(int quality) {
@@ -111,10 +135,10 @@ std::optional<qint32> ParseCbrText(const QString& entryText) {
 }
 
 ExpectedBitrates ForecastBitrates(const OptionPanels& panels) {
-    ExpectedBitrates result;
-    Estimate (*const estimates[])(const OptionPanels&) = {Mp3Estimate, OggEstimate, MpcEstimate};
-    for (int panel = 0; panel < 3; ++panel) {
-        const Estimate estimate = estimates[panel](panels);
+    const QList<CodecKind> targets = TargetsOf(EncoderButton::Lossy);
+    ExpectedBitrates result(targets.size());
+    for (qsizetype panel = 0; panel < targets.size(); ++panel) {
+        const Estimate estimate = EstimateOf(targets.at(panel), panels);
         if (estimate.failed) break;
         result[panel] = estimate.kbps;
     }

@@ -1,16 +1,16 @@
 #pragma once
 
+#include <QList>
 #include <QString>
-#include <array>
 #include <optional>
 
 #include "OptionPanels.h"
 
 namespace kw {
 
-// Expected output bitrates in kbit/s for MP3, Ogg Vorbis and Musepack, in that order;
-// none where the options give no estimate.
-using ExpectedBitrates = std::array<std::optional<qint32>, 3>;
+// Expected output bitrates in kbit/s of the targets of toolbar button 1 in menu order (MP3,
+// Ogg Vorbis, Musepack, Opus); none where the options give no estimate.
+using ExpectedBitrates = QList<std::optional<qint32>>;
 
 // From the selected mode of each panel. When a panel's estimate cannot be worked out (an
 // unreadable constant-bitrate text), that panel and the ones after it get none.

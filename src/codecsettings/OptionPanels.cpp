@@ -13,14 +13,14 @@ namespace {
 
 const char* const kComboNames[kOptComboCount] = {"cmbMode",   "cmbModeOgg",   "cmbModeMpc",
                                                  "cmbPreset", "cmbPresetMpc", "cmbCbr",
-                                                 "cmbWv",     "cmbApe"};
+                                                 "cmbWv",     "cmbApe",       "cmbModeOpus"};
 const char* const kSliderNames[kOptSliderCount] = {
-    "sliVbr", "sliAbr", "sliPresetOgg", "sliAbrOgg", "sliMpc", "sliFlacOpt", "sliTak"};
-const char* const kTextNames[kOptTextCount] = {"txtCmd", "txtCmdOgg", "txtCmdMpc"};
+    "sliVbr", "sliAbr", "sliPresetOgg", "sliAbrOgg", "sliMpc", "sliFlacOpt", "sliTak", "sliOpus"};
+const char* const kTextNames[kOptTextCount] = {"txtCmd", "txtCmdOgg", "txtCmdMpc", "txtCmdOpus"};
 const char* const kLabelNames[kOptLabelCount] = {
     "lblVbr_0", "lblVbr_1",  "lblVbr_2",  "lblAbr",    "lblPresetOgg", "lblAbrOgg",
     "lblMpc",   "lblFlac_0", "lblFlac_1", "lblFlac_2", "lblTak_0",     "lblTak_1",
-    "lblTak_2", "lblWv",     "lblApe",    "lblTta"};
+    "lblTak_2", "lblWv",     "lblApe",    "lblTta",    "lblOpus"};
 
 struct SliderRule {
     int minimum;
@@ -37,6 +37,8 @@ const SliderRule kSliderRules[kOptSliderCount] = {
     {0, 100, OptLabel::lblMpc, FormatQualityLabel, TextId::SliderMpc},
     {0, 8, OptLabel::lblFlac_1, FormatLevelLabel, TextId::SliderFlac},
     {0, 5, OptLabel::lblTak_1, FormatLevelLabel, TextId::SliderTak},
+    // opusenc takes 6 to 256 kbit/s a channel; the panel offers it for the whole stream.
+    {6, 256, OptLabel::lblOpus, FormatKbpsLabel, TextId::SliderOpus},
 };
 
 // A control whose visibility a mode list decides.
@@ -49,7 +51,8 @@ constexpr ControlRef S(OptSlider id) { return {ControlRef::Slider, static_cast<i
 constexpr ControlRef L(OptLabel id) { return {ControlRef::Label, static_cast<int>(id)}; }
 constexpr ControlRef T(OptText id) { return {ControlRef::Text, static_cast<int>(id)}; }
 
-// The value controls each mode index shows; every control listed for a list is hidden first.
+// The value controls each mode index shows; every control listed for a list is hidden first,
+// so one control may serve several modes.
 using ModeControls = std::vector<std::vector<ControlRef>>;
 const ModeControls& ModeControlsOf(OptCombo modeList) {
     using enum OptLabel;
@@ -70,7 +73,14 @@ const ModeControls& ModeControlsOf(OptCombo modeList) {
         {S(OptSlider::sliMpc), L(lblMpc)},
         {T(OptText::txtCmdMpc)},
     };
+    static const ModeControls opus = {
+        {S(OptSlider::sliOpus), L(lblOpus)},
+        {S(OptSlider::sliOpus), L(lblOpus)},
+        {S(OptSlider::sliOpus), L(lblOpus)},
+        {T(OptText::txtCmdOpus)},
+    };
     if (modeList == OptCombo::cmbModeOgg) return ogg;
+    if (modeList == OptCombo::cmbModeOpus) return opus;
     if (modeList == OptCombo::cmbModeMpc) return mpc;
     return mp3;
 }
@@ -120,6 +130,10 @@ const RowTarget kRowTargets[] = {
     Lb(UiRow::lblTak0, OptLabel::lblTak_0),
     Lb(UiRow::lblTak2, OptLabel::lblTak_2),
     Lb(UiRow::lblTta, OptLabel::lblTta),
+    E(UiRow::cmbModeOpus0, OptCombo::cmbModeOpus, 0),
+    E(UiRow::cmbModeOpus1, OptCombo::cmbModeOpus, 1),
+    E(UiRow::cmbModeOpus2, OptCombo::cmbModeOpus, 2),
+    E(UiRow::cmbModeOpus3, OptCombo::cmbModeOpus, 3),
 };
 
 const RowTarget* TargetOf(UiRow row) {
@@ -192,7 +206,8 @@ OptionPanels::OptionPanels(ToolbarCaption toolbarCaption,
         labels_[at(rule.valueLabel)].text = rule.format(rule.minimum);
     }
     // No mode is selected yet, so every mode-dependent control starts hidden.
-    for (OptCombo modeList : {OptCombo::cmbMode, OptCombo::cmbModeOgg, OptCombo::cmbModeMpc}) {
+    for (OptCombo modeList :
+         {OptCombo::cmbMode, OptCombo::cmbModeOgg, OptCombo::cmbModeMpc, OptCombo::cmbModeOpus}) {
         applyVisibilityRule(modeList);
     }
 }
@@ -324,6 +339,11 @@ void OptionPanels::cmbModeMpc_Click() {
     UpdateSelectionStats();
 }
 
+void OptionPanels::cmbModeOpus_Click() {
+    applyVisibilityRule(OptCombo::cmbModeOpus);
+    UpdateSelectionStats();
+}
+
 void OptionPanels::TabOpt_Click() {
     mp3Panels_.fill(false, PanelCount(1));
     flacPanels_.fill(false, PanelCount(2));
@@ -345,6 +365,8 @@ void OptionPanels::clickReaction(OptCombo id) {
             return cmbModeOgg_Click();
         case OptCombo::cmbModeMpc:
             return cmbModeMpc_Click();
+        case OptCombo::cmbModeOpus:
+            return cmbModeOpus_Click();
         case OptCombo::cmbPreset:
             return cmbPreset_Click();
         case OptCombo::cmbCbr:
@@ -365,24 +387,27 @@ void OptionPanels::scrollReaction(OptSlider id) {
 void OptionPanels::applyVisibilityRule(OptCombo modeList) {
     const ModeControls& modes = ModeControlsOf(modeList);
     const int selected = combos_[at(modeList)].index;
-    for (int mode = 0; mode < static_cast<int>(modes.size()); ++mode) {
-        for (const ControlRef& ref : modes[mode]) {
-            const bool shown = mode == selected;
-            switch (ref.kind) {
-                case ControlRef::Combo:
-                    combos_[ref.id].visible = shown;
-                    break;
-                case ControlRef::Slider:
-                    sliders_[ref.id].visible = shown;
-                    break;
-                case ControlRef::Label:
-                    labels_[ref.id].visible = shown;
-                    break;
-                case ControlRef::Text:
-                    texts_[ref.id].visible = shown;
-                    break;
-            }
+    const auto show = [this](const ControlRef& ref, bool shown) {
+        switch (ref.kind) {
+            case ControlRef::Combo:
+                combos_[ref.id].visible = shown;
+                break;
+            case ControlRef::Slider:
+                sliders_[ref.id].visible = shown;
+                break;
+            case ControlRef::Label:
+                labels_[ref.id].visible = shown;
+                break;
+            case ControlRef::Text:
+                texts_[ref.id].visible = shown;
+                break;
         }
+    };
+    for (const auto& controls : modes) {
+        for (const ControlRef& ref : controls) show(ref, false);
+    }
+    if (selected >= 0 && selected < static_cast<int>(modes.size())) {
+        for (const ControlRef& ref : modes[selected]) show(ref, true);
     }
     emit changed();
 }

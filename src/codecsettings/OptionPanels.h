@@ -20,10 +20,20 @@ enum class OptCombo {
     cmbPresetMpc,
     cmbCbr,
     cmbWv,
-    cmbApe
+    cmbApe,
+    cmbModeOpus
 };
-enum class OptSlider { sliVbr, sliAbr, sliPresetOgg, sliAbrOgg, sliMpc, sliFlacOpt, sliTak };
-enum class OptText { txtCmd, txtCmdOgg, txtCmdMpc };
+enum class OptSlider {
+    sliVbr,
+    sliAbr,
+    sliPresetOgg,
+    sliAbrOgg,
+    sliMpc,
+    sliFlacOpt,
+    sliTak,
+    sliOpus
+};
+enum class OptText { txtCmd, txtCmdOgg, txtCmdMpc, txtCmdOpus };
 enum class OptLabel {
     lblVbr_0,
     lblVbr_1,
@@ -41,19 +51,20 @@ enum class OptLabel {
     lblWv,
     lblApe,
     lblTta,
+    lblOpus,
 };
 // Each count follows from the last id of its enum.
-constexpr int kOptComboCount = static_cast<int>(OptCombo::cmbApe) + 1;
-constexpr int kOptSliderCount = static_cast<int>(OptSlider::sliTak) + 1;
-constexpr int kOptTextCount = static_cast<int>(OptText::txtCmdMpc) + 1;
-constexpr int kOptLabelCount = static_cast<int>(OptLabel::lblTta) + 1;
+constexpr int kOptComboCount = static_cast<int>(OptCombo::cmbModeOpus) + 1;
+constexpr int kOptSliderCount = static_cast<int>(OptSlider::sliOpus) + 1;
+constexpr int kOptTextCount = static_cast<int>(OptText::txtCmdOpus) + 1;
+constexpr int kOptLabelCount = static_cast<int>(OptLabel::lblOpus) + 1;
 
 QString ObjectName(OptCombo combo);
 QString ObjectName(OptSlider slider);
 QString ObjectName(OptText text);
 QString ObjectName(OptLabel label);
 // The codec names the tabs and toolbar buttons carry, in panel order: the targets of toolbar
-// button 1 for tab 1 (frMp3Opt: "Mp3", "Ogg", "Mpc") and of button 2 for tab 2 (frFlacOpt:
+// button 1 for tab 1 (frMp3Opt: "Mp3", "Ogg", "Mpc", "Opus") and of button 2 for tab 2 (frFlacOpt:
 // "Flac", "Wavpack", "Ape", "Tak", "Tta"), as the format table orders them.
 QStringList PanelCodecNames(int tab);
 // The number of panels of tab 1 or 2.
@@ -99,7 +110,7 @@ QString FormatTenths(int tenths);
 QString FormatQualityLabel(int tenths);
 QString FormatLevelLabel(int value);
 
-// The state of the codec option area: the eight panels, their controls, the tab strip and
+// The state of the codec option area: the nine panels, their controls, the tab strip and
 // the captions. The controls are the only store of the codec choices; the command-line
 // builder and the forecast read them here, the defaults and the settings file write them.
 //
@@ -194,6 +205,7 @@ public:
     void cmbMode_Click();
     void cmbModeOgg_Click();
     void cmbModeMpc_Click();
+    void cmbModeOpus_Click();
     void cmbPreset_Click() { UpdateSelectionStats(); }
     void cmbCbr_Click() { UpdateSelectionStats(); }
     void cmbPresetMpc_Click() { UpdateSelectionStats(); }

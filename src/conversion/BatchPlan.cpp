@@ -36,21 +36,19 @@ std::optional<bool> leftOutBy(LeftOutRule rule, double rate, const CoderSetup& s
            setup.Options.startsWith(QLatin1String("--preset cbr")) && *cbr > 160 && rate < 32000;
 }
 
-// The coder of one job: a lossless decode takes the file's own decoder; a file with none of
-// its own keeps the one the job before it used.
+// The coder of one job: decoding a filter of several kinds takes the file's own decoder; a
+// file with none of its own keeps the one the job before it used.
 struct JobCoder {
     CoderSetup setup;
     CommandForm form;
 };
 
 JobCoder coderFor(const QString& fileName, CoderSetup& running, bool windowsNames) {
-    if (IsLosslessSourceExt(running.SourceExt)) {
-        if (const auto decoder = LosslessDecoderFor(fileName)) {
-            running.ToolName = ToolFileName(decoder->tool, windowsNames);
-            running.Options = decoder->options;
-            running.SourceExt = decoder->sourceExt;
-            return {running, decoder->form};
-        }
+    if (const auto decoder = DecoderOfFile(fileName, running.SourceExt)) {
+        running.ToolName = ToolFileName(decoder->tool, windowsNames);
+        running.Options = decoder->options;
+        running.SourceExt = decoder->sourceExt;
+        return {running, decoder->form};
     }
     return {running, FormForTarget(running.TargetExt)};
 }

@@ -34,6 +34,17 @@ std::optional<LosslessDecoder> LosslessDecoderFor(const QString& fileName) {
                            info->decoder->form};
 }
 
+std::optional<LosslessDecoder> DecoderOfFile(const QString& fileName, const QString& sourceExt) {
+    const CodecKindInfo* batch = CodecKindOfExtension(sourceExt);
+    const CodecKindInfo* info = CodecKindOfFile(fileName);
+    if (!batch || !info || batch->kind == CodecKind::Wav || info->filter != batch->filter ||
+        KindsOf(batch->filter).size() < 2 || !info->decoder) {
+        return std::nullopt;
+    }
+    return LosslessDecoder{info->decoder->tool, info->decoder->options, info->extension,
+                           info->decoder->form};
+}
+
 CommandForm FormForTarget(const QString& targetExt) {
     const CodecKindInfo* info = CodecKindOfExtension(targetExt);
     // The table's extensions are lower case; a target is always written as the table has it.

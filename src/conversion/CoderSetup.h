@@ -10,8 +10,8 @@
 
 namespace kw {
 
-// The coder a batch was asked for at the conversion click. Decoding a lossless list takes
-// each job's own decoder instead (see LosslessDecoderFor).
+// The coder a batch was asked for at the conversion click. Decoding a filter that lists
+// several kinds (lossless, Ogg) takes each job's own decoder instead (see DecoderOfFile).
 struct CoderSetup {
     QString ToolName;   // file name in the tool folder, "lame.exe" or "lame"
     QString Options;    // the O part of the command line
@@ -42,6 +42,11 @@ bool IsLosslessSourceExt(const QString& sourceExt);
 // The decoder for a file name's extension (from its last "."), compared without regard to
 // case so that "A.FLAC" is decoded by flac; nothing for any other extension.
 std::optional<LosslessDecoder> LosslessDecoderFor(const QString& fileName);
+
+// The decoder of a file name's kind when that kind is listed with `sourceExt`'s under one
+// filter of several kinds (an .opus file in a batch that decodes .ogg files); nothing for any
+// other file, and for a WAV source, which is no decode.
+std::optional<LosslessDecoder> DecoderOfFile(const QString& fileName, const QString& sourceExt);
 
 // The command-line form an encoder or a non-lossless decoder uses, by target extension.
 CommandForm FormForTarget(const QString& targetExt);

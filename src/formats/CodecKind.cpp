@@ -23,6 +23,8 @@ const QList<CoderToolInfo>& CoderTools() {
         {T::Takc, "takc", false},
         {T::Ttaenc, "ttaenc", false},
         {T::Ffplay, "ffplay", false, true},
+        {T::Opusenc, "opusenc", false},
+        {T::Opusdec, "opusdec", false},
     };
     return tools;
 }
@@ -76,7 +78,8 @@ const QList<CodecKindInfo>& CodecKinds() {
          .decoder = CoderUse{T::Oggdec, "", F::A},
          .preview = CoderUse{T::Oggdec, "-p", F::P},
          .button = B::Lossy,
-         .encoderPicture = "encode-ogg"},
+         .encoderPicture = "encode-ogg",
+         .filterDecoder = true},
         {.kind = CodecKind::Mpc,
          .name = "Mpc",
          .title = "Musepack",
@@ -90,6 +93,19 @@ const QList<CodecKindInfo>& CodecKinds() {
          .button = B::Lossy,
          .leftOut = LeftOutRule::NeedsCdRate,
          .encoderPicture = "encode-mpc"},
+        // Listed with Ogg Vorbis, the other codec of the Ogg family.
+        {.kind = CodecKind::Opus,
+         .name = "Opus",
+         .title = "Opus",
+         .extension = ".opus",
+         .filter = TypeFilter::Ogg,
+         .probe = &ProbeOpus,
+         .encoder = T::Opusenc,
+         .encoderOptions = &OpusOptionText,
+         .decoder = CoderUse{T::Opusdec, "--quiet", F::A},
+         .preview = ffplay,
+         .button = B::Lossy,
+         .encoderPicture = "encode-opus"},
         {.kind = CodecKind::Flac,
          .name = "Flac",
          .title = "FLAC",

@@ -13,7 +13,7 @@ namespace kw {
 
 // The audio types the program lists and writes. Each is one row of CodecKinds(): every
 // list, menu, count and dispatch of the program is derived from that table.
-enum class CodecKind { Wav, Mp3, Ogg, Mpc, Flac, Wavpack, Ape, Tak, Tta };
+enum class CodecKind { Wav, Mp3, Ogg, Mpc, Flac, Wavpack, Ape, Tak, Tta, Opus };
 
 // The coder programs in the tool folder. Their file names carry ".exe" on Windows only.
 enum class CoderTool {
@@ -29,7 +29,9 @@ enum class CoderTool {
     Mac,
     Takc,
     Ttaenc,
-    Ffplay
+    Ffplay,
+    Opusenc,
+    Opusdec
 };
 
 struct CoderToolInfo {

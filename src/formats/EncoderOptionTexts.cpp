@@ -63,6 +63,24 @@ std::optional<QString> MpcOptionText(const EncoderOptions& o, const QLocale&) {
     }
 }
 
+std::optional<QString> OpusOptionText(const EncoderOptions& o, const QLocale&) {
+    const QString prefix = QStringLiteral("--quiet ");
+    // The slowest, best analysis: Opus encodes far faster than real time even so.
+    const QString rate = QStringLiteral(" --bitrate %1 --comp 10").arg(o.sliOpus);
+    switch (o.cmbModeOpus) {
+        case 0:
+            return prefix + QStringLiteral("--vbr") + rate;
+        case 1:
+            return prefix + QStringLiteral("--cvbr") + rate;
+        case 2:
+            return prefix + QStringLiteral("--hard-cbr") + rate;
+        case 3:
+            return prefix + o.txtCmdOpus.trimmed();
+        default:
+            return std::nullopt;
+    }
+}
+
 std::optional<QString> FlacOptionText(const EncoderOptions& o, const QLocale&) {
     return QStringLiteral("-f -") + QString::number(o.sliFlacOpt);
 }

@@ -14,6 +14,7 @@ namespace kw {
 std::optional<QString> Mp3OptionText(const EncoderOptions& options, const QLocale& locale);
 std::optional<QString> OggOptionText(const EncoderOptions& options, const QLocale& locale);
 std::optional<QString> MpcOptionText(const EncoderOptions& options, const QLocale& locale);
+std::optional<QString> OpusOptionText(const EncoderOptions& options, const QLocale& locale);
 std::optional<QString> FlacOptionText(const EncoderOptions& options, const QLocale& locale);
 std::optional<QString> WavpackOptionText(const EncoderOptions& options, const QLocale& locale);
 std::optional<QString> ApeOptionText(const EncoderOptions& options, const QLocale& locale);

@@ -30,6 +30,11 @@ struct EncoderOptions {
     int sliMpc = 50;  // tenths of quality
     QString txtCmdMpc;
 
+    // Opus panel
+    int cmbModeOpus = 0;
+    int sliOpus = 128;  // kbit/s
+    QString txtCmdOpus;
+
     // Lossless panels
     int sliFlacOpt = 5;
     int cmbWv = 1;

@@ -13,6 +13,13 @@ std::optional<PreviewDecoder> PreviewDecoderOf(TypeFilter filter) {
     return std::nullopt;
 }
 
+std::optional<PreviewDecoder> PreviewDecoderOf(TypeFilter filter, const QString& fileName) {
+    const CodecKindInfo* own = CodecKindOfFile(fileName);
+    if (own && own->filter == filter && own->kind != CodecKind::Wav && own->preview)
+        return PreviewDecoder{ToolFileName(own->preview->tool, false), own->preview->options};
+    return PreviewDecoderOf(filter);
+}
+
 ProcessRequest PreviewCommand(PathFlavour flavour, const QString& toolFolder, bool exeNames,
                               const PreviewDecoder& decoder, const QString& filePath) {
     const QString tool =

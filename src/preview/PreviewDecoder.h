@@ -19,6 +19,9 @@ struct PreviewDecoder {
 // Nothing for Wav, which needs no decoder. Lossless rows play through ffplay, which reads
 // FLAC, WavPack, APE, TAK and TTA; it is asked to open local files only.
 std::optional<PreviewDecoder> PreviewDecoderOf(TypeFilter filter);
+// The decoder of one listed file: its own kind's when the filter lists that kind (an Opus
+// file under the Ogg filter), else the filter's.
+std::optional<PreviewDecoder> PreviewDecoderOf(TypeFilter filter, const QString& fileName);
 
 // The decoder's process in command form P: on Windows the quoted tool path, the arguments
 // and the quoted file, one blank apart; on POSIX the tool with the arguments split on blanks

@@ -131,7 +131,7 @@ void PreviewPlayer::replaceProcess(ProcessHandle handle) {
 }
 
 bool PreviewPlayer::startSound(const QString& path) {
-    const std::optional<PreviewDecoder> decoder = PreviewDecoderOf(host_.currentTypeFilter());
+    const std::optional<PreviewDecoder> decoder = PreviewDecoderOf(host_.currentTypeFilter(), path);
     if (!decoder) return platform_.playWav(path);
     const ProcessHandle handle = platform_.startProcess(
         PreviewCommand(platform_.pathStyle().flavour(), toolFolder_, exeNames_, *decoder, path));

@@ -10,6 +10,7 @@
 #include <taglib/infotag.h>
 #include <taglib/mpcfile.h>
 #include <taglib/mpegfile.h>
+#include <taglib/opusfile.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/trueaudiofile.h>
 #include <taglib/vorbisfile.h>
@@ -278,6 +279,13 @@ std::optional<TagSet> ReadTags(const QString& path, CodecKind kind) {
             tags.cover = coverOf(file.tag()->pictureList());
             break;
         }
+        case CodecKind::Opus: {
+            TagLib::Ogg::Opus::File file(name.get(), false);
+            if (!file.isValid()) return std::nullopt;
+            addProperties(tags.fields, file.properties());
+            tags.cover = coverOf(file.tag()->pictureList());
+            break;
+        }
         case CodecKind::Mpc: {
             TagLib::MPC::File file(name.get(), false);
             if (!file.isValid()) return std::nullopt;
@@ -358,6 +366,16 @@ QString WriteTags(const QString& path, CodecKind kind, const TagSet& tags, int i
         }
         case CodecKind::Ogg: {
             TagLib::Ogg::Vorbis::File file(name.get(), false);
+            if (!file.isValid() || file.readOnly()) return notOpened;
+            left = refused(file.tag()->setProperties(splitNumbers(tags.fields)));
+            file.tag()->removeAllPictures();
+            if (tags.cover) file.tag()->addPicture(flacPicture(*tags.cover));
+            saved = file.save();
+            break;
+        }
+        // Opus comments are Vorbis comments; the picture goes in as METADATA_BLOCK_PICTURE.
+        case CodecKind::Opus: {
+            TagLib::Ogg::Opus::File file(name.get(), false);
             if (!file.isValid() || file.readOnly()) return notOpened;
             left = refused(file.tag()->setProperties(splitNumbers(tags.fields)));
             file.tag()->removeAllPictures();

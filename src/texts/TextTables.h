@@ -65,6 +65,10 @@ inline constexpr LanguageTexts kUiRowTexts[kUiRowCount] = {
     {"Average Mp3 File Size:", "Прогноз - Размер Mp3:"},
     {"Average Ogg File Size:", "Прогноз - Размер Ogg:"},
     {"Average Mpc File Size:", "Прогноз - Размер Mpc:"},
+    {"Variable bitrate", "Переменный поток"},
+    {"Constrained VBR", "Ограниченный поток"},
+    {"Hard CBR", "Строго постоянный"},
+    {"Command line", "Командная строка"},
 };
 
 struct EntryTexts {
@@ -208,6 +212,9 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
      "Папка для результатов должна быть задана полным путём"},
     {"Copy tags", "Копировать теги"},
     {"ID3v2 version", "Версия ID3v2"},
+    {"Opus bitrate", "Поток Opus"},
+    {"Average %1 File Size:", "Прогноз - Размер %1:"},
+    {"Input sampling rate: %1 Hz", "Исходная частота: %1 Гц"},
 };
 
 }  // namespace kw

@@ -79,8 +79,12 @@ enum class UiRow : int {
     lblInfo6,
     lblInfo7,
     lblInfo8,
+    cmbModeOpus0,
+    cmbModeOpus1,
+    cmbModeOpus2,
+    cmbModeOpus3,
 };
-constexpr int kUiRowCount = static_cast<int>(UiRow::lblInfo8);  // rows count from 1
+constexpr int kUiRowCount = static_cast<int>(UiRow::cmbModeOpus3);  // rows count from 1
 
 QString UiText(UiLanguage language, UiRow row);
 // The texts of the rows first..last in row order (the six column titles of a list).
@@ -107,7 +111,7 @@ enum class TextId : int {
     TipShowFiles,
     TipShowLossless,
     TipHelp,
-    // Accessible names of the option sliders, in OptSlider order.
+    // Accessible names of the option sliders, in OptSlider order (SliderOpus below).
     SliderVbr,
     SliderAbr,
     SliderPresetOgg,
@@ -150,8 +154,13 @@ enum class TextId : int {
     OutputFolderNotFull,
     OutputCopyTags,
     OutputId3v2,
+    SliderOpus,
+    // The forecast caption of a lossy target beyond the first three; %1 the target's name.
+    ForecastCaption,
+    // The tooltip of a file that decodes at a rate of its own (Opus); %1 the encoder's input.
+    InputRateTip,
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::OutputId3v2) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::InputRateTip) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 

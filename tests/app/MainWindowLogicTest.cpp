@@ -181,8 +181,10 @@ TEST_F(WindowLogic, TargetsWithoutAWorkingEncoderAreDisabledWithTheirReason) {
     EXPECT_EQ(gaps.keys(), QStringList({"Ape", "Tta", "Wavpack"}));
     EXPECT_EQ(gaps.value("Ape"), "Not available: the Ape coder on this system can only decode");
     EXPECT_EQ(gaps.value("Wavpack"), "Not available: the codec folder has no Wavpack encoder");
-    EXPECT_TRUE(logic.toolbar().button(1).unavailable.isEmpty())
-        << "start-up checked the lossy coders";
+    // Start-up checked the lossy coders it needs; opusenc is optional, and missing here.
+    EXPECT_EQ(logic.toolbar().button(1).unavailable.keys(), QStringList({"Opus"}));
+    EXPECT_EQ(logic.toolbar().button(1).unavailable.value("Opus"),
+              "Not available: the codec folder has no Opus encoder");
     logic.stbMain_PanelClick(7);
     EXPECT_EQ(logic.toolbar().button(2).unavailable.value("Tta"),
               "Недоступно: в папке codec нет кодера Tta");
@@ -208,7 +210,7 @@ TEST_F(WindowLogic, EveryToolbarButtonSaysWhatItDoes) {
          "Преобразовывать все файлы списка, а не только отмеченные"},
         {7, "Show WAV files", "Показать файлы WAV"},
         {8, "Show MP3 files", "Показать файлы MP3"},
-        {9, "Show Ogg Vorbis files", "Показать файлы Ogg Vorbis"},
+        {9, "Show Ogg Vorbis, Opus files", "Показать файлы Ogg Vorbis, Opus"},
         {10, "Show Musepack files", "Показать файлы Musepack"},
         {11, "Show lossless files: FLAC, WavPack, APE, TAK, TTA",
          "Показать файлы без потерь: FLAC, WavPack, APE, TAK, TTA"},
@@ -538,6 +540,7 @@ TEST_F(WindowLogicRestart, TheFilterAndTheTargetsComeBack) {
         ASSERT_TRUE(logic.Form_QueryClose());
     }
     EXPECT_EQ(programSettings(),
+              "[Opus]\nBitrate=128\nCommandLine=--vbr --bitrate 128 --comp 10\nMode=Vbr\n\n"
               "[Output]\nCopyTags=true\nFolder=\nId3v2Version=3\nNextToSources=true\n"
               "Pattern=%filename%\n\n"
               "[Toolbar]\nFilter=Ogg\nLosslessTarget=Wavpack\nLossyTarget=Mpc\n");

@@ -26,6 +26,19 @@ TEST(WindowLayout, MatchesTheReferenceArrangementAt12000By9000) {
     EXPECT_EQ(l.lstMainColumn1, 8325 - (1100 + 900 + 1100 + 1125 + 1100) - 360);
 }
 
+// Each forecast row beyond the third makes frInfo 240 twips taller upwards, at the list's cost.
+TEST(WindowLayout, AFourthInformationRowTakesItsHeightFromTheList) {
+    const WindowLayout a = ComputeWindowLayout(input(12000, 9000));
+    LayoutInput in = input(12000, 9000);
+    in.infoRows = 4;
+    const WindowLayout b = ComputeWindowLayout(in);
+    EXPECT_EQ(b.frInfo, QRect(3405, 6930 - 240, 8325, 990 + 240));
+    EXPECT_EQ(b.frInfo.bottom(), a.frInfo.bottom());
+    EXPECT_EQ(b.lstMain.height(), a.lstMain.height() - 240);
+    EXPECT_EQ(b.pbMain.height(), a.pbMain.height() + 240);
+    EXPECT_EQ(b.frOptions, a.frOptions);
+}
+
 TEST(WindowLayout, WiderWindowGrowsOnlyTheRightColumnAndTheConversionPanel) {
     const WindowLayout a = ComputeWindowLayout(input(12000, 9000));
     const WindowLayout b = ComputeWindowLayout(input(13000, 9000));

@@ -137,6 +137,42 @@ TEST_F(ProbeTable, Ogg) {
           });
 }
 
+// First page header with one segment, then OpusHead (version 1, mapping family 0).
+QByteArray opusHeader(quint8 channels, quint16 preSkip, quint32 inputRate) {
+    return QByteArray("OggS") + QByteArray(22, '\0') + char(1) + char(19) + "OpusHead" + char(1) +
+           char(channels) + le16(preSkip) + le32(inputRate) + le16(0) + char(0);
+}
+
+TEST_F(ProbeTable, Opus) {
+    // 195 KiB of audio pages: 200 000 bytes are 1600 kbit.
+    const QByteArray audio(200000, 'a');
+    check(&ProbeOpus, {
+                          // 10 s after the 312 samples of pre-skip: 1600.6 kbit over 10 s.
+                          {"ten.opus",
+                           opusHeader(2, 312, 44100) + audio + oggPage(480312, 0, "z"),
+                           0,
+                           {"ten.opus", "195", "0:00:10", "~160", "48000", "2"}},
+                          // 9.25 s once the pre-skip is taken off, 10 s with it.
+                          {"preskip.opus",
+                           opusHeader(1, 36000, 8000) + audio + oggPage(480000, 0, "z"),
+                           0,
+                           {"preskip.opus", "195", "0:00:09", "~173", "48000", "1"}},
+                          {"six.opus",
+                           opusHeader(6, 312, 48000) + audio + oggPage(-1, 0, "z"),
+                           0,
+                           {"six.opus", "195", "", "", "48000", "6"}},
+                          // A last page before the end of the pre-skip plays for no time.
+                          {"empty.opus",
+                           opusHeader(2, 312, 48000) + oggPage(100, 0, "z"),
+                           0,
+                           {"empty.opus", "0", "0:00:00", "", "48000", "2"}},
+                          {"vorbis.opus", oggHeader(2, 44100, 128000), 0, {}},
+                          {"short.opus", opusHeader(2, 312, 48000).left(45), 0, {}},
+                      });
+    folder.writeFile("rate.opus", opusHeader(2, 312, 44100) + oggPage(48312, 0, "z"));
+    EXPECT_EQ(ProbeOpus(folder.path(), "rate.opus")->inputSampleRateHz, 44100);
+}
+
 // A stream-version-8 number, 7 bits a byte, most significant first.
 QByteArray varLen(quint64 value) {
     QByteArray bytes(1, char(value & 0x7F));

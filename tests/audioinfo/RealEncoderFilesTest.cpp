@@ -210,6 +210,7 @@ TEST_P(RealEncoderFiles, AgreeWithFfprobe) {
     EXPECT_NEAR(*info->bitrateKbps, kbps, kbps * 0.01 + 0.5);
     EXPECT_EQ(*info->sampleRateHz, expected->sampleRate);
     EXPECT_EQ(*info->channelText, channelText(c.channels, expected->channels));
+    if (c.probe == &ProbeOpus) EXPECT_EQ(info->inputSampleRateHz, c.source.at(1).toInt());
 }
 
 const QStringList kCd = {"-r", "44100", "-c", "2", "-b", "16"};
@@ -332,6 +333,43 @@ INSTANTIATE_TEST_SUITE_P(
                      10,
                      {"oggenc", "-Q", "-o", "OUT", "SRC"},
                      &ProbeOgg,
+                     Channels::Number},
+        // opusenc: the sampling cell is the 48 kHz Opus decodes at, whatever the input's rate;
+        // the playing time leaves out the pre-skip.
+        RealFileCase{"opus_mono_8k_64",
+                     ".opus",
+                     {"-r", "8000", "-c", "1", "-b", "16"},
+                     10,
+                     {"opusenc", "--quiet", "--bitrate", "64", "SRC", "OUT"},
+                     &ProbeOpus,
+                     Channels::Number},
+        RealFileCase{"opus_stereo_48k_160",
+                     ".opus",
+                     {"-r", "48000", "-c", "2", "-b", "16"},
+                     10,
+                     {"opusenc", "--quiet", "--bitrate", "160", "SRC", "OUT"},
+                     &ProbeOpus,
+                     Channels::Number},
+        RealFileCase{"opus_stereo_cd_64_cbr",
+                     ".opus",
+                     kCd,
+                     10,
+                     {"opusenc", "--quiet", "--hard-cbr", "--bitrate", "64", "SRC", "OUT"},
+                     &ProbeOpus,
+                     Channels::Number},
+        RealFileCase{"opus_6ch_48k_160",
+                     ".opus",
+                     {"-r", "48000", "-c", "6", "-b", "16"},
+                     10,
+                     {"opusenc", "--quiet", "--bitrate", "160", "SRC", "OUT"},
+                     &ProbeOpus,
+                     Channels::Number},
+        RealFileCase{"opus_6ch_8k_64",
+                     ".opus",
+                     {"-r", "8000", "-c", "6", "-b", "16"},
+                     5,
+                     {"opusenc", "--quiet", "--bitrate", "64", "SRC", "OUT"},
+                     &ProbeOpus,
                      Channels::Number},
         // mpcenc writes stream version 8.
         RealFileCase{"mpc_sv8",

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QHash>
 #include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSet>
 #include <QThread>
 #include <mutex>
@@ -211,6 +213,32 @@ TEST_F(FileListTest, LosslessMasksAreProbedInMaskOrderAndListedSorted) {
     EXPECT_EQ(TableProbe::probed, QStringList({"a.flac", "b.flac", "e.ape", "c.tta"}));
     EXPECT_EQ(column(0), QStringList({"b.flac", "c.tta", "a.flac"}));
     EXPECT_EQ(list.progress().value, 4);
+}
+
+// The Ogg filter lists both codecs of the Ogg family, each by its own probe; an Opus row's
+// tooltip tells the rate its encoder was given.
+TEST_F(FileListTest, TheOggFilterListsVorbisAndOpusFiles) {
+    for (const char* tool : {"oggenc", "opusenc"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is missing";
+    }
+    const QString wav = folder.writeFile("src.wav", MakeWav(2, 44100, 16, 44100 * 4 * 3));
+    for (const QStringList& command :
+         {QStringList{"oggenc", "-Q", "-o", folder.filePath("a.ogg"), wav},
+          QStringList{"opusenc", "--quiet", wav, folder.filePath("b.opus")}}) {
+        QProcess coder;
+        coder.start(command.first(), command.mid(1));
+        ASSERT_TRUE(coder.waitForFinished(60000) && coder.exitCode() == 0) << command.join(' ').toStdString();
+    }
+    list.setTypeFilter(TypeFilter::Ogg);
+    fill(folder.path());
+    EXPECT_EQ(column(0), QStringList({"a.ogg", "b.opus"}));
+    EXPECT_EQ(column(3).value(1).left(1), "~");
+    EXPECT_EQ(column(4), QStringList({"44100", "48000"}));
+    EXPECT_EQ(column(5), QStringList({"2", "2"}));
+    const FileListModel& model = list.model();
+    EXPECT_EQ(model.data(model.index(0, 4), Qt::ToolTipRole), QVariant());
+    EXPECT_EQ(model.data(model.index(1, 4), Qt::ToolTipRole).toString(),
+              "Input sampling rate: 44100 Hz");
 }
 
 TEST_F(FileListTest, BrowseFolderWithoutSeparatorListsTheSame) {

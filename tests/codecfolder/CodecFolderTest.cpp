@@ -302,6 +302,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   F::A,
                   false},
+        // opusdec writes the rate the encoder was given, not the 48 kHz Opus decodes at.
+        RoundTrip{"Opus",
+                  {"opusenc", "opusdec"},
+                  "opusenc",
+                  "--quiet --vbr --bitrate 128 --comp 10",
+                  F::A,
+                  ".opus",
+                  "opusdec",
+                  "--quiet",
+                  F::A,
+                  false},
         RoundTrip{"Flac", {"flac"}, "flac", "-f -5", F::B, ".flac", "flac", "-d -f", F::B, true},
         RoundTrip{"Wavpack",
                   {"wavpack", "wvunpack"},
@@ -362,7 +373,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Preview{"Mp3", {"lame", "madplay"}, "lame", "--silent", ".mp3", "madplay", " -Q "},
         Preview{"Ogg", {"oggenc", "ogg123"}, "oggenc2", "--quiet", ".ogg", "oggdec", " -p "},
-        Preview{"Mpc", {"mpcenc", "ffplay"}, "mppenc", "--silent", ".mpc", "mppdec", " --silent "}),
+        Preview{"Mpc", {"mpcenc", "ffplay"}, "mppenc", "--silent", ".mpc", "mppdec", " --silent "},
+        Preview{"Opus",
+                {"opusenc", "ffplay"},
+                "opusenc",
+                "--quiet",
+                ".opus",
+                "ffplay",
+                "-nodisp -autoexit -loglevel quiet -protocol_whitelist file"}),
     [](const ::testing::TestParamInfo<Preview>& info) { return std::string(info.param.name); });
 
 // No APE or TAK encoder exists here: the job must end with its reason and no output, so the

@@ -38,6 +38,12 @@ void ExpectDefaults(const OptionPanels& p) {
     EXPECT_EQ(p.combo(cmbWv).index, 1);
     EXPECT_EQ(p.slider(sliTak).value, 2);
     EXPECT_EQ(p.label(lblTak_1).text, "- 2");
+    EXPECT_EQ(p.combo(cmbModeOpus).index, 0);
+    EXPECT_EQ(p.slider(sliOpus).value, 128);
+    EXPECT_EQ(p.label(lblOpus).text, "128 kbps");
+    EXPECT_EQ(p.textBox(txtCmdOpus).text, "--vbr --bitrate 128 --comp 10");
+    EXPECT_TRUE(p.slider(sliOpus).visible);
+    EXPECT_FALSE(p.textBox(txtCmdOpus).visible);
     // Mode 0 everywhere: the Mp3 preset list, the Ogg quality slider, the Mpc preset list.
     EXPECT_TRUE(p.combo(cmbPreset).visible);
     EXPECT_FALSE(p.textBox(txtCmd).visible);
@@ -54,8 +60,8 @@ TEST(CodecDefaults, EveryControlGetsItsDefaultAndItsLabel) {
     s.statsCalls = 0;
     EXPECT_TRUE(ApplyCodecDefaults(s.panels));
     ExpectDefaults(s.panels);
-    // The three mode lists and the three forecast lists react; cmbWv and cmbApe do not.
-    EXPECT_EQ(s.statsCalls, 6);
+    // The four mode lists and the three forecast lists react; cmbWv and cmbApe do not.
+    EXPECT_EQ(s.statsCalls, 7);
 }
 
 TEST(CodecDefaults, YesRestoresAndRecomputesNoChangesNothing) {
@@ -81,7 +87,7 @@ TEST(CodecDefaults, YesRestoresAndRecomputesNoChangesNothing) {
     platform.scriptedAnswers.push_back(MessageAnswer::Yes);
     cmdDefault_Click(s.panels, platform, "Restore default codec settings?");
     ExpectDefaults(s.panels);
-    EXPECT_EQ(s.statsCalls, 6 + 1);
+    EXPECT_EQ(s.statsCalls, 7 + 1);
 }
 
 TEST(CodecDefaults, KeepTheLanguageTheTabAndTheToolbarCodecs) {

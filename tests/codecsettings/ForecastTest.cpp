@@ -60,66 +60,90 @@ TEST(Forecast, EachPanelByItsSelectedMode) {
         return [index](OptionPanels& p) { p.setComboIndex(cmbPreset, index); };
     };
     const std::vector<ForecastCase> cases = {
-        {"defaults", [](OptionPanels&) {}, {234, 192, 240}},
-        {"preset 0", mp3Preset(0), {320, 192, 240}},
-        {"preset 2", mp3Preset(2), {198, 192, 240}},
-        {"preset 3", mp3Preset(3), {149, 192, 240}},
+        {"defaults", [](OptionPanels&) {}, {234, 192, 240, 128}},
+        {"preset 0", mp3Preset(0), {320, 192, 240, 128}},
+        {"preset 2", mp3Preset(2), {198, 192, 240, 128}},
+        {"preset 3", mp3Preset(3), {149, 192, 240, 128}},
         // "fast standard" is -V 2, "medium" and "fast medium" are -V 4.
-        {"preset 4", mp3Preset(4), {190, 192, 240}},
-        {"preset 5", mp3Preset(5), {165, 192, 240}},
-        {"preset 6", mp3Preset(6), {165, 192, 240}},
+        {"preset 4", mp3Preset(4), {190, 192, 240, 128}},
+        {"preset 5", mp3Preset(5), {165, 192, 240, 128}},
+        {"preset 6", mp3Preset(6), {165, 192, 240, 128}},
         {"vbr at its default -V 3",
          [](OptionPanels& p) { p.setComboIndex(cmbMode, 1); },
-         {175, 192, 240}},
+         {175, 192, 240, 128}},
         {"vbr -V 9",
          [](OptionPanels& p) {
              p.setComboIndex(cmbMode, 1);
              p.setSliderValue(sliVbr, 9);
          },
-         {65, 192, 240}},
+         {65, 192, 240, 128}},
         {"abr",
          [](OptionPanels& p) {
              p.setComboIndex(cmbMode, 2);
              p.setSliderValue(sliAbr, 100);
          },
-         {100, 192, 240}},
+         {100, 192, 240, 128}},
         {"cbr 8",
          [](OptionPanels& p) {
              p.setComboIndex(cmbMode, 3);
              p.setComboIndex(cmbCbr, 16);
          },
-         {8, 192, 240}},
-        {"mp3 command line", [](OptionPanels& p) { p.setComboIndex(cmbMode, 4); }, {224, 192, 240}},
-        {"mp3 no mode", [](OptionPanels& p) { p.setComboIndex(cmbMode, -1); }, {none, 192, 240}},
+         {8, 192, 240, 128}},
+        {"mp3 command line",
+         [](OptionPanels& p) { p.setComboIndex(cmbMode, 4); },
+         {224, 192, 240, 128}},
+        {"mp3 no mode",
+         [](OptionPanels& p) { p.setComboIndex(cmbMode, -1); },
+         {none, 192, 240, 128}},
         {"ogg quality -5",
          [](OptionPanels& p) { p.setSliderValue(sliPresetOgg, -5); },
-         {234, 54, 240}},
+         {234, 54, 240, 128}},
         {"ogg abr",
          [](OptionPanels& p) {
              p.setComboIndex(cmbModeOgg, 1);
              p.setSliderValue(sliAbrOgg, 150);
          },
-         {234, 150, 240}},
+         {234, 150, 240, 128}},
         {"ogg command line",
          [](OptionPanels& p) { p.setComboIndex(cmbModeOgg, 2); },
-         {234, 224, 240}},
-        {"mpc preset 6", [](OptionPanels& p) { p.setComboIndex(cmbPresetMpc, 6); }, {234, 192, 60}},
+         {234, 224, 240, 128}},
+        {"mpc preset 6",
+         [](OptionPanels& p) { p.setComboIndex(cmbPresetMpc, 6); },
+         {234, 192, 60, 128}},
         {"mpc quality 19",
          [](OptionPanels& p) {
              p.setComboIndex(cmbModeMpc, 1);
              p.setSliderValue(sliMpc, 19);
          },
-         {234, 192, 58}},
+         {234, 192, 58, 128}},
         {"mpc command line",
          [](OptionPanels& p) { p.setComboIndex(cmbModeMpc, 2); },
-         {234, 192, 224}},
+         {234, 192, 224, 128}},
+        {"opus constrained",
+         [](OptionPanels& p) {
+             p.setComboIndex(cmbModeOpus, 1);
+             p.setSliderValue(sliOpus, 6);
+         },
+         {234, 192, 240, 6}},
+        {"opus hard cbr",
+         [](OptionPanels& p) {
+             p.setComboIndex(cmbModeOpus, 2);
+             p.setSliderValue(sliOpus, 256);
+         },
+         {234, 192, 240, 256}},
+        {"opus command line",
+         [](OptionPanels& p) { p.setComboIndex(cmbModeOpus, 3); },
+         {234, 192, 240, 224}},
+        {"opus no mode",
+         [](OptionPanels& p) { p.setComboIndex(cmbModeOpus, -1); },
+         {234, 192, 240, none}},
         // An unreadable constant bitrate stops the forecast: no estimate for any panel.
         {"cbr without entry",
          [](OptionPanels& p) {
              p.setComboIndex(cmbMode, 3);
              p.setComboIndex(cmbCbr, -1);
          },
-         {none, none, none}},
+         {none, none, none, none}},
     };
     for (const ForecastCase& c : cases) {
         StartedPanels s;

@@ -13,7 +13,7 @@ using enum OptCombo;
 using enum OptSlider;
 using enum OptLabel;
 
-// Which panels are shown, as a string of 0/1: frMp3Opt 0..2, a bar, frFlacOpt 0..4.
+// Which panels are shown, as a string of 0/1: frMp3Opt 0..3, a bar, frFlacOpt 0..4.
 std::string ShownPanels(const OptionPanels& p) {
     std::string shown;
     for (int i = 0; i < PanelCount(1); ++i) shown += p.frMp3OptVisible(i) ? '1' : '0';
@@ -24,10 +24,10 @@ std::string ShownPanels(const OptionPanels& p) {
 
 TEST(OptionPanels, CreationFillsFixedListsAndShowsTheFirstPanelOfEachGroup) {
     OptionPanels panels;
-    EXPECT_EQ(ShownPanels(panels), "000|00000");
+    EXPECT_EQ(ShownPanels(panels), "0000|00000");
     panels.fillFixedLists();
     panels.showStartPanels();
-    EXPECT_EQ(ShownPanels(panels), "100|10000");
+    EXPECT_EQ(ShownPanels(panels), "1000|10000");
     EXPECT_EQ(panels.combo(cmbPreset).count(), 7);
     EXPECT_EQ(panels.combo(cmbPreset).entries.at(2), "--preset fast extreme");
     EXPECT_EQ(panels.combo(cmbPresetMpc).entries.last(), "--telephone");
@@ -100,6 +100,31 @@ TEST(OptionPanels, EachModeShowsOnlyItsValueControls) {
             << ObjectName(c.modeList).toStdString() << " " << c.index;
         EXPECT_EQ(s.statsCalls, 1);
     }
+}
+
+// One bitrate slider serves the three bitrate modes; only the command line hides it.
+TEST(OptionPanels, TheOpusBitrateSliderShowsInEveryModeButTheCommandLine) {
+    const struct {
+        int mode;
+        bool slider;
+        bool text;
+    } cases[] = {
+        {0, true, false}, {1, true, false}, {2, true, false}, {3, false, true}, {-1, false, false}};
+    for (const auto& c : cases) {
+        StartedPanels s;
+        ASSERT_TRUE(s.panels.setComboIndex(cmbModeOpus, 3));
+        ASSERT_TRUE(s.panels.setComboIndex(cmbModeOpus, c.mode));
+        EXPECT_EQ(s.panels.slider(sliOpus).visible, c.slider) << c.mode;
+        EXPECT_EQ(s.panels.label(lblOpus).visible, c.slider) << c.mode;
+        EXPECT_EQ(s.panels.textBox(OptText::txtCmdOpus).visible, c.text) << c.mode;
+    }
+    StartedPanels s;
+    ApplyOptionTexts(s.panels, UiLanguage::English);
+    EXPECT_EQ(s.panels.combo(cmbModeOpus).entries,
+              (QStringList{"Variable bitrate", "Constrained VBR", "Hard CBR", "Command line"}));
+    EXPECT_EQ(s.panels.slider(sliOpus).minimum, 6);
+    EXPECT_EQ(s.panels.slider(sliOpus).maximum, 256);
+    EXPECT_EQ(s.panels.slider(sliOpus).name, "Opus bitrate");
 }
 
 TEST(OptionPanels, AnIndexOutsideTheListChangesNothing) {
@@ -209,23 +234,26 @@ TEST(OptionPanels, TheToolbarButtonCaptionChoosesThePanel) {
     s.chooseCodec(2, "Tak");
     EXPECT_EQ(s.panels.selectedTab(), 2);
     EXPECT_EQ(s.panels.tabCaption(2), "Tak");
-    EXPECT_EQ(ShownPanels(s.panels), "000|00010");
+    EXPECT_EQ(ShownPanels(s.panels), "0000|00010");
 
     s.chooseCodec(1, "Ogg");
     EXPECT_EQ(s.panels.selectedTab(), 1);
     EXPECT_EQ(s.panels.tabCaption(1), "Ogg");
-    EXPECT_EQ(ShownPanels(s.panels), "010|00000");
+    EXPECT_EQ(ShownPanels(s.panels), "0100|00000");
 
     s.chooseCodec(2, "Tta");
-    EXPECT_EQ(ShownPanels(s.panels), "000|00001");
+    EXPECT_EQ(ShownPanels(s.panels), "0000|00001");
     EXPECT_EQ(s.panels.label(lblTta).text, "Nothing to config");
 
     // A tab click reads the button, not the tab; the comparison is exact.
     s.panels.tabClicked(1);
-    EXPECT_EQ(ShownPanels(s.panels), "010|00000");
+    EXPECT_EQ(ShownPanels(s.panels), "0100|00000");
     s.toolbar[0] = "ogg";
     s.panels.tabClicked(1);
-    EXPECT_EQ(ShownPanels(s.panels), "000|00000");
+    EXPECT_EQ(ShownPanels(s.panels), "0000|00000");
+
+    s.chooseCodec(1, "Opus");
+    EXPECT_EQ(ShownPanels(s.panels), "0001|00000");
     EXPECT_EQ(s.statsCalls, 0);
 }
 
@@ -234,7 +262,7 @@ TEST(OptionPanels, OnlyTabsOneAndTwoExist) {
     for (int tab : {0, 3, 5}) EXPECT_FALSE(s.panels.selectTab(tab)) << tab;
     EXPECT_FALSE(s.panels.captionAndSelectTab(3, "Mp3"));
     EXPECT_EQ(s.panels.selectedTab(), 1);
-    EXPECT_EQ(ShownPanels(s.panels), "100|10000");
+    EXPECT_EQ(ShownPanels(s.panels), "1000|10000");
 }
 
 TEST(OptionPanels, SwitchingLanguageKeepsEverySelectionAndValue) {
@@ -276,7 +304,7 @@ TEST(OptionPanels, OwnsExactlyItsTextRows) {
     int owned = 0;
     for (int row = 1; row <= kUiRowCount; ++row)
         owned += OptionPanels::ownsUiRow(static_cast<UiRow>(row));
-    EXPECT_EQ(owned, 13 + 17);  // rows 3..15 and 28..44
+    EXPECT_EQ(owned, 13 + 17 + 4);  // rows 3..15, 28..44 and the four Opus modes
     EXPECT_FALSE(OptionPanels::ownsUiRow(UiRow::cmbEncode0));
     EXPECT_FALSE(OptionPanels::ownsUiRow(UiRow::lstMainColumn6));
     EXPECT_FALSE(OptionPanels::ownsUiRow(UiRow::tbMainButton5));

@@ -126,7 +126,7 @@ TEST(OptionsFrame, ValuesSetInCodeDoNotComeBackAsUserEvents) {
     ShownFrame f;
     ApplyOptionTexts(f.s.panels, UiLanguage::Russian);
     ApplyCodecDefaults(f.s.panels);
-    EXPECT_EQ(f.s.statsCalls, 6);  // the logic's own six, none echoed by the widgets
+    EXPECT_EQ(f.s.statsCalls, 7);  // the logic's own seven, none echoed by the widgets
     EXPECT_EQ(f.find<QComboBox>("cmbMode")->currentText(), "Предустановки");
     EXPECT_EQ(f.frame.title(), "Параметры сжатия");
     QSignalSpy clicked(&f.frame, &OptionsFrame::cmdDefaultClicked);

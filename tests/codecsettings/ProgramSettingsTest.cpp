@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include "PanelsFixture.h"
 #include "TempFolder.h"
+#include "codecsettings/OpusSettings.h"
 #include "codecsettings/ProgramSettings.h"
 
 namespace kw {
@@ -115,6 +117,39 @@ TEST(ProgramSettings, AReadOnlyFileAndAMissingFolderAreLeftAsTheyWere) {
     EXPECT_EQ(FileText(path), "[Feature]\nLevel=3\n");
     EXPECT_FALSE(settings.write(folder.filePath("missing/kestrelwave.ini")));
     EXPECT_FALSE(QFile::exists(folder.filePath("missing")));
+}
+
+// The Opus panel has no field in the settings record: kestrelwave.ini keeps it.
+TEST(OpusSettings, ThePanelComesBackFromTheFileAndABadValueKeepsTheDefault) {
+    test::TempFolder folder;
+    const QString path = folder.filePath("kestrelwave.ini");
+    test::StartedPanels before;
+    before.panels.setComboIndex(OptCombo::cmbModeOpus, 2);
+    before.panels.sliderScrolled(OptSlider::sliOpus, 6);
+    before.panels.setText(OptText::txtCmdOpus, "--bitrate 96 --framesize 60");
+    ProgramSettings written;
+    WriteOpusSettings(written, before.panels);
+    ASSERT_TRUE(written.write(path));
+    EXPECT_TRUE(
+        FileText(path).contains("[Opus]\nBitrate=6\nCommandLine=--bitrate 96 --framesize "
+                                "60\nMode=HardCbr\n"))
+        << FileText(path).toStdString();
+
+    test::StartedPanels after;
+    ReadOpusSettings(ProgramSettings::Read(path), after.panels);
+    EXPECT_EQ(after.panels.combo(OptCombo::cmbModeOpus).index, 2);
+    EXPECT_EQ(after.panels.slider(OptSlider::sliOpus).value, 6);
+    EXPECT_EQ(after.panels.label(OptLabel::lblOpus).text, "6 kbps");
+    EXPECT_EQ(after.panels.textBox(OptText::txtCmdOpus).text, "--bitrate 96 --framesize 60");
+
+    ProgramSettings broken;
+    broken.setText("Opus", "Mode", "vbr");
+    broken.setNumber("Opus", "Bitrate", 257);
+    test::StartedPanels defaults;
+    ReadOpusSettings(broken, defaults.panels);
+    EXPECT_EQ(defaults.panels.combo(OptCombo::cmbModeOpus).index, 0);
+    EXPECT_EQ(defaults.panels.slider(OptSlider::sliOpus).value, 128);
+    EXPECT_EQ(defaults.panels.textBox(OptText::txtCmdOpus).text, "--vbr --bitrate 128 --comp 10");
 }
 
 }  // namespace

@@ -16,11 +16,11 @@ struct OptionCase {
 
 EncoderOptions optionsFor(const OptionCase& c) {
     EncoderOptions o;
-    o.cmbMode = o.cmbModeOgg = o.cmbModeMpc = c.mode;
-    o.sliVbr = o.sliAbr = o.sliPresetOgg = o.sliAbrOgg = o.sliMpc = c.value;
+    o.cmbMode = o.cmbModeOgg = o.cmbModeMpc = o.cmbModeOpus = c.mode;
+    o.sliVbr = o.sliAbr = o.sliPresetOgg = o.sliAbrOgg = o.sliMpc = o.sliOpus = c.value;
     o.sliFlacOpt = o.sliTak = o.cmbWv = o.cmbApe = c.value;
     o.cmbPreset = o.cmbCbr = o.cmbPresetMpc = QString(c.text);
-    o.txtCmd = o.txtCmdOgg = o.txtCmdMpc = QString(c.text);
+    o.txtCmd = o.txtCmdOgg = o.txtCmdMpc = o.txtCmdOpus = QString(c.text);
     return o;
 }
 
@@ -45,6 +45,11 @@ TEST(CoderSetup, OptionTextsOfEveryPanelAndMode) {
         {CodecKind::Mpc, 1, 55, "", "--overwrite --silent --quality 5.5"},
         {CodecKind::Mpc, 1, 100, "", "--overwrite --silent --quality 10"},
         {CodecKind::Mpc, 2, 0, " --xlevel ", "--overwrite --silent --xlevel"},
+        {CodecKind::Opus, 0, 128, "", "--quiet --vbr --bitrate 128 --comp 10"},
+        {CodecKind::Opus, 1, 6, "", "--quiet --cvbr --bitrate 6 --comp 10"},
+        {CodecKind::Opus, 2, 256, "", "--quiet --hard-cbr --bitrate 256 --comp 10"},
+        {CodecKind::Opus, 3, 0, " --bitrate 96 --framesize 40 ",
+         "--quiet --bitrate 96 --framesize 40"},
         {CodecKind::Flac, 0, 5, "", "-f -5"},
         {CodecKind::Wavpack, 0, 0, "", "-hh -l -q -y"},
         {CodecKind::Wavpack, 0, 1, "", "-h -l -q -y"},
@@ -70,7 +75,8 @@ TEST(CoderSetup, ToolNamesAndTargetsFollowTheFormat) {
     } cases[] = {{CodecKind::Mp3, "lame", ".mp3"},       {CodecKind::Ogg, "oggenc2", ".ogg"},
                  {CodecKind::Mpc, "mppenc", ".mpc"},     {CodecKind::Flac, "flac", ".flac"},
                  {CodecKind::Wavpack, "wavpack", ".wv"}, {CodecKind::Ape, "mac", ".ape"},
-                 {CodecKind::Tak, "takc", ".tak"},       {CodecKind::Tta, "ttaenc", ".tta"}};
+                 {CodecKind::Tak, "takc", ".tak"},       {CodecKind::Tta, "ttaenc", ".tta"},
+                 {CodecKind::Opus, "opusenc", ".opus"}};
     EncoderOptions options;
     options.cmbPreset = "--preset standard";
     options.cmbPresetMpc = "--standard";
@@ -105,6 +111,8 @@ TEST(CoderSetup, NoSetupWithoutAUsableChoice) {
     EXPECT_FALSE(EncodeSetup(CodecKind::Wavpack, options, false));
     options.cmbApe = 5;
     EXPECT_FALSE(EncodeSetup(CodecKind::Ape, options, false));
+    options.cmbModeOpus = 4;
+    EXPECT_FALSE(EncodeSetup(CodecKind::Opus, options, false));
 }
 
 TEST(CoderSetup, DecodingFollowsThePressedFilter) {
@@ -127,6 +135,26 @@ TEST(CoderSetup, LosslessDecoderByTheFilesOwnExtension) {
     EXPECT_FALSE(LosslessDecoderFor("noextension"));
     EXPECT_TRUE(IsLosslessSourceExt(".wv"));
     EXPECT_FALSE(IsLosslessSourceExt(".wav"));
+}
+
+// A filter of several kinds decodes each file with its own kind's decoder.
+TEST(CoderSetup, DecoderOfTheFileWhereItsFilterListsSeveralKinds) {
+    const struct {
+        const char* file;
+        const char* batchSource;
+        std::optional<CoderTool> tool;
+    } cases[] = {
+        {"a.opus", ".ogg", CoderTool::Opusdec}, {"b.ogg", ".opus", CoderTool::Oggdec},
+        {"c.OPUS", ".ogg", CoderTool::Opusdec}, {"d.flac", ".ape", CoderTool::Flac},
+        {"e.opus", ".wav", std::nullopt},       {"f.opus", ".mp3", std::nullopt},
+        {"g.mp3", ".mp3", std::nullopt},        {"h.flac", ".ogg", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto decoder = DecoderOfFile(c.file, c.batchSource);
+        EXPECT_EQ(decoder ? std::optional(decoder->tool) : std::nullopt, c.tool) << c.file;
+    }
+    EXPECT_EQ(DecoderOfFile("a.opus", ".ogg")->options, "--quiet");
+    EXPECT_EQ(DecoderOfFile("a.opus", ".ogg")->form, CommandForm::A);
 }
 
 }  // namespace

@@ -233,5 +233,24 @@ TEST_F(PrepareBatch, JobsOfOneBatchNeverShareAnOutputName) {
     EXPECT_EQ(runner.display().lblNote, "1 file left out: the output would replace its source");
 }
 
+// The Ogg filter lists Ogg Vorbis and Opus: its decode button decodes each with its own
+// decoder, whatever order the rows come in.
+TEST_F(PrepareBatch, DecodingTheOggFilterTakesEachFilesOwnDecoder) {
+    for (const char* name : {"a.ogg", "b.opus", "c.ogg"}) platform.addFile(kFolder + name, 5000);
+    ASSERT_TRUE(runner.PrepareBatch(*DecodeSetup(TypeFilter::Ogg, true),
+                                    sourceOf({"a.ogg", "b.opus", "c.ogg"})));
+    const char* const decoders[] = {
+        R"("C:\Kestrelwave\codec\oggdec.exe"  "C:\Music\a.ogg" "%1")",
+        R"("C:\Kestrelwave\codec\opusdec.exe" --quiet "C:\Music\b.opus" "%1")",
+        R"("C:\Kestrelwave\codec\oggdec.exe"  "C:\Music\c.ogg" "%1")",
+    };
+    for (int row = 0; row < 3; ++row) {
+        const JobPlan& plan = runner.plan(row);
+        ASSERT_FALSE(plan.steps.isEmpty());
+        EXPECT_EQ(plan.steps[0].request.commandLine, QString(decoders[row]).arg(plan.workOutput))
+            << row;
+    }
+}
+
 }  // namespace
 }  // namespace kw::test

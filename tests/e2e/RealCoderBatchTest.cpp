@@ -10,6 +10,7 @@
 #include <taglib/infotag.h>
 #include <taglib/mpcfile.h>
 #include <taglib/mpegfile.h>
+#include <taglib/opusfile.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/trueaudiofile.h>
 #include <taglib/vorbisfile.h>
@@ -196,7 +197,7 @@ protected:
     void SetUp() override {
         RealCoderBatch::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* tool : {"oggenc", "mpcenc", "wavpack", "ffmpeg", "ffprobe"}) {
+        for (const char* tool : {"oggenc", "opusenc", "mpcenc", "wavpack", "ffmpeg", "ffprobe"}) {
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 GTEST_SKIP() << tool << " is not installed";
         }
@@ -211,6 +212,7 @@ protected:
         if (ext == "flac") command = {"flac", "-s", "-f", "-o", out, wav};
         if (ext == "mp3") command = {"lame", "--silent", "-b", "128", wav, out};
         if (ext == "ogg") command = {"oggenc", "-Q", "-o", out, wav};
+        if (ext == "opus") command = {"opusenc", "--quiet", wav, out};
         if (ext == "mpc") command = {"mpcenc", "--silent", "--overwrite", wav, out};
         if (ext == "wv") command = {"wavpack", "-q", "-y", wav, "-o", out};
         if (ext == "tta")
@@ -267,6 +269,8 @@ TEST_F(Transcode, EveryListedTypeEncodesToAnotherTargetInOneJob) {
         {"a.flac", CodecKind::Mp3, "a.mp3"},  {"b.mp3", CodecKind::Ogg, "b.ogg"},
         {"c.ogg", CodecKind::Flac, "c.flac"}, {"d.mpc", CodecKind::Wavpack, "d.wv"},
         {"e.wv", CodecKind::Mpc, "e.mpc"},    {"f.tta", CodecKind::Mp3, "f.mp3"},
+        {"g.opus", CodecKind::Mp3, "g.mp3"},  {"h.flac", CodecKind::Opus, "h.opus"},
+        {"i.ogg", CodecKind::Opus, "i.opus"},
     };
     for (const auto& c : cases) {
         makeSource(c.source, 2.0);
@@ -505,7 +509,7 @@ protected:
             f.ID3v2Tag(true)->setProperties(map);
             apic(f.ID3v2Tag());
             ASSERT_TRUE(f.save());
-        } else if (ext == "flac" || ext == "ogg") {
+        } else if (ext == "flac" || ext == "ogg" || ext == "opus") {
             map.replace("TRACKNUMBER", text("3"));
             map.replace("TRACKTOTAL", text("12"));
             map.replace("DISCNUMBER", text("1"));
@@ -514,6 +518,11 @@ protected:
                 TagLib::FLAC::File f(name.constData());
                 f.xiphComment(true)->setProperties(map);
                 f.addPicture(flacPicture());
+                ASSERT_TRUE(f.save());
+            } else if (ext == "opus") {
+                TagLib::Ogg::Opus::File f(name.constData());
+                f.tag()->setProperties(map);
+                f.tag()->addPicture(flacPicture());
                 ASSERT_TRUE(f.save());
             } else {
                 TagLib::Ogg::Vorbis::File f(name.constData());
@@ -552,8 +561,9 @@ TEST_F(TagCopy, TagsAndCoversReachEveryTarget) {
     const struct {
         const char* name;
         int id3v2Version;
-    } sources[] = {{"flac.flac", 4},    {"id3v23.mp3", 3}, {"id3v24.mp3", 4}, {"vorbis.ogg", 4},
-                   {"musepack.mpc", 4}, {"wavpack.wv", 4}, {"tta.tta", 4},    {"info.wav", 4}};
+    } sources[] = {{"flac.flac", 4},  {"id3v23.mp3", 3},   {"id3v24.mp3", 4},
+                   {"vorbis.ogg", 4}, {"musepack.mpc", 4}, {"wavpack.wv", 4},
+                   {"tta.tta", 4},    {"info.wav", 4},     {"opus.opus", 4}};
     QStringList names;
     for (const auto& source : sources) {
         makeSource(source.name, 1.0);
@@ -561,7 +571,7 @@ TEST_F(TagCopy, TagsAndCoversReachEveryTarget) {
         names << source.name;
     }
     for (CodecKind target : {CodecKind::Mp3, CodecKind::Ogg, CodecKind::Mpc, CodecKind::Flac,
-                             CodecKind::Wavpack, CodecKind::Tta, CodecKind::Wav}) {
+                             CodecKind::Wavpack, CodecKind::Tta, CodecKind::Opus, CodecKind::Wav}) {
         const QString ext = InfoOf(target).extension;
         QStringList batch;
         for (const QString& name : names) {

@@ -43,18 +43,24 @@ TEST(CodecKinds, EveryRowIsFoundByItsNameAndExtensionAndAgreesWithItsCoders) {
 }
 
 TEST(CodecKinds, MenusToolsAndMasksFollowTheTableOrder) {
-    EXPECT_EQ(TargetNamesOf(EncoderButton::Lossy), (QStringList{"Mp3", "Ogg", "Mpc"}));
+    EXPECT_EQ(TargetNamesOf(EncoderButton::Lossy), (QStringList{"Mp3", "Ogg", "Mpc", "Opus"}));
     EXPECT_EQ(TargetNamesOf(EncoderButton::Lossless),
               (QStringList{"Flac", "Wavpack", "Ape", "Tak", "Tta"}));
     QStringList lossless;
     for (const MaskProbe& mask : MasksOf(TypeFilter::Lossless)) lossless << mask.extension;
     EXPECT_EQ(lossless, (QStringList{".flac", ".wv", ".ape", ".tak", ".tta"}));
+    QStringList ogg;
+    for (const MaskProbe& mask : MasksOf(TypeFilter::Ogg)) ogg << mask.extension;
+    EXPECT_EQ(ogg, (QStringList{".ogg", ".opus"}));
+    // Decoding the Ogg filter starts from oggdec; each .opus job takes opusdec.
+    EXPECT_EQ(DecodedKindOf(TypeFilter::Ogg), CodecKind::Ogg);
     QStringList coding;
     for (CoderTool tool : CodingTools()) coding << ToolFileName(tool, true);
     // The preview's ffplay only plays; stand-in coders never take its name.
-    EXPECT_EQ(coding, (QStringList{"lame.exe", "madplay.exe", "mppenc.exe", "mppdec.exe",
-                                   "oggenc2.exe", "oggdec.exe", "flac.exe", "wavpack.exe",
-                                   "wvunpack.exe", "mac.exe", "takc.exe", "ttaenc.exe"}));
+    EXPECT_EQ(coding,
+              (QStringList{"lame.exe", "madplay.exe", "mppenc.exe", "mppdec.exe", "oggenc2.exe",
+                           "oggdec.exe", "flac.exe", "wavpack.exe", "wvunpack.exe", "mac.exe",
+                           "takc.exe", "ttaenc.exe", "opusenc.exe", "opusdec.exe"}));
 }
 
 }  // namespace

@@ -361,5 +361,24 @@ TEST(PreviewCommandLine, PosixKeepsAFileNameWithBlanksAndQuotesAsOneArgument) {
     EXPECT_EQ(request.arguments, QStringList({"-p", name}));
 }
 
+// The Ogg filter lists two kinds: each file plays through its own kind's player.
+TEST(PreviewCommandLine, AFilterOfSeveralKindsPlaysEachFileWithItsOwnPlayer) {
+    const struct {
+        TypeFilter filter;
+        const char* file;
+        const char* tool;
+    } cases[] = {
+        {TypeFilter::Ogg, "a.ogg", "oggdec"},       {TypeFilter::Ogg, "b.OPUS", "ffplay"},
+        {TypeFilter::Ogg, "noextension", "oggdec"}, {TypeFilter::Mp3, "c.opus", "madplay"},
+        {TypeFilter::Lossless, "d.tta", "ffplay"},
+    };
+    for (const auto& c : cases) {
+        const auto decoder = PreviewDecoderOf(c.filter, QString::fromLatin1(c.file));
+        ASSERT_TRUE(decoder) << c.file;
+        EXPECT_EQ(decoder->tool, c.tool) << c.file;
+    }
+    EXPECT_FALSE(PreviewDecoderOf(TypeFilter::Wav, "e.wav").has_value());
+}
+
 }  // namespace
 }  // namespace kw

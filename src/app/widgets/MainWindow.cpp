@@ -371,6 +371,7 @@ void MainWindow::applyLayout() {
     in.toolbarHeight = scale.tw(toolbar_->height());
     in.driveListHeight = scale.tw(drvMain_->sizeHint().height());
     in.lstMainColumns2to6 = fileListView_->columnTwips2to6();
+    in.infoRows = SelectionStats::rowCount();
     const WindowLayout l = ComputeWindowLayout(in);
     drvMain_->setGeometry(scale.px(l.drvMain));
     frPlayer_->setGeometry(scale.px(l.frPlayer));

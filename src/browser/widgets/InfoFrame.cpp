@@ -9,15 +9,17 @@ namespace kw {
 
 namespace {
 
-// Label columns in twips: captions 0-2, values 3-5, captions 6-8, values 9-11.
+// Label columns in twips: captions 0-2, values 3-5, captions 6-8, values 9-11; the rows of
+// further forecasts continue the last two columns downwards.
 constexpr int kColumnLefts[4] = {120, 1920, 2820, 4980};
-constexpr int kRowTops[3] = {180, 420, 660};
+constexpr int kFirstRowTop = 180, kRowStep = 240;
 
 }  // namespace
 
 InfoFrame::InfoFrame(SelectionStats& stats, QWidget* parent) : QGroupBox(parent), stats_(stats) {
     setObjectName(QStringLiteral("frInfo"));
-    for (int i = 0; i < SelectionStats::kLabelCount; ++i) {
+    labels_.resize(SelectionStats::labelCount());
+    for (int i = 0; i < SelectionStats::labelCount(); ++i) {
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("lblInfo_%1").arg(i));
         const Qt::Alignment side = SelectionStats::isValueLabel(i) ? Qt::AlignRight : Qt::AlignLeft;
@@ -36,13 +38,13 @@ void InfoFrame::changeEvent(QEvent* event) {
 // Every label is as wide as its text.
 void InfoFrame::mirror() {
     const TwipScale scale = ScaleOf(this);
-    for (int i = 0; i < SelectionStats::kLabelCount; ++i) {
+    for (int i = 0; i < SelectionStats::labelCount(); ++i) {
         QLabel* label = labels_[i];
         label->setText(stats_.lblInfo(i));
-        const int column = i / 3;
+        const int top = kFirstRowTop + kRowStep * SelectionStats::rowOf(i);
         const QSize text = label->sizeHint();
-        label->setGeometry(scale.px(kColumnLefts[column]), scale.px(kRowTops[i % 3]), text.width(),
-                           text.height());
+        label->setGeometry(scale.px(kColumnLefts[SelectionStats::columnOf(i)]), scale.px(top),
+                           text.width(), text.height());
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QGroupBox>
-#include <array>
+#include <QList>
 
 #include "browser/SelectionStats.h"
 
@@ -9,7 +9,8 @@ class QLabel;
 
 namespace kw {
 
-// The information frame frInfo with lblInfo_0..lblInfo_11, mirroring SelectionStats.
+// The information frame frInfo with lblInfo_0..lblInfo_11 and a row for each further
+// forecast, mirroring SelectionStats.
 class InfoFrame : public QGroupBox {
     Q_OBJECT
 public:
@@ -24,7 +25,7 @@ private:
     void mirror();
 
     SelectionStats& stats_;
-    std::array<QLabel*, SelectionStats::kLabelCount> labels_{};
+    QList<QLabel*> labels_;
 };
 
 }  // namespace kw

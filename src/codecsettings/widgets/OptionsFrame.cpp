@@ -251,6 +251,12 @@ void OptionsFrame::buildMp3Panels() {
     makeSlider(mpc, OptSlider::sliMpc, kSliderTop, false);
     makeLabel(mpc, lblMpc, 0, kSliderLabelTop, kPanelWidth, Qt::AlignHCenter);
     makeTextBox(mpc, OptText::txtCmdMpc, kValueTop);
+
+    QWidget* opus = makeCodecPanel(CodecKind::Opus);
+    makeCombo(opus, OptCombo::cmbModeOpus, kModeTop);
+    makeSlider(opus, OptSlider::sliOpus, kSliderTop, false);
+    makeLabel(opus, lblOpus, 0, kSliderLabelTop, kPanelWidth, Qt::AlignHCenter);
+    makeTextBox(opus, OptText::txtCmdOpus, kValueTop);
 }
 
 void OptionsFrame::buildFlacPanels() {
