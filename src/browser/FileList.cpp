@@ -148,7 +148,8 @@ bool FileList::probeAll(const QString& folder, const QList<MaskFiles>& files,
         const Job& job = jobs[i];
         const auto info = job.probe(folder, *job.name);
         if (!info) return std::nullopt;
-        Probed probed{info->cells(), {job.cueImage, info->sampleCount, std::nullopt},
+        Probed probed{info->cells(),
+                      {job.cueImage, info->sampleCount, std::nullopt},
                       info->inputSampleRateHz};
         if (job.flac) probed.facts.embeddedSheet = ReadFlacSheet(folder + *job.name, *job.name);
         return probed;

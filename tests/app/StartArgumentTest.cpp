@@ -43,7 +43,7 @@ TEST(StartArgument, NamesAFolderOrAFileOfAnExistingPath) {
 TEST(StartArgument, EveryListedTypeHasItsFilterButton) {
     const std::vector<std::pair<const char*, int>> cases = {
         {"a.wav", 7},  {"a.mp3", 8},  {"a.ogg", 9},  {"a.mpc", 10}, {"a.flac", 11}, {"a.wv", 11},
-        {"a.ape", 11}, {"a.tak", 11}, {"a.TTA", 11}, {"a.txt", 0},  {"wav", 0}};
+        {"a.ape", 11}, {"a.tak", 11}, {"a.TTA", 11}, {"a.opus", 9}, {"a.txt", 0},   {"wav", 0}};
     for (const auto& [name, button] : cases) EXPECT_EQ(FilterButtonOfFile(name), button) << name;
 }
 

@@ -4,8 +4,8 @@
 #include <QHash>
 #include <QLocale>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QSet>
+#include <QStandardPaths>
 #include <QThread>
 #include <mutex>
 #include <new>
@@ -227,7 +227,8 @@ TEST_F(FileListTest, TheOggFilterListsVorbisAndOpusFiles) {
           QStringList{"opusenc", "--quiet", wav, folder.filePath("b.opus")}}) {
         QProcess coder;
         coder.start(command.first(), command.mid(1));
-        ASSERT_TRUE(coder.waitForFinished(60000) && coder.exitCode() == 0) << command.join(' ').toStdString();
+        ASSERT_TRUE(coder.waitForFinished(60000) && coder.exitCode() == 0)
+            << command.join(' ').toStdString();
     }
     list.setTypeFilter(TypeFilter::Ogg);
     fill(folder.path());

@@ -744,6 +744,67 @@ TEST_F(ProgramRun, AReplacedFileGoesToTheTrashInTheDataFolderEvenWhenItIsMissing
     EXPECT_TRUE(p->waitForFinished(60000));
 }
 
+// A new user's way to Opus: the Mp3 button's menu, All files, the button; first the WAV
+// filter's file, then the lossless filter's FLAC, which is decoded on the way. Both outputs
+// are real Opus files of the source's length.
+TEST_F(ProgramRun, AWavAndAFlacBecomeOpusFilesThroughTheWindow) {
+    if (!startAccessibilityBus()) GTEST_SKIP() << "needs dbus-daemon, at-spi2-core and pyatspi";
+    for (const char* tool : {"opusenc", "opusdec", "flac", "ffmpeg", "ffprobe"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    }
+    ASSERT_NO_FATAL_FAILURE(useRealCoders());
+    const QString music = QDir(folder.path()).filePath("music");
+    QDir().mkpath(music);
+    const auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess p;
+        p.start(program, arguments);
+        return p.waitForFinished(120000) && p.exitCode() == 0;
+    };
+    for (const char* name : {"song.wav", "album.flac"}) {
+        ASSERT_TRUE(run("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                   "sine=frequency=440:duration=3", "-ac", "2", "-ar", "44100",
+                                   music + "/" + name}));
+    }
+    QProcess* p = startProgram({music});
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    ASSERT_EQ(a11y({"menu", "Mp3", "Opus"}), 0);
+    ASSERT_EQ(a11y({"click", "check box", "All files"}), 0);
+    ASSERT_EQ(a11y({"click", "push button", "Opus"}), 0);
+    ASSERT_FALSE(waitFor(kFinishedTitle).isEmpty()) << "the WAV batch did not end";
+    ASSERT_EQ(a11y({"press", "push button", "Close"}), 0);
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    ASSERT_EQ(a11y({"click", "check box", "Lossless"}), 0);
+    ASSERT_EQ(a11y({"click", "push button", "Opus"}), 0);
+    ASSERT_FALSE(waitFor(kFinishedTitle).isEmpty()) << "the FLAC batch did not end";
+    ASSERT_EQ(a11y({"press", "push button", "Close"}), 0);
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    EXPECT_EQ(drive({"close", kMainTitle}).first, 0);
+    EXPECT_TRUE(p->waitForFinished(60000));
+
+    EXPECT_EQ(QDir(music).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"album.flac", "album.opus", "song.opus", "song.wav"}));
+    for (const char* name : {"song.opus", "album.opus"}) {
+        QProcess probe;
+        probe.start("ffprobe",
+                    {"-v", "error", "-show_entries", "stream=codec_name,channels", "-show_entries",
+                     "format=duration", "-of", "default=noprint_wrappers=1", music + "/" + name});
+        ASSERT_TRUE(probe.waitForFinished(60000));
+        const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+        EXPECT_TRUE(out.contains("codec_name=opus")) << name << ": " << out.toStdString();
+        EXPECT_TRUE(out.contains("channels=2")) << name << ": " << out.toStdString();
+        const double seconds =
+            QRegularExpression("duration=([0-9.]+)").match(out).captured(1).toDouble();
+        EXPECT_NEAR(seconds, 3.0, 0.1) << name;
+    }
+    const QByteArray ini = [&] {
+        QFile file(folder.filePath("kestrelwave.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    EXPECT_TRUE(ini.contains("LossyTarget=Opus\n")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("[Opus]\nBitrate=128\n")) << ini.toStdString();
+}
+
 // A second start with a folder or a file hands it to the running window, which opens it and
 // comes to the front, also when minimised; the second start ends at once, without a message.
 TEST_F(ProgramRun, ASecondStartWithAFileHandsItToTheRunningWindow) {

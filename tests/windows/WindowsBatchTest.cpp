@@ -15,6 +15,7 @@
 #include "FakeConversionHost.h"
 #include "TempFolder.h"
 #include "conversion/BatchRunner.h"
+#include "conversion/CoderSetup.h"
 #include "platform/QtPlatform.h"
 
 namespace kw {
@@ -175,6 +176,12 @@ TEST_F(WindowsBatch, EveryFormReachesTheCoderArgumentByArgumentWithAnEmptyEnviro
              return QStringList{m + n, w, "-c2000"};
          },
          ".ape"},
+        // The Opus panel's defaults, as the window hands them to opusenc.exe.
+        {"opusenc", *EncodeSetup(CodecKind::Opus, EncoderOptions{}, true),
+         [](const QString& m, const QString& n, const QString& w) {
+             return QStringList{"--quiet", "--vbr", "--bitrate", "128", "--comp", "10", m + n, w};
+         },
+         ".opus"},
     };
     for (const FormCase& form : forms) {
         SCOPED_TRACE(form.tool);

@@ -202,6 +202,7 @@ def main():
     coders = subprocess.run(["wine", os.path.join(folder, "kwinfo.exe"), "--coders"], check=True,
                             capture_output=True, text=True).stdout.split()
     check(len(coders) > 0, "kwinfo.exe names the coders")
+    check({"opusenc", "opusdec"} <= set(coders), f"the Opus coders get stand-ins too: {coders}")
     for name in coders:
         shutil.copy(coder, os.path.join(codec, name + ".exe"))
     with open(os.path.join(codec, "testcoder.cfg"), "w") as config:
