@@ -188,6 +188,12 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"%1 not found", "%1 не найден"},
     {"%1 has the tracks of %2", "у %1 уже есть дорожки из %2"},
     {"cannot be read", "не читается"},
+    {"Home", "Домашняя папка"},
+    {"Music", "Музыка"},
+    {"Location", "Адрес"},
+    {"%1: no such folder", "%1: такой папки нет"},
+    {"%1: type the whole path", "%1: введите полный путь"},
+    {"%1: the folder cannot be read", "%1: папка не читается"},
 };
 
 }  // namespace kw

@@ -137,8 +137,14 @@ enum class TextId : int {
     NoteImageMissing,
     NoteImageTaken,
     NoteUnreadable,
+    PlaceHome,  // the drive list's first entries
+    PlaceMusic,
+    LocationName,        // the location field's accessible name
+    LocationNotFound,    // why a typed path opens nothing; %1 the path
+    LocationNotFull,     // %1 the path
+    LocationUnreadable,  // %1 the path
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::NoteUnreadable) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::LocationUnreadable) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 
