@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -118,6 +119,28 @@ TEST_F(BrowsingWindow, TypingAPathIntoLocationListsThatFolder) {
     QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
     QTest::keyClick(location, Qt::Key_Escape);
     EXPECT_FALSE(location->isVisible());
+}
+
+// The drive box starts with Home and Music, which open those folders; a click on its text
+// (not its arrow) opens the location field.
+TEST_F(BrowsingWindow, TheDriveBoxOffersHomeAndMusicAndTakesATypedPath) {
+    show();
+    auto* drives = window->findChild<QComboBox*>("drvMain");
+    ASSERT_NE(drives, nullptr);
+    ASSERT_GE(drives->count(), 3);
+    EXPECT_EQ(drives->itemText(0), "Home");
+    EXPECT_EQ(drives->itemText(1), "Music");
+    logic->openLocation(home + "/Music/Album");
+    drives->setFocus();
+    QTest::keyClick(drives, Qt::Key_Home);
+    EXPECT_EQ(logic->fileList().ListedFolder(), home + "/");
+    EXPECT_NE(drives->currentIndex(), 0) << "the box shows the drive of the opened folder";
+    logic->ApplyUiTexts(UiLanguage::Russian);
+    EXPECT_EQ(drives->itemText(0), QString::fromUtf8("Домашняя папка"));
+
+    QTest::mouseClick(drives, Qt::LeftButton, {}, QPoint(8, drives->height() / 2));
+    EXPECT_TRUE(window->locationField()->isVisible());
+    EXPECT_EQ(window->locationField()->text(), home + "/");
 }
 
 // A dropped folder opens; dropped files open their folder under their filter with their rows
