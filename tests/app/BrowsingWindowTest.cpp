@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -112,8 +113,20 @@ TEST_F(BrowsingWindow, TypingAPathIntoLocationListsThatFolder) {
     EXPECT_EQ(logic->note(), home + "/Gone: no such folder");
     EXPECT_EQ(logic->fileList().ListedFolder(), home + "/Music/Album/") << "nothing changed";
 
+    // "~/" becomes the home folder as it is typed, and folder names complete below it.
     location->clear();
-    QTest::keyClicks(location, "~/Music");
+    QTest::keyClicks(location, "~/Mu");
+    EXPECT_EQ(location->text(), home + "/Mu");
+    QCompleter* completer = location->completer();
+    ASSERT_NE(completer, nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while (completer->currentCompletion() != home + "/Music" && waited.elapsed() < 30000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        completer->setCompletionPrefix(location->text());
+    }
+    EXPECT_EQ(completer->currentCompletion(), home + "/Music");
+    location->setText("~/Music");  // pasted: "~" stays and is read on Enter
     QTest::keyClick(location, Qt::Key_Return);
     EXPECT_EQ(logic->fileList().ListedFolder(), home + "/Music/");
     QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);

@@ -116,9 +116,18 @@ void MainWindow::buildBrowserKeys() {
     followHiddenFolders();
     txtLocation_->installEventFilter(this);
     connect(txtLocation_, &QLineEdit::returnPressed, this, &MainWindow::openTypedLocation);
-    connect(txtLocation_, &QLineEdit::textEdited, this, [this] {
+    connect(txtLocation_, &QLineEdit::textEdited, this, [this](const QString& text) {
         txtLocation_->setStyleSheet(QString());
         txtLocation_->setToolTip(QString());
+        // "~" and a separator at the start become the home folder, whose folders then
+        // complete as a typed path's do; the model reads the folders on the way at once.
+        const QString home = logic_.platform().homeFolder();
+        const QChar separator = logic_.platform().pathStyle().separator();
+        if (home.isEmpty() || text.size() < 2 || text[0] != QLatin1Char('~') ||
+            text[1] != separator)
+            return;
+        locationFolders_->index(home);
+        txtLocation_->setText(home + text.mid(1));
     });
     connect(static_cast<DriveListView*>(drvMain_), &DriveListView::textClicked, this,
             &MainWindow::showLocation);
