@@ -452,6 +452,9 @@ protected:
         platform.addDrive(platform.pathStyle().driveOf(temp.path()));
         platform.setProgramFolder(temp.path());
         tree = std::make_unique<FolderTree>(platform, host);
+        // Every in-place change keeps the model's rules.
+        tester = std::make_unique<QAbstractItemModelTester>(
+            &tree->tvMain(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
     void open(const QString& folder) {
         tree->selectDriveOfFolder(folder);
@@ -482,6 +485,7 @@ protected:
     test::FakePlatform platform{PathFlavour::Posix};
     test::FakeFolderTreeHost host{platform};
     std::unique_ptr<FolderTree> tree;
+    std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
 // F5 lists every opened folder again in place: a new folder appears, a removed one goes,
@@ -521,6 +525,18 @@ TEST_F(RealTree, AnOpenedFolderNoticesNewAndRemovedSubfolders) {
     QDir(temp.filePath("Music/Rock")).removeRecursively();
     EXPECT_TRUE(waitFor([&] { return !texts(music).contains("Rock"); }));
     EXPECT_EQ(texts(music), QStringList({"New Album"}));
+}
+
+// However deep the walk, at most 64 opened folders are watched, those nearest the root.
+TEST_F(RealTree, TheWatchIsBoundedToTheOpenedFoldersNearestTheRoot) {
+    QString deep;
+    for (int i = 0; i < FolderTree::kMaxWatchedFolders + 10; ++i) deep += "d/";
+    temp.makeFolder(deep);
+    open(temp.filePath(deep));
+    const QStringList watched = tree->watchedFolders();
+    EXPECT_EQ(watched.size(), FolderTree::kMaxWatchedFolders);
+    EXPECT_TRUE(watched.contains(temp.path()));
+    EXPECT_FALSE(watched.contains(temp.filePath(deep)));
 }
 
 // Dot folders stay out of the tree unless shown; one on the way to the folder opened by path
