@@ -184,17 +184,28 @@ TEST_F(BrowsingWindow, DroppedFoldersAndFilesOpen) {
     ::rmdir(odd.constData());  // a name Qt's clean-up cannot spell
 }
 
-// Dot folders are left out of the tree until Ctrl+H shows them; the choice is kept.
+// Dot folders are left out of the tree until Ctrl+H shows them; the choice is kept. F5
+// reads the tree again.
 TEST_F(BrowsingWindow, HiddenFoldersAreLeftOutUntilCtrlH) {
     show();
     ASSERT_EQ(logic->fileList().ListedFolder(), home + "/Music/")
         << "a first start opens the music";
     EXPECT_EQ(children(home), QStringList({"Music"}));
-    QTest::keyClick(window.get(), Qt::Key_H, Qt::ControlModifier);
+    // The keys work from the tree and the list, where the user is.
+    auto* tree = window->findChild<QTreeView*>("tvMain");
+    ASSERT_NE(tree, nullptr);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_H, Qt::ControlModifier);
     EXPECT_EQ(children(home), QStringList({".config", "Music"}));
-    QTest::keyClick(window.get(), Qt::Key_H, Qt::ControlModifier);
+    auto* list = window->findChild<QTreeView*>("lstMain");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_H, Qt::ControlModifier);
     EXPECT_EQ(children(home), QStringList({"Music"}));
     QTest::keyClick(window.get(), Qt::Key_H, Qt::ControlModifier);
+    // F5 reads the opened folders again at once.
+    folder.makeFolder("home/Music/New");
+    QTest::keyClick(list, Qt::Key_F5);
+    EXPECT_EQ(children(home + "/Music"), QStringList({"Album", "New"}));
     ASSERT_TRUE(logic->Form_QueryClose());
     QFile ini(logic->paths().SettingsFolder + "kestrelwave.ini");
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << ini.fileName().toStdString();
