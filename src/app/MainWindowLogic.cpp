@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ConversionInputs.h"
+#include "Location.h"
 #include "codecsettings/CodecDefaults.h"
 #include "codecsettings/Forecast.h"
 #include "codecsettings/OpusSettings.h"
@@ -49,6 +50,8 @@ void MainWindowLogic::start() {
         ApplyCodecDefaults(options_);
         programSettings_ = ProgramSettings::Read(programSettingsPath());
         ReadOpusSettings(programSettings_, options_);
+        folderTree_.setShowHidden(
+            programSettings_.flag(QStringLiteral("Browser"), QStringLiteral("ShowHidden"), false));
         ToolbarChoices choices = ReadToolbarChoices(programSettings_);
         output_.setChoices(ReadOutputChoices(programSettings_));
         // A file named on the command line brings its own filter.
@@ -58,7 +61,9 @@ void MainWindowLogic::start() {
         if (IsSettingsFileValid(platform_, settingsPath())) {
             LoadSettings(record_, settingsPath(), options_, *this);
         } else {
-            startFolder_ = programDriveRoot(platform_, paths_);
+            startFolder_ = FirstStartFolder(platform_, paths_);
+            if (!folderTree_.selectDriveOfFolder(startFolder_))
+                startFolder_ = programDriveRoot(platform_, paths_);
         }
         findEncoderGaps();
         if (startRequest_) {
@@ -94,11 +99,15 @@ void MainWindowLogic::Form_Load() {
 void MainWindowLogic::openHandedOver(const QString& path) {
     Q_EMIT frontRequested();
     if (conversionAreaVisible()) return;
-    std::optional<StartRequest> request = StartRequestOf({path}, platform_.pathStyle());
-    if (!request) return;
+    const std::optional<StartRequest> request = StartRequestOf({path}, platform_.pathStyle());
+    if (request) openRequest(*request);
+}
+
+void MainWindowLogic::openRequest(const StartRequest& request, const QStringList& checked) {
     BusyPointer busy(platform_);
     try {
-        startRequest_ = std::move(request);
+        setNote({});
+        startRequest_ = request;
         const int filter = startRequest_->filterButton;
         if (filter != 0 && toolbar_.pressedFilter() != filter) {
             toolbar_.pressFilter(filter);
@@ -107,9 +116,66 @@ void MainWindowLogic::openHandedOver(const QString& path) {
         folderTree_.selectDriveOfFolder(startRequest_->folder);
         folderTree_.openStartFolder(startRequest_->folder);
         if (!startRequest_->fileName.isEmpty()) selectStartFile();
+        if (checked.isEmpty()) return;
+        FileListModel& rows = fileList_.model();
+        for (int row = 0; row < rows.count(); ++row) {
+            if (!rows.isTrack(row) && checked.contains(rows.cellText(row, 0)))
+                rows.setCheckState(row, Qt::Checked);
+        }
+        UpdateSelectionStats();
     } catch (const std::exception&) {
         // Ends silently, as a toolbar click does; what it changed so far stays.
     }
+}
+
+QString MainWindowLogic::openLocation(const QString& typed) {
+    if (conversionAreaVisible()) return {};
+    const LocationAnswer answer = ResolveLocation(platform_, typed, language_);
+    if (answer.request) openRequest(*answer.request);
+    return answer.reason;
+}
+
+void MainWindowLogic::openDropped(const QStringList& paths) {
+    if (conversionAreaVisible() || paths.isEmpty()) return;
+    const std::optional<StartRequest> first = RequestOfPath(platform_, paths.first());
+    if (!first) return;
+    if (first->fileName.isEmpty()) {
+        openRequest(*first);
+        return;
+    }
+    // The files of the first file's folder; the first whose type a filter lists names it.
+    StartRequest request = *first;
+    QStringList names;
+    for (const QString& path : paths) {
+        const std::optional<StartRequest> file = RequestOfPath(platform_, path);
+        if (!file || file->folder != request.folder || file->fileName.isEmpty()) continue;
+        names.append(file->fileName);
+        if (request.filterButton == 0 && file->filterButton != 0) request = *file;
+    }
+    openRequest(request, names);
+}
+
+void MainWindowLogic::toggleHiddenFolders() {
+    if (conversionAreaVisible()) return;
+    folderTree_.setShowHidden(!folderTree_.showHidden());
+}
+
+void MainWindowLogic::refreshBrowser() {
+    if (conversionAreaVisible()) return;
+    folderTree_.refresh();
+}
+
+void MainWindowLogic::writePlaces(UiLanguage language) {
+    QList<DriveList::Place> places;
+    const QString home = platform_.homeFolder();
+    const QString music = platform_.musicFolder();
+    const auto exists = [this](const QString& folder) {
+        return !folder.isEmpty() && platform_.listSubfolders(folder).status == FolderListStatus::Ok;
+    };
+    if (exists(home)) places.append({UiText(language, TextId::PlaceHome), home});
+    if (music != home && exists(music))
+        places.append({UiText(language, TextId::PlaceMusic), music});
+    folderTree_.drvMain().setPlaces(std::move(places));
 }
 
 // The file named on the command line: its type's filter is pressed and its row selected.
@@ -294,6 +360,11 @@ void MainWindowLogic::saveOnExit() {
         WriteToolbarChoices(programSettings_, toolbar_.choices());
         WriteOutputChoices(programSettings_, output_.choices());
         WriteOpusSettings(programSettings_, options_);
+        // Written once it differs from the default, so an unchanged file stays as it was.
+        const QString browser = QStringLiteral("Browser"),
+                      showHidden = QStringLiteral("ShowHidden");
+        if (folderTree_.showHidden() || !programSettings_.text(browser, showHidden).isEmpty())
+            programSettings_.setFlag(browser, showHidden, folderTree_.showHidden());
         programSettings_.write(programSettingsPath());
     } catch (const std::exception&) {
         terminate_();  // a failing save ends the program at once
@@ -348,6 +419,7 @@ void MainWindowLogic::writeUiTexts(UiLanguage language) {
     statusBar_.setFirstSix(RebuildPanels(values, texts_));
     statusBar_.setPanel(8, UiText(language, UiRow::stbMainPanel8));
     writeEncoderGapTips(language);
+    writePlaces(language);
     // Names and tips beyond the control texts.
     toolbar_.writeTips(language);
     options_.writeSliderNames(language);

@@ -96,6 +96,18 @@ public:
     // A later start handed over its folder or file: it opens as a start argument does, unless
     // a batch is shown (its list stays), and the window comes to the front either way.
     void openHandedOver(const QString& path);
+    // The location field's Enter: the typed folder opens (or the typed file's, with it
+    // selected); otherwise nothing changes and the reason is returned.
+    QString openLocation(const QString& typed);
+    // Dropped folders and files (text/uri-list): a folder opens; files open their folder with
+    // their type's filter pressed and their rows checked. Nothing while a batch is shown.
+    void openDropped(const QStringList& paths);
+    // Ctrl+H: hidden folders in the tree or not; kept in the second settings file.
+    void toggleHiddenFolders();
+    // F5: the tree's opened folders and the list read again.
+    void refreshBrowser();
+    // Shows a line over the file list (why a typed path opened nothing).
+    void showNote(const QString& note) { setNote(note); }
     // The system ends the program (a signal to end, a logout): saves as a close does, also
     // while the conversion area is shown, where a close is refused.
     void saveForSessionEnd();
@@ -158,6 +170,10 @@ private:
     void applyToolbarChoices(const ToolbarChoices& choices);
     void saveOnExit();
     void selectStartFile();
+    // Opens a folder, or a file's folder with it selected, as a start argument does; rows
+    // named in `checked` get their check mark.
+    void openRequest(const StartRequest& request, const QStringList& checked = {});
+    void writePlaces(UiLanguage language);
 
     // Toolbar buttons 1 to 3: the setup of the button, then the batch.
     void startConversion(int button);

@@ -39,4 +39,12 @@ QString programDriveRoot(const Platform& platform, const ProgramPaths& paths) {
     return style.rootOfPath(paths.ProgramFolder);
 }
 
+QString FirstStartFolder(const Platform& platform, const ProgramPaths& paths) {
+    for (const QString& folder : {platform.musicFolder(), platform.homeFolder()}) {
+        if (!folder.isEmpty() && platform.listSubfolders(folder).status == FolderListStatus::Ok)
+            return folder;
+    }
+    return programDriveRoot(platform, paths);
+}
+
 }  // namespace kw

@@ -28,4 +28,8 @@ int ClampProcessorCount(int reported);
 // The root of the program's drive, the start folder when no settings file is used.
 QString programDriveRoot(const Platform& platform, const ProgramPaths& paths);
 
+// The folder of a first start (no settings record): the user's music folder when it exists,
+// else the home folder, else the root of the program's drive.
+QString FirstStartFolder(const Platform& platform, const ProgramPaths& paths);
+
 }  // namespace kw

@@ -40,6 +40,20 @@ void DriveList::setCurrentIndex(int index) {
     emit changed();
 }
 
+void DriveList::setPlaces(QList<Place> places) {
+    beginResetModel();
+    places_ = std::move(places);
+    endResetModel();
+}
+
+void DriveList::chooseRow(int row) {
+    if (row >= 0 && row < placeCount()) {
+        emit placeChosen(places_[row].folder);
+        return;
+    }
+    setCurrentIndex(row - placeCount());
+}
+
 int DriveList::find(const QString& drive) const {
     const Qt::CaseSensitivity cs =
         flavour_ == PathFlavour::Windows ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -50,13 +64,22 @@ int DriveList::find(const QString& drive) const {
 }
 
 int DriveList::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(drives_.size());
+    return parent.isValid() ? 0 : placeCount() + static_cast<int>(drives_.size());
 }
 
 QVariant DriveList::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= drives_.size()) return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole) return drives_[index.row()].drive;
-    if (role == Qt::UserRole) return static_cast<int>(drives_[index.row()].type);
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (index.row() < placeCount()) {
+        const Place& place = places_[index.row()];
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return place.name;
+        if (role == Qt::ToolTipRole) return place.folder;
+        if (role == PlaceRole) return true;
+        return {};
+    }
+    const DriveInfo& drive = drives_[index.row() - placeCount()];
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return drive.drive;
+    if (role == Qt::UserRole) return static_cast<int>(drive.type);
+    if (role == PlaceRole) return false;
     return {};
 }
 

@@ -237,11 +237,13 @@ int FolderHasAudio(const Platform& platform, const QString& folder) {
 }
 
 // The tree asks this for every child of every folder it opens: the listing ends at the first
-// audio file, so a folder of 100 000 files costs no more than a small one.
+// audio file, so a folder of 100 000 files costs no more than a small one. Every type a filter
+// lists counts, so a FLAC library's folders get the audio picture too.
 bool FolderHoldsAudio(const Platform& platform, const QString& folder) {
     bool found = false;
     platform.visitFiles(folder, [&](const QString& name) {
-        found = audioMaskOf(name) >= 0;
+        const CodecKindInfo* kind = CodecKindOfFile(name);
+        found = kind && kind->probe && name.size() > kind->extension.size();
         return !found;
     });
     return found;

@@ -106,7 +106,8 @@ public:
     // 0 to 4: one for each of "*.mpc", "*.mp3", "*.ogg", "*.wav" that matches a file of the
     // folder. No file is opened; a folder that cannot be listed adds nothing.
     int FolderHasAudio(const QString& folder) const;
-    // Whether that count is above 0, found by reading the folder only up to its first match.
+    // Whether the folder holds a file of any type a filter lists (lossless ones included),
+    // found by reading the folder only up to its first match.
     bool holdsAudio(const QString& folder) const;
 
 signals:

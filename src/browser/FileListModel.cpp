@@ -4,16 +4,54 @@
 #include <numeric>
 
 #include "SheetTracks.h"
+#include "audioinfo/AudioFileInfo.h"
+#include "audioinfo/Duration.h"
 #include "platform/NativeName.h"
 #include "platform/TextOrder.h"
 
 namespace kw {
 
 namespace {
+constexpr int kSizeColumn = 1;
+constexpr int kDurationColumn = 2;
+constexpr int kBitrateColumn = 3;
+constexpr int kRateColumn = 4;
+
 // The text a row sorts by. By name, a sheet's tracks follow their image in track order.
 QString sortText(const FileListRow& row, int column) {
     if (column != 0 || !row.isTrack()) return row.cells.at(column);
     return row.sheet->tracks[row.track].imageName + QChar(1) + row.cells.at(0);
+}
+
+// The value a number or duration cell sorts by; nothing (first) for a cell that is none.
+std::optional<double> sortValue(const QString& cell, int column) {
+    if (column == kDurationColumn) {
+        const std::optional<qint64> seconds = ParseDuration(cell);
+        return seconds ? std::optional<double>(static_cast<double>(*seconds)) : std::nullopt;
+    }
+    if (column == kBitrateColumn && cell.startsWith(QLatin1Char('~')))
+        return ReadNumberCell(cell.mid(1));
+    return cell.isEmpty() ? std::nullopt : ReadNumberCell(cell);
+}
+
+bool sortsByValue(int column) {
+    return column == kSizeColumn || column == kDurationColumn || column == kBitrateColumn ||
+           column == kRateColumn;
+}
+
+// Positions in ascending or descending key order, equal keys keeping their order.
+template <typename Key>
+std::vector<qsizetype> stableOrder(const std::vector<Key>& keys, Qt::SortOrder order) {
+    std::vector<qsizetype> positions(keys.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    if (order == Qt::AscendingOrder) {
+        std::stable_sort(positions.begin(), positions.end(),
+                         [&keys](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
+    } else {
+        std::stable_sort(positions.begin(), positions.end(),
+                         [&keys](qsizetype a, qsizetype b) { return keys[b] < keys[a]; });
+    }
+    return positions;
 }
 }  // namespace
 
@@ -153,21 +191,43 @@ void FileListModel::setSortedMode(bool on) {
 
 void FileListModel::ColumnClick(int column) {
     if (!sortedMode_ || column < 0 || column >= kColumnCount) return;
+    const bool reverse = column == sortColumn_ && sortOrder_ == Qt::AscendingOrder;
+    sortOrder_ = reverse ? Qt::DescendingOrder : Qt::AscendingOrder;
     sortColumn_ = column;
     resort();
+    emit sortChanged();
+}
+
+std::vector<qsizetype> FileListModel::sortOrderOf(const QList<FileListRow>& rows) const {
+    const int column = sortColumn_;
+    if (sortsByValue(column)) {
+        std::vector<std::optional<double>> keys;
+        keys.reserve(static_cast<size_t>(rows.size()));
+        for (const FileListRow& row : rows) keys.push_back(sortValue(row.cells.at(column), column));
+        return stableOrder(keys, sortOrder_);
+    }
+    if (sortOrder_ == Qt::AscendingOrder) {
+        return TextOrderPermutation(
+            rows, [column](const FileListRow& row) { return sortText(row, column); });
+    }
+    std::vector<QString> keys;
+    keys.reserve(static_cast<size_t>(rows.size()));
+    for (const FileListRow& row : rows) keys.push_back(TextOrderKey(sortText(row, column)));
+    return stableOrder(keys, sortOrder_);
 }
 
 void FileListModel::sortRows(QList<FileListRow>& rows) const {
     const int column = sortColumn_;
     // A fill by name comes in name order already (the enumeration sorts the same way), and
     // one pass of comparisons costs far less than making the sort keys.
-    const bool inOrder = std::is_sorted(
-        rows.cbegin(), rows.cend(), [column](const FileListRow& a, const FileListRow& b) {
-            return TextOrderLess(sortText(a, column), sortText(b, column));
-        });
+    const bool inOrder =
+        !sortsByValue(column) && sortOrder_ == Qt::AscendingOrder &&
+        std::is_sorted(rows.cbegin(), rows.cend(),
+                       [column](const FileListRow& a, const FileListRow& b) {
+                           return TextOrderLess(sortText(a, column), sortText(b, column));
+                       });
     if (inOrder) return;
-    const auto order = TextOrderPermutation(
-        rows, [column](const FileListRow& row) { return sortText(row, column); });
+    const auto order = sortOrderOf(rows);
     QList<FileListRow> sorted;
     sorted.reserve(rows.size());
     for (qsizetype i : order) sorted.append(std::move(rows[i]));
@@ -178,9 +238,7 @@ void FileListModel::sortRows(QList<FileListRow>& rows) const {
 // the selected row move with their rows.
 void FileListModel::resort() {
     const int n = count();
-    const int column = sortColumn_;
-    const auto order = TextOrderPermutation(
-        rows_, [column](const FileListRow& row) { return sortText(row, column); });
+    const auto order = sortOrderOf(rows_);
     if (std::is_sorted(order.begin(), order.end())) return;
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "texts/UiTexts.h"
 
@@ -36,8 +37,9 @@ struct FileListRow {
 // (row 0 is the first row of the list). The cells are the only store of the probed facts;
 // the totals, the statistics, the preview and the conversion read them back.
 //
-// Sorting follows the list control: ascending only, by the sort column's text without
-// regard to case ("96" after "320"), stable, and only while sorted mode is on. Every
+// Sorting is stable and only while sorted mode is on: names and channels by their text
+// without regard to case, sizes, bitrates ("~128" as 128) and rates as numbers, durations as
+// times; a cell that is no number comes before the numbers. Every
 // operation that reorders works on the whole row array at once (one stable sort, one
 // layout change or reset), so a list of 100 000 rows costs one O(n log n) pass.
 class FileListModel : public QAbstractTableModel {
@@ -100,12 +102,15 @@ public:
     // Turning sorted mode on re-sorts the rows, as the list control does.
     void setSortedMode(bool on);
     int sortColumn() const { return sortColumn_; }
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
     // A column header click: in sorted mode the column becomes the sort column and the rows
-    // are re-sorted ascending; the same column again re-sorts the same way; with sorted
-    // mode off nothing happens.
+    // are re-sorted ascending; the same column again reverses the order; with sorted mode
+    // off nothing happens.
     void ColumnClick(int column);
 
 signals:
+    // The sort column or order changed; the view's header shows it.
+    void sortChanged();
     // The user changed the check box of a row through the view.
     void itemChecked(int row);
     void selectedRowChanged(int row);
@@ -114,12 +119,15 @@ signals:
 private:
     bool validRow(int row) const { return row >= 0 && row < rows_.size(); }
     void sortRows(QList<FileListRow>& rows) const;
+    // The positions of the rows in the order of the sort column and order.
+    std::vector<qsizetype> sortOrderOf(const QList<FileListRow>& rows) const;
     void resort();
 
     QList<FileListRow> rows_;
     QStringList titles_;
     UiLanguage language_ = UiLanguage::English;
     int sortColumn_ = 0;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     bool sortedMode_ = true;
     int selectedRow_ = -1;
 };

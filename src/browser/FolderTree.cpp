@@ -1,6 +1,8 @@
 #include "FolderTree.h"
 
+#include <QFileInfo>
 #include <exception>
+#include <utility>
 
 #include "texts/FailureCode.h"
 
@@ -18,6 +20,18 @@ FolderTree::FolderTree(Platform& platform, FolderTreeHost& host, QObject* parent
       drvMain_(platform),
       tvMain_() {
     connect(&drvMain_, &DriveList::changed, this, &FolderTree::drvMain_Change);
+    connect(&drvMain_, &DriveList::placeChosen, this, &FolderTree::openFolder);
+    // Changes come in bursts (an unpacked album); they are taken together a moment later.
+    watchDelay_.setSingleShot(true);
+    watchDelay_.setInterval(200);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
+        changed_.insert(path);
+        watchDelay_.start();
+    });
+    connect(&watchDelay_, &QTimer::timeout, this, [this] {
+        const QSet<QString> paths = std::exchange(changed_, {});
+        for (const QString& path : paths) folderChanged(path);
+    });
 }
 
 QString FolderTree::programDrive() const { return style_.driveOf(platform_.programFolder()); }
@@ -28,6 +42,12 @@ void FolderTree::openStartFolder(const QString& startFolder) {
     QString root = driveListRoot();
     BuildDriveTree(root);
     GoToFolder(startFolder);
+}
+
+void FolderTree::openFolder(const QString& folder) {
+    BusyPointer busy(platform_);
+    selectDriveOfFolder(folder);
+    openStartFolder(folder);
 }
 
 bool FolderTree::selectDriveOfFolder(const QString& folder) {
@@ -124,7 +144,7 @@ FolderTree::Expansion FolderTree::expandNode(const QPersistentModelIndex& node,
             }
             if (listing.status != FolderListStatus::Ok) continue;
             std::optional<std::vector<FolderTreeModel::NewFolder>> children =
-                folderNodes(folder, listing.fullPaths);
+                folderNodes(folder, listing);
             if (!children) {
                 rebuildForDriveList();
                 return Expansion::Rebuilt;
@@ -134,6 +154,7 @@ FolderTree::Expansion FolderTree::expandNode(const QPersistentModelIndex& node,
                 tvMain_.selectNode(node);
                 host_.setBrowseFolder(folder);
             }
+            watchOpened();
             return Expansion::Done;
         } catch (const std::exception&) {
         }
@@ -141,11 +162,24 @@ FolderTree::Expansion FolderTree::expandNode(const QPersistentModelIndex& node,
     return Expansion::Failed;
 }
 
+bool FolderTree::leftOut(const SubfolderListing& listing, qsizetype i) const {
+    if (showHidden_ || !listing.isHidden(i)) return false;
+    const QString& path = listing.fullPaths[i];
+    const QString below = style_.withTrailingSeparator(path);
+    const QString selected = tvMain_.folderPath(tvMain_.selectedNode());
+    for (const QString& kept : {selected, style_.withTrailingSeparator(walkTarget_)}) {
+        if (!kept.isEmpty() && kept.startsWith(below)) return false;
+    }
+    return true;
+}
+
 std::optional<std::vector<FolderTreeModel::NewFolder>> FolderTree::folderNodes(
-    const QString& folder, const QStringList& subfolders) {
+    const QString& folder, const SubfolderListing& listing) {
     std::vector<FolderTreeModel::NewFolder> nodes;
-    nodes.reserve(static_cast<size_t>(subfolders.size()));
-    for (const QString& subfolder : subfolders) {
+    nodes.reserve(static_cast<size_t>(listing.fullPaths.size()));
+    for (qsizetype i = 0; i < listing.fullPaths.size(); ++i) {
+        if (leftOut(listing, i)) continue;
+        const QString& subfolder = listing.fullPaths[i];
         FolderTreeModel::NewFolder node;
         node.name = style_.lastComponent(subfolder);
         const QString fullPath = folder + node.name;
@@ -160,8 +194,9 @@ std::optional<std::vector<FolderTreeModel::NewFolder>> FolderTree::folderNodes(
         if (below.status == FolderListStatus::FolderNotFound && !rebuilding_) return std::nullopt;
         if (below.status == FolderListStatus::Ok) {
             node.subfolderNames.reserve(below.fullPaths.size());
-            for (const QString& path : below.fullPaths) {
-                node.subfolderNames.append(style_.lastComponent(path));
+            for (qsizetype j = 0; j < below.fullPaths.size(); ++j) {
+                if (!leftOut(below, j))
+                    node.subfolderNames.append(style_.lastComponent(below.fullPaths[j]));
             }
         }
         nodes.push_back(std::move(node));
@@ -186,6 +221,7 @@ void FolderTree::tvMain_Expand(const QModelIndex& node) { expandHandled(node); }
 
 void FolderTree::tvMain_Collapse(const QModelIndex& node) {
     tvMain_.setNodeExpanded(node, false);
+    watchOpened();
     if (!node.isValid() || node != tvMain_.selectedNode()) return;
     BusyPointer busy(platform_);
     try {
@@ -213,9 +249,117 @@ void FolderTree::tvMain_NodeClick(const QModelIndex& node) {
     }
 }
 
+// --- refreshing -------------------------------------------------------------------------
+
+bool FolderTree::refreshNode(const QPersistentModelIndex& node) {
+    if (!node.isValid()) return false;
+    const QString folder = tvMain_.folderPath(node);
+    const SubfolderListing listing = platform_.listSubfolders(folder);
+    if (listing.status == FolderListStatus::FolderNotFound) return false;
+    if (listing.status != FolderListStatus::Ok) return true;
+    // Within a refresh a child that vanished meanwhile just shows no expander.
+    const bool wasRebuilding = std::exchange(rebuilding_, true);
+    std::optional<std::vector<FolderTreeModel::NewFolder>> children = folderNodes(folder, listing);
+    rebuilding_ = wasRebuilding;
+    if (children) tvMain_.refreshFolders(node, std::move(*children));
+    return true;
+}
+
+// Parents before children: a folder that went takes its opened subfolders with it.
+void FolderTree::refreshOpened() {
+    std::vector<QPersistentModelIndex> pending;
+    if (tvMain_.rootNode().isValid()) pending.emplace_back(tvMain_.rootNode());
+    while (!pending.empty()) {
+        const QPersistentModelIndex node = pending.back();
+        pending.pop_back();
+        if (!node.isValid() || !tvMain_.isNodeExpanded(node)) continue;
+        if (!refreshNode(node)) continue;
+        for (int row = tvMain_.rowCount(node) - 1; row >= 0; --row)
+            pending.emplace_back(tvMain_.index(row, 0, node));
+    }
+    watchOpened();
+}
+
+void FolderTree::refresh() {
+    BusyPointer busy(platform_);
+    try {
+        // The selected folder, or the nearest folder above it that is still there.
+        std::vector<QPersistentModelIndex> chain;
+        for (QModelIndex n = tvMain_.selectedNode(); n.isValid(); n = tvMain_.parent(n))
+            chain.emplace_back(n);
+        refreshOpened();
+        if (!tvMain_.rootNode().isValid()) return;
+        QPersistentModelIndex keep = tvMain_.rootNode();
+        for (const QPersistentModelIndex& n : chain) {
+            if (n.isValid()) {
+                keep = n;
+                break;
+            }
+        }
+        tvMain_.selectNode(keep);
+        host_.setBrowseFolder(tvMain_.folderPath(keep));
+        host_.FillFileList();
+    } catch (const std::exception&) {
+    }
+}
+
+void FolderTree::setShowHidden(bool show) {
+    if (show == showHidden_) return;
+    showHidden_ = show;
+    BusyPointer busy(platform_);
+    try {
+        refreshOpened();
+    } catch (const std::exception&) {
+    }
+}
+
+// The opened folders nearest the root first, so a deep walk does not crowd out the top.
+void FolderTree::watchOpened() {
+    QStringList wanted;
+    std::vector<QModelIndex> level;
+    if (tvMain_.rootNode().isValid()) level.push_back(tvMain_.rootNode());
+    while (!level.empty() && wanted.size() < kMaxWatchedFolders) {
+        std::vector<QModelIndex> next;
+        for (const QModelIndex& node : level) {
+            if (!tvMain_.isNodeExpanded(node) || wanted.size() >= kMaxWatchedFolders) continue;
+            const QString folder = tvMain_.folderPath(node);
+            // Folders of another system's style (a test's Windows paths) are not watched.
+            if (QFileInfo(folder).isDir()) wanted.append(folder);
+            for (int row = 0; row < tvMain_.rowCount(node); ++row)
+                next.push_back(tvMain_.index(row, 0, node));
+        }
+        level = std::move(next);
+    }
+    const QStringList watched = watcher_.directories();
+    QStringList gone;
+    for (const QString& folder : watched) {
+        if (!wanted.contains(folder)) gone.append(folder);
+    }
+    if (!gone.isEmpty()) watcher_.removePaths(gone);
+    QStringList added;
+    for (const QString& folder : wanted) {
+        if (!watched.contains(folder)) added.append(folder);
+    }
+    if (!added.isEmpty()) watcher_.addPaths(added);
+}
+
+void FolderTree::folderChanged(const QString& path) {
+    try {
+        const QPersistentModelIndex node = tvMain_.nodeOfFolder(path);
+        if (!node.isValid() || !tvMain_.isNodeExpanded(node)) return;
+        const bool hadSelection = tvMain_.selectedNode().isValid();
+        // A folder that went is noticed by its parent's watch.
+        if (refreshNode(node) && hadSelection && !tvMain_.selectedNode().isValid())
+            tvMain_.selectNode(node);
+        watchOpened();
+    } catch (const std::exception&) {
+    }
+}
+
 // --- opening a stored folder -------------------------------------------------------------
 
 void FolderTree::GoToFolder(const QString& path) {
+    walkTarget_ = path;
     try {
         // A folder vanishing on the way (a temporary folder beside the path) rebuilds the
         // tree; the path's own folders may all still be there, so the walk starts again on

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QPersistentModelIndex>
+#include <QSet>
+#include <QTimer>
 #include <optional>
 
 #include "browser/DriveList.h"
@@ -33,6 +36,8 @@ public:
 
     // Start-up: BuildDriveTree for the drive list's drive, then GoToFolder(startFolder).
     void openStartFolder(const QString& startFolder);
+    // A place of the drive list (the home or music folder): its drive, then the folder.
+    void openFolder(const QString& folder);
     // Loading the settings: selects the drive of the stored folder ("C:" of "C:\Music", the
     // mount point holding it on POSIX); a change runs the drive change handling. False
     // when that drive cannot be selected: the program's drive is selected instead, and the
@@ -43,6 +48,19 @@ public:
     QString programDriveRoot() const;
     // The root of the drive list's current drive.
     QString driveListRoot() const;
+
+    // F5: every opened folder is listed again in place (new subfolders appear, removed ones
+    // go, opened ones stay open), then the selected folder (or the nearest one left above
+    // it) is listed.
+    void refresh();
+    // Whether hidden folders (dot folders, the hidden or system attribute) are in the tree;
+    // off by default. A change refreshes the opened folders. Hidden folders on the way to the
+    // selected folder, or to the folder last opened by path, stay in the tree either way.
+    void setShowHidden(bool show);
+    bool showHidden() const { return showHidden_; }
+    // At most this many opened folders are watched for new and removed subfolders.
+    static constexpr int kMaxWatchedFolders = 64;
+    QStringList watchedFolders() const { return watcher_.directories(); }
 
     // Event handlers.
     void drvMain_Change();
@@ -58,7 +76,14 @@ private:
                             std::optional<SubfolderListing> listed = std::nullopt);
     // Nothing when a subfolder vanished since the folder was listed.
     std::optional<std::vector<FolderTreeModel::NewFolder>> folderNodes(
-        const QString& folder, const QStringList& subfolders);
+        const QString& folder, const SubfolderListing& subfolders);
+    // Whether a listed folder is left out: hidden, not shown, and not on a kept path.
+    bool leftOut(const SubfolderListing& listing, qsizetype i) const;
+    // Lists an opened node again in place; false when its folder is gone.
+    bool refreshNode(const QPersistentModelIndex& node);
+    void refreshOpened();
+    void watchOpened();
+    void folderChanged(const QString& path);
     void driveNotReady(QString& rootPath);
     void rebuildForDriveList();
     // False when a folder vanished on the way and the tree was rebuilt.
@@ -72,6 +97,11 @@ private:
     DriveList drvMain_;
     FolderTreeModel tvMain_;
     bool rebuilding_ = false;
+    bool showHidden_ = false;
+    QString walkTarget_;  // the path GoToFolder last opened
+    QFileSystemWatcher watcher_;
+    QTimer watchDelay_;
+    QSet<QString> changed_;
 };
 
 }  // namespace kw

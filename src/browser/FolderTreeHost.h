@@ -17,9 +17,9 @@ public:
     virtual QString ListedFolder() const = 0;
     virtual QString BrowseFolder() const = 0;
     virtual void setBrowseFolder(const QString& folder) = 0;
-    // Whether any of "*.mpc", "*.mp3", "*.ogg", "*.wav" matches a file of the folder (the
-    // FolderHasAudio count is above 0). The tree passes a node's full path, without a final
-    // separator ("C:\Music", "/Music").
+    // Whether the folder holds a file of a type some filter lists, which gives it the audio
+    // picture. The tree passes a node's full path, without a final separator ("C:\Music",
+    // "/Music").
     virtual bool holdsAudio(const QString& folder) = 0;
     virtual const TextEntries& texts() const = 0;
     // Shows the failure message (error icon) and ends the program without saving.

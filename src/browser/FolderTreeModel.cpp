@@ -1,6 +1,8 @@
 #include "FolderTreeModel.h"
 
+#include <QSet>
 #include <QVarLengthArray>
+#include <algorithm>
 
 #include "platform/NativeName.h"
 
@@ -73,6 +75,123 @@ void FolderTreeModel::addFolders(const QModelIndex& index, std::vector<NewFolder
         }
     }
     endInsertRows();
+}
+
+void FolderTreeModel::refreshFolders(const QModelIndex& index, std::vector<NewFolder> folders) {
+    Node* node = nodeOf(index);
+    if (!node) return;
+    QSet<QString> names;
+    for (const NewFolder& folder : folders) names.insert(folder.name);
+    const auto isFolderChild = [](const std::unique_ptr<Node>& child) {
+        return child->kind == TreeNodeKind::Folder;
+    };
+    bool merge = std::all_of(node->children.begin(), node->children.end(), isFolderChild);
+    if (merge) {
+        for (int row = static_cast<int>(node->children.size()) - 1; row >= 0; --row) {
+            if (!names.contains(node->children[static_cast<size_t>(row)]->text))
+                removeChildAt(node, row);
+        }
+        // The kept folders must stand in the new listing's order; a listing that orders them
+        // otherwise replaces them all.
+        qsizetype next = 0;
+        for (const auto& child : node->children) {
+            while (next < static_cast<qsizetype>(folders.size()) &&
+                   folders[static_cast<size_t>(next)].name != child->text)
+                ++next;
+            if (next == static_cast<qsizetype>(folders.size())) {
+                merge = false;
+                break;
+            }
+            ++next;
+        }
+    }
+    if (!merge) {
+        removeChildren(index);
+        addFolders(index, std::move(folders));
+        return;
+    }
+    int row = 0;
+    for (NewFolder& folder : folders) {
+        if (row < static_cast<int>(node->children.size()) &&
+            node->children[static_cast<size_t>(row)]->text == folder.name) {
+            updateChild(node->children[static_cast<size_t>(row)].get(), std::move(folder));
+        } else {
+            insertChildAt(node, row, std::move(folder));
+        }
+        ++row;
+    }
+}
+
+void FolderTreeModel::removeChildAt(Node* node, int row) {
+    Node* child = node->children[static_cast<size_t>(row)].get();
+    const bool losesSelection = selected_ && holds(child, selected_);
+    beginRemoveRows(indexOf(node), row, row);
+    if (losesSelection) selected_ = nullptr;
+    node->children.erase(node->children.begin() + row);
+    for (size_t i = static_cast<size_t>(row); i < node->children.size(); ++i)
+        node->children[i]->row = static_cast<int>(i);
+    endRemoveRows();
+    if (losesSelection) emit selectedChanged({});
+}
+
+void FolderTreeModel::insertChildAt(Node* node, int row, NewFolder folder) {
+    beginInsertRows(indexOf(node), row, row);
+    auto child = std::make_unique<Node>();
+    child->kind = TreeNodeKind::Folder;
+    child->text = std::move(folder.name);
+    child->parent = node;
+    child->picture = folder.picture;
+    child->selectedPicture = folder.selectedPicture;
+    for (QString& name : folder.subfolderNames)
+        child->addChild(TreeNodeKind::ChildPlaceholder, std::move(name));
+    node->children.insert(node->children.begin() + row, std::move(child));
+    for (size_t i = static_cast<size_t>(row); i < node->children.size(); ++i)
+        node->children[i]->row = static_cast<int>(i);
+    endInsertRows();
+}
+
+void FolderTreeModel::updateChild(Node* child, NewFolder folder) {
+    const QModelIndex index = indexOf(child);
+    if (child->picture != folder.picture || child->selectedPicture != folder.selectedPicture) {
+        child->picture = folder.picture;
+        child->selectedPicture = folder.selectedPicture;
+        emit dataChanged(index, index, {PictureRole, SelectedPictureRole});
+    }
+    // An opened folder (or one closed again, which keeps its children) is refreshed on its
+    // own; placeholders only stand for the expander.
+    const bool placeholders = std::all_of(
+        child->children.begin(), child->children.end(),
+        [](const auto& grandchild) { return grandchild->kind == TreeNodeKind::ChildPlaceholder; });
+    if (child->expanded || !placeholders) return;
+    QStringList now;
+    for (const auto& grandchild : child->children) now.append(grandchild->text);
+    if (now == folder.subfolderNames) return;
+    removeChildren(index);
+    if (folder.subfolderNames.isEmpty()) return;
+    beginInsertRows(index, 0, static_cast<int>(folder.subfolderNames.size()) - 1);
+    for (QString& name : folder.subfolderNames)
+        child->addChild(TreeNodeKind::ChildPlaceholder, std::move(name));
+    endInsertRows();
+}
+
+QModelIndex FolderTreeModel::nodeOfFolder(const QString& path) const {
+    if (!root_) return {};
+    const QString rootPath = folderPathOf(root_.get());
+    const QString wanted = style_.withTrailingSeparator(path);
+    if (wanted == rootPath) return indexOf(root_.get());
+    if (!wanted.startsWith(rootPath)) return {};
+    const Node* node = root_.get();
+    const QStringList names =
+        wanted.mid(rootPath.size()).split(style_.separator(), Qt::SkipEmptyParts);
+    for (const QString& name : names) {
+        const Node* found = nullptr;
+        for (const auto& child : node->children) {
+            if (child->kind == TreeNodeKind::Folder && child->text == name) found = child.get();
+        }
+        if (!found) return {};
+        node = found;
+    }
+    return indexOf(node);
 }
 
 void FolderTreeModel::setNodeExpanded(const QModelIndex& index, bool expanded) {

@@ -62,6 +62,12 @@ public:
     void removeChildren(const QModelIndex& node);
     // Adds folder nodes under a node that has no children, in one insertion.
     void addFolders(const QModelIndex& node, std::vector<NewFolder> folders);
+    // Brings a node's folder children to `folders` (in their order) in place: folders that
+    // went are removed, new ones inserted, and the kept ones keep what lies below them (an
+    // opened subtree stays open) with new pictures, and new placeholders where not opened.
+    void refreshFolders(const QModelIndex& node, std::vector<NewFolder> folders);
+    // The folder node of a folder path below the root (exact texts), or an invalid index.
+    QModelIndex nodeOfFolder(const QString& path) const;
     void setNodeExpanded(const QModelIndex& node, bool expanded);
     void selectNode(const QModelIndex& node);
 
@@ -106,6 +112,9 @@ private:
     QString folderPathOf(const Node* node) const;
     bool holds(const Node* ancestor, const Node* node) const;
     void setSelected(Node* node);
+    void removeChildAt(Node* node, int row);
+    void insertChildAt(Node* node, int row, NewFolder folder);
+    void updateChild(Node* child, NewFolder folder);
 
     PathStyle style_;
     std::unique_ptr<Node> root_;

@@ -289,6 +289,18 @@ FolderState subfolderNamesOf(const QString& folder, QStringList& names) {
     return FolderState::Readable;
 }
 
+bool isHiddenFolder(const QString& /*folder*/, const QString& name) {
+    return name.startsWith(QLatin1Char('.'));
+}
+
+// Qt reads user-dirs.dirs only; a desktop session may give the folder in the environment,
+// which xdg-user-dir lets win.
+QString musicFolderPath() {
+    const QString given = qEnvironmentVariable("XDG_MUSIC_DIR");
+    if (given.startsWith(QLatin1Char('/'))) return given;
+    return QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+}
+
 // renameat2 refuses a taken name in the same call; a file system without it gets the check
 // and the rename one after the other.
 bool renameWithoutReplacing(const QString& from, const QString& to) {

@@ -72,8 +72,20 @@ FolderState subfolderNamesOf(const QString& folder, QStringList& names) {
     if (!info.exists() || !info.isDir()) return FolderState::Missing;
     QDir dir(folder);
     if (!dir.isReadable()) return FolderState::Unreadable;
-    names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // Hidden and system folders too: the tree decides whether it shows them.
+    names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     return FolderState::Readable;
+}
+
+bool isHiddenFolder(const QString& folder, const QString& name) {
+    const QString path = QDir::toNativeSeparators(folder + name);
+    const DWORD attributes = ::GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.utf16()));
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    return (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+}
+
+QString musicFolderPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
 }
 
 // MoveFileExW without MOVEFILE_REPLACE_EXISTING refuses a taken name.

@@ -29,8 +29,16 @@ struct DriveInfo {
 enum class FolderListStatus { Ok, DriveNotReady, FolderNotFound, OtherError };
 
 struct SubfolderListing {
+    SubfolderListing() = default;
+    SubfolderListing(FolderListStatus listed, QStringList paths = {})
+        : status(listed), fullPaths(std::move(paths)) {}
+
     FolderListStatus status = FolderListStatus::Ok;
     QStringList fullPaths;  // in listing order
+    // Beside fullPaths: whether the system marks the folder hidden (a dot name on POSIX,
+    // the hidden or system attribute on Windows). Shorter than fullPaths when the rest are not.
+    QList<bool> hidden;
+    bool isHidden(qsizetype i) const { return i < hidden.size() && hidden[i]; }
 };
 
 enum class DeleteResult { Deleted, AccessDenied, Failed };
@@ -109,6 +117,10 @@ public:
     virtual FreeSpace freeSpace(const QString& folder) const = 0;
 
     virtual QList<DriveInfo> drives() const = 0;
+    // The user's home folder and music folder (XDG_MUSIC_DIR, "My Music"), without a final
+    // separator; "" where the platform has none.
+    virtual QString homeFolder() const { return {}; }
+    virtual QString musicFolder() const { return {}; }
     virtual DriveType driveType(const QString& drive) const = 0;
     // Subfolders of a folder as full paths. A folder that exists but cannot be read lists
     // as empty with status Ok.

@@ -80,6 +80,12 @@ FreeSpace QtPlatform::freeSpace(const QString& folder) const { return native::fr
 
 QList<DriveInfo> QtPlatform::drives() const { return native::driveList(); }
 
+QString QtPlatform::homeFolder() const { return QDir::toNativeSeparators(QDir::homePath()); }
+
+QString QtPlatform::musicFolder() const {
+    return QDir::toNativeSeparators(QDir::cleanPath(native::musicFolderPath()));
+}
+
 DriveType QtPlatform::driveType(const QString& drive) const {
     for (const DriveInfo& info : drives()) {
         if (info.drive.compare(drive, Qt::CaseInsensitive) == 0) return info.type;
@@ -112,7 +118,11 @@ SubfolderListing QtPlatform::listSubfolders(const QString& folder) const {
     // Only the separator is needed here; pathStyle() would read the mount table each time.
     const QString base = PathStyle(native::pathFlavour()).withTrailingSeparator(folder);
     listing.fullPaths.reserve(names.size());
-    for (const QString& name : names) listing.fullPaths.append(base + name);
+    listing.hidden.reserve(names.size());
+    for (const QString& name : names) {
+        listing.fullPaths.append(base + name);
+        listing.hidden.append(native::isHiddenFolder(base, name));
+    }
     return listing;
 }
 

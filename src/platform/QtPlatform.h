@@ -63,6 +63,8 @@ public:
     FreeSpace freeSpace(const QString& folder) const override;
 
     QList<DriveInfo> drives() const override;
+    QString homeFolder() const override;
+    QString musicFolder() const override;
     DriveType driveType(const QString& drive) const override;
     SubfolderListing listSubfolders(const QString& folder) const override;
     QStringList listFiles(const QString& folder, const QString& extension) const override;
@@ -130,6 +132,11 @@ bool visitFileNames(const QString& folder, const std::function<bool(const QStrin
 // The names of a folder's subfolders (without "." and ".."), as the system lists them.
 enum class FolderState { Readable, Unreadable, Missing };
 FolderState subfolderNamesOf(const QString& folder, QStringList& names);
+// Whether the system hides the subfolder `name` of `folder` from a file manager: a dot name
+// on POSIX, the hidden or system attribute on Windows.
+bool isHiddenFolder(const QString& folder, const QString& name);
+// The user's music folder as the desktop names it (may not exist), without a final separator.
+QString musicFolderPath();
 // Moves a file to the user's trash (the freedesktop trash, the recycle bin); false, with the
 // file left where it is, when it cannot go there.
 bool moveToTrash(const QString& path);

@@ -215,6 +215,12 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"Opus bitrate", "Поток Opus"},
     {"Average %1 File Size:", "Прогноз - Размер %1:"},
     {"Input sampling rate: %1 Hz", "Исходная частота: %1 Гц"},
+    {"Home", "Домашняя папка"},
+    {"Music", "Музыка"},
+    {"Location", "Адрес"},
+    {"%1: no such folder", "%1: такой папки нет"},
+    {"%1: type the whole path", "%1: введите полный путь"},
+    {"%1: the folder cannot be read", "%1: папка не читается"},
 };
 
 }  // namespace kw

@@ -159,8 +159,14 @@ enum class TextId : int {
     ForecastCaption,
     // The tooltip of a file that decodes at a rate of its own (Opus); %1 the encoder's input.
     InputRateTip,
+    PlaceHome,  // the drive list's first entries
+    PlaceMusic,
+    LocationName,        // the location field's accessible name
+    LocationNotFound,    // why a typed path opens nothing; %1 the path
+    LocationNotFull,     // %1 the path
+    LocationUnreadable,  // %1 the path
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::InputRateTip) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::LocationUnreadable) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 

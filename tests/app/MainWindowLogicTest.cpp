@@ -595,6 +595,10 @@ TEST_F(WindowLogicRestart, AHandedOverFileOpensInTheRunningWindow) {
     logic.openHandedOver(folder.filePath("Other"));
     EXPECT_EQ(fronts, 4);
     EXPECT_EQ(logic.fileList().ListedFolder(), folder.path()) << "the batch's list stays";
+    logic.openDropped({folder.filePath("Other")});
+    logic.openDropped({folder.filePath("Other/x.wav")});
+    EXPECT_EQ(logic.openLocation(folder.filePath("Other")), "");
+    EXPECT_EQ(logic.fileList().ListedFolder(), folder.path()) << "nor drops nor typed paths";
 }
 
 // A session end saves what a close saves, also while a batch runs, when a close is refused.
@@ -613,6 +617,50 @@ TEST_F(WindowLogicRestart, ASessionEndSavesAlsoWhileABatchRuns) {
     logic.saveForSessionEnd();
     EXPECT_EQ(QFileInfo(folder.filePath("kstrlwav.cfg")).size(), SettingsRecord::kSize);
     EXPECT_TRUE(programSettings().contains("LossyTarget=Ogg\n"));
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+
+// Without a settings record the program opens where the music is: the music folder when it
+// exists, else the home folder, else the program drive's root. A stored folder still wins.
+TEST_F(WindowLogicRestart, AFirstStartOpensTheMusicFolderElseHome) {
+    const QString home = folder.makeFolder("home");
+    const QString music = folder.filePath("home/Music");
+    struct Case {
+        bool musicExists;
+        bool homeGiven;
+        QString listed;
+    };
+    const Case cases[] = {
+        {true, true, music + "/"},
+        {false, true, home + "/"},
+        {false, false, platform.pathStyle().rootOfPath(folder.path())},
+    };
+    for (const Case& c : cases) {
+        QDir(music).removeRecursively();
+        if (c.musicExists) folder.makeFolder("home/Music");
+        platform.setHomeFolder(c.homeGiven ? folder.filePath("home") : QString());
+        platform.setMusicFolder(music);
+        MainWindowLogic logic(platform, ProgramPathsOf(platform));
+        logic.start();
+        EXPECT_EQ(logic.fileList().ListedFolder(), c.listed) << c.listed.toStdString();
+        EXPECT_EQ(
+            logic.folderTree().tvMain().folderPath(logic.folderTree().tvMain().selectedNode()),
+            c.listed);
+    }
+
+    folder.makeFolder("home/Music");
+    const QString stored = folder.makeFolder("Stored");
+    SettingsRecord record;
+    record.LastFolder = MakeTextField(stored);
+    folder.writeFile("kstrlwav.cfg", WriteSettingsRecord(record));
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.start();
+    EXPECT_EQ(logic.fileList().ListedFolder(), stored + "/");
 }
 
 }  // namespace

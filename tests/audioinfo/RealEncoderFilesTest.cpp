@@ -210,7 +210,9 @@ TEST_P(RealEncoderFiles, AgreeWithFfprobe) {
     EXPECT_NEAR(*info->bitrateKbps, kbps, kbps * 0.01 + 0.5);
     EXPECT_EQ(*info->sampleRateHz, expected->sampleRate);
     EXPECT_EQ(*info->channelText, channelText(c.channels, expected->channels));
-    if (c.probe == &ProbeOpus) EXPECT_EQ(info->inputSampleRateHz, c.source.at(1).toInt());
+    if (c.probe == &ProbeOpus) {
+        EXPECT_EQ(info->inputSampleRateHz, c.source.at(1).toInt());
+    }
 }
 
 const QStringList kCd = {"-r", "44100", "-c", "2", "-b", "16"};

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <mutex>
 #include <new>
 
@@ -446,11 +447,13 @@ TEST_F(FileListTest, FolderThatCannotBeOpenedKeepsWhatIsShown) {
 TEST_F(FileListTest, FolderHoldsAudioStopsAtTheFirstAudioFile) {
     test::FakePlatform memory(PathFlavour::Posix);
     for (int i = 0; i < 1000; ++i) memory.addFile(QStringLiteral("/big/%1.wav").arg(i));
-    for (int i = 0; i < 10; ++i) memory.addFile(QStringLiteral("/other/%1.flac").arg(i));
+    for (int i = 0; i < 10; ++i) memory.addFile(QStringLiteral("/other/%1.txt").arg(i));
+    memory.addFile(QStringLiteral("/flac/1.flac"));
     memory.addFolder(QStringLiteral("/empty"));
     EXPECT_TRUE(FolderHoldsAudio(memory, QStringLiteral("/big")));
     EXPECT_EQ(memory.visitedNames, 1);
     EXPECT_FALSE(FolderHoldsAudio(memory, QStringLiteral("/other")));
+    EXPECT_TRUE(FolderHoldsAudio(memory, QStringLiteral("/flac")));
     EXPECT_FALSE(FolderHoldsAudio(memory, QStringLiteral("/empty")));
     EXPECT_FALSE(FolderHoldsAudio(memory, QStringLiteral("/missing")));
     memory.visitedNames = 0;
@@ -458,24 +461,28 @@ TEST_F(FileListTest, FolderHoldsAudioStopsAtTheFirstAudioFile) {
     EXPECT_EQ(memory.visitedNames, 1000);
 }
 
+// The count knows four masks; the tree's audio picture takes every listed type.
 TEST_F(FileListTest, FolderHasAudioCountsMasksWithoutLossless) {
     struct Case {
         const char* folder;
         QStringList files;
         int expected;
+        bool audio;
     };
     const Case cases[] = {
-        {"lossless", {"a.flac", "b.wv", "c.ape", "d.tak", "e.tta"}, 0},
-        {"two", {"a.mp3", "b.wav", "c.mp3"}, 2},
-        {"upper", {"A.MP3", "B.OGG", "C.Mpc", "D.WAV"}, 4},
-        {"hidden", {".a.wav"}, 0},
-        {"empty", {}, 0},
+        {"lossless", {"a.flac", "b.wv", "c.ape", "d.tak", "e.tta"}, 0, true},
+        {"flac", {"cover.jpg", "01.FLAC"}, 0, true},
+        {"two", {"a.mp3", "b.wav", "c.mp3"}, 2, true},
+        {"upper", {"A.MP3", "B.OGG", "C.Mpc", "D.WAV"}, 4, true},
+        {"hidden", {".a.wav", ".b.flac"}, 0, false},
+        {"other", {"cover.jpg", "notes.cue", "flac"}, 0, false},
+        {"empty", {}, 0, false},
     };
     for (const Case& c : cases) {
         const QString sub = folder.makeFolder(c.folder);
         for (const QString& name : c.files) folder.writeFile(QString(c.folder) + "/" + name, {});
         EXPECT_EQ(list.FolderHasAudio(sub), c.expected) << c.folder;
-        EXPECT_EQ(list.holdsAudio(sub), c.expected > 0) << c.folder;
+        EXPECT_EQ(list.holdsAudio(sub), c.audio) << c.folder;
     }
     EXPECT_EQ(list.FolderHasAudio(folder.path() + "missing/"), 0);
 }
@@ -495,13 +502,36 @@ protected:
     FileListModel model;
 };
 
-TEST_F(FileListSortTest, ColumnClickSortsByTextAscendingOnly) {
-    setRows({{"c.mp3", "1", "", "96"}, {"a.mp3", "1", "", "320"}, {"b.mp3", "1", "", "128"}});
-    EXPECT_EQ(names(), QStringList({"a.mp3", "b.mp3", "c.mp3"}));
-    model.ColumnClick(3);
-    EXPECT_EQ(names(), QStringList({"b.mp3", "a.mp3", "c.mp3"}));  // 128, 320, 96
-    model.ColumnClick(3);
-    EXPECT_EQ(names(), QStringList({"b.mp3", "a.mp3", "c.mp3"}));
+// Sizes, durations, bitrates and rates sort as values, a second click on the same header
+// reverses the order, another header starts ascending again; cells that are no number
+// come first, in their old order.
+TEST_F(FileListSortTest, ValueColumnsSortAsNumbersAndASecondClickReverses) {
+    setRows({{"a", "15895", "1:02:03", "~128", "44100", "Stereo"},
+             {"b", "2930", "0:09:59", "320", "8000", "Mono"},
+             {"c", "9475", "0:10:00", "96", "", "stereo"},
+             {"d", "", "", "", "192000", "mono"}});
+    struct Case {
+        int column;
+        QStringList ascending;
+    };
+    const Case cases[] = {
+        {5, {"b", "d", "a", "c"}}, {1, {"d", "b", "c", "a"}}, {2, {"d", "b", "c", "a"}},
+        {3, {"d", "c", "a", "b"}}, {4, {"c", "b", "a", "d"}}, {0, {"a", "b", "c", "d"}},
+    };
+    for (const Case& c : cases) {
+        model.ColumnClick(c.column);
+        EXPECT_EQ(names(), c.ascending) << c.column;
+        EXPECT_EQ(model.sortOrder(), Qt::AscendingOrder);
+        model.ColumnClick(c.column);
+        QStringList descending = c.ascending;
+        std::reverse(descending.begin(), descending.end());
+        if (c.column == 5) descending = {"a", "c", "b", "d"};  // equal texts keep their order
+        EXPECT_EQ(names(), descending) << c.column;
+        EXPECT_EQ(model.sortOrder(), Qt::DescendingOrder);
+        EXPECT_EQ(model.sortColumn(), c.column);
+    }
+    model.ColumnClick(0);
+    EXPECT_EQ(names(), QStringList({"a", "b", "c", "d"})) << "a third click, ascending again";
 }
 
 TEST_F(FileListSortTest, SortIgnoresCaseAndKeepsTheOrderOfEqualTexts) {
@@ -514,7 +544,7 @@ TEST_F(FileListSortTest, SortIgnoresCaseAndKeepsTheOrderOfEqualTexts) {
 }
 
 TEST_F(FileListSortTest, SortedModeOffIgnoresClicksAndResortsWhenOn) {
-    setRows({{"a", "", "", "96"}, {"b", "", "", "320"}});
+    setRows({{"a", "", "", "320"}, {"b", "", "", "96"}});
     model.setSortedMode(false);
     model.ColumnClick(3);
     EXPECT_EQ(names(), QStringList({"a", "b"}));
@@ -525,7 +555,7 @@ TEST_F(FileListSortTest, SortedModeOffIgnoresClicksAndResortsWhenOn) {
 }
 
 TEST_F(FileListSortTest, SelectionAndMarksMoveWithTheirRow) {
-    setRows({{"a", "", "", "96"}, {"b", "", "", "320"}, {"c", "", "", "128"}});
+    setRows({{"a", "", "", "320"}, {"b", "", "", "128"}, {"c", "", "", "96"}});
     model.setSelectedRow(0);
     model.setBold(0, true);
     model.setCheckState(0, Qt::Checked);

@@ -210,13 +210,20 @@ TEST_F(FileListViewTest, HeaderClickSortsThroughTheList) {
         click(head->viewport(),
               QPoint(head->sectionViewportPosition(column) + 5, head->height() / 2));
     };
+    // Bitrates sort as numbers; the second click reverses, with the header's arrow.
     clickHeader(3);
-    EXPECT_EQ(names(), QStringList({"c-128.mp3", "a-320.mp3", "b-96.mp3"}));
+    EXPECT_EQ(names(), QStringList({"b-96.mp3", "c-128.mp3", "a-320.mp3"}));
+    EXPECT_EQ(head->sortIndicatorSection(), 3);
+    EXPECT_EQ(head->sortIndicatorOrder(), Qt::AscendingOrder);
     clickHeader(3);
-    EXPECT_EQ(names(), QStringList({"c-128.mp3", "a-320.mp3", "b-96.mp3"}));
+    EXPECT_EQ(names(), QStringList({"a-320.mp3", "c-128.mp3", "b-96.mp3"}));
+    EXPECT_EQ(head->sortIndicatorOrder(), Qt::DescendingOrder);
+    // During a preview neither the order nor the arrow moves.
     list.model().setSortedMode(false);
     clickHeader(0);
-    EXPECT_EQ(names(), QStringList({"c-128.mp3", "a-320.mp3", "b-96.mp3"}));
+    EXPECT_EQ(names(), QStringList({"a-320.mp3", "c-128.mp3", "b-96.mp3"}));
+    EXPECT_EQ(head->sortIndicatorSection(), 3);
+    EXPECT_EQ(head->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
 TEST_F(FileListViewTest, CheckBoxClickUpdatesTheStatistics) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include "FakeFolderTreeHost.h"
 #include "FakePlatform.h"
@@ -133,7 +136,8 @@ TEST_F(WindowsTree, ReExpansionListsAfreshWithKeysCountedFromZero) {
     EXPECT_EQ(texts(folder({"Music", "Rock"})), QStringList{"Live"});
 }
 
-TEST_F(WindowsTree, FolderPicturesTellWhetherTheFolderHoldsCountedAudio) {
+// Every listed type counts, the lossless ones too (FLAC libraries get the audio picture).
+TEST_F(WindowsTree, FolderPicturesTellWhetherTheFolderHoldsListedAudio) {
     struct Case {
         const char* folder;
         QStringList files;
@@ -141,10 +145,13 @@ TEST_F(WindowsTree, FolderPicturesTellWhetherTheFolderHoldsCountedAudio) {
     };
     const std::vector<Case> cases = {
         {"Mp3", {"song.mp3"}, 5, 7},
-        {"Flac", {"song.flac"}, 4, 6},
+        {"Flac", {"song.flac"}, 5, 7},
         {"Upper", {"TAKE.WAV"}, 5, 7},
         {"OggMpc", {"a.ogg", "b.mpc"}, 5, 7},
-        {"Lossless", {"a.wv", "b.ape", "c.tak", "d.tta", "e.flac"}, 4, 6},
+        {"Lossless", {"a.wv", "b.ape", "c.tak", "d.tta", "e.flac"}, 5, 7},
+        {"Wv", {"a.wv"}, 5, 7},
+        {"Tta", {"cover.jpg", "d.TTA"}, 5, 7},
+        {"Other", {"cover.jpg", "a.cue"}, 4, 6},
         {"Nothing", {}, 4, 6},
         {"Hidden", {".secret.mp3"}, 4, 6},
     };
@@ -429,6 +436,128 @@ TEST(FolderTreeWide, TenThousandSubfoldersExpandInOneInsertion) {
     EXPECT_EQ(platform.listedFolders.removeDuplicates(), 0);
     EXPECT_TRUE(tree.tvMain().hasChildren(tree.tvMain().folderChild(wide, "7")));
     EXPECT_FALSE(tree.tvMain().hasChildren(tree.tvMain().folderChild(wide, "8")));
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+
+// A tree over the real file system, opened at a temporary folder.
+class RealTree : public ::testing::Test {
+protected:
+    RealTree() {
+        platform.useRealFileSystem();
+        platform.addDrive(platform.pathStyle().driveOf(temp.path()));
+        platform.setProgramFolder(temp.path());
+        tree = std::make_unique<FolderTree>(platform, host);
+        // Every in-place change keeps the model's rules.
+        tester = std::make_unique<QAbstractItemModelTester>(
+            &tree->tvMain(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+    void open(const QString& folder) {
+        tree->selectDriveOfFolder(folder);
+        tree->openStartFolder(folder);
+        ASSERT_EQ(model().folderPath(model().selectedNode()), folder);
+    }
+    FolderTreeModel& model() { return tree->tvMain(); }
+    QStringList texts(const QString& folder) {
+        const QModelIndex node = model().nodeOfFolder(folder);
+        QStringList list;
+        for (int row = 0; row < model().rowCount(node); ++row)
+            list << model().nodeText(model().index(row, 0, node));
+        return list;
+    }
+    // Runs the event loop until `done` holds, for at most a minute.
+    template <typename Done>
+    static bool waitFor(Done done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(10);
+        }
+        return done();
+    }
+
+    test::TempFolder temp;
+    test::FakePlatform platform{PathFlavour::Posix};
+    test::FakeFolderTreeHost host{platform};
+    std::unique_ptr<FolderTree> tree;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+// F5 lists every opened folder again in place: a new folder appears, a removed one goes,
+// an opened subfolder stays open, and the selected folder is listed again.
+TEST_F(RealTree, RefreshShowsNewAndRemovedFoldersAndKeepsOpenedOnes) {
+    temp.makeFolder("Music/Rock/Live");
+    temp.makeFolder("Music/Jazz");
+    const QString music = temp.filePath("Music/");
+    open(temp.filePath("Music/Rock/"));
+    ASSERT_EQ(texts(music), QStringList({"Jazz", "Rock"}));
+    temp.makeFolder("Music/Blues/Old");
+    QDir(temp.filePath("Music/Jazz")).removeRecursively();
+    temp.makeFolder("Music/Rock/Studio");
+    host.fills.clear();
+    tree->refresh();
+    EXPECT_EQ(texts(music), QStringList({"Blues", "Rock"}));
+    EXPECT_TRUE(model().hasChildren(model().nodeOfFolder(temp.filePath("Music/Blues"))));
+    EXPECT_TRUE(model().isNodeExpanded(model().nodeOfFolder(temp.filePath("Music/Rock"))));
+    EXPECT_EQ(texts(temp.filePath("Music/Rock/")), QStringList({"Live", "Studio"}));
+    EXPECT_EQ(host.fills, QStringList({temp.filePath("Music/Rock/")}));
+
+    // The selected folder went: the nearest folder above it is selected and listed.
+    QDir(temp.filePath("Music/Rock")).removeRecursively();
+    tree->refresh();
+    EXPECT_EQ(model().folderPath(model().selectedNode()), music);
+    EXPECT_EQ(host.fills.last(), music);
+}
+
+// An opened folder notices subfolders made or removed outside the program by itself.
+TEST_F(RealTree, AnOpenedFolderNoticesNewAndRemovedSubfolders) {
+    temp.makeFolder("Music/Rock");
+    const QString music = temp.filePath("Music/");
+    open(music);
+    EXPECT_TRUE(tree->watchedFolders().contains(music));
+    temp.makeFolder("Music/New Album");
+    EXPECT_TRUE(waitFor([&] { return texts(music).contains("New Album"); }));
+    QDir(temp.filePath("Music/Rock")).removeRecursively();
+    EXPECT_TRUE(waitFor([&] { return !texts(music).contains("Rock"); }));
+    EXPECT_EQ(texts(music), QStringList({"New Album"}));
+}
+
+// However deep the walk, at most 64 opened folders are watched, those nearest the root.
+TEST_F(RealTree, TheWatchIsBoundedToTheOpenedFoldersNearestTheRoot) {
+    QString deep;
+    for (int i = 0; i < FolderTree::kMaxWatchedFolders + 10; ++i) deep += "d/";
+    temp.makeFolder(deep);
+    open(temp.filePath(deep));
+    const QStringList watched = tree->watchedFolders();
+    EXPECT_EQ(watched.size(), FolderTree::kMaxWatchedFolders);
+    EXPECT_TRUE(watched.contains(temp.path()));
+    EXPECT_FALSE(watched.contains(temp.filePath(deep)));
+}
+
+// Dot folders stay out of the tree unless shown; one on the way to the folder opened by path
+// is there anyway.
+TEST_F(RealTree, HiddenFoldersShowOnlyWhenAskedOrOnTheWayToTheOpenedFolder) {
+    temp.makeFolder(".config/app");
+    temp.makeFolder(".cache");
+    temp.makeFolder("Music/.hidden");
+    open(temp.path());
+    EXPECT_EQ(texts(temp.path()), QStringList({"Music"}));
+    EXPECT_FALSE(model().hasChildren(model().nodeOfFolder(temp.filePath("Music"))))
+        << "a folder holding only a hidden one shows no expander";
+    tree->setShowHidden(true);
+    EXPECT_EQ(texts(temp.path()), QStringList({".cache", ".config", "Music"}));
+    EXPECT_TRUE(model().hasChildren(model().nodeOfFolder(temp.filePath("Music"))));
+    tree->setShowHidden(false);
+    EXPECT_EQ(texts(temp.path()), QStringList({"Music"}));
+
+    open(temp.filePath(".config/app/"));
+    EXPECT_EQ(texts(temp.path()), QStringList({".config", "Music"}));
+    EXPECT_EQ(host.listed, temp.filePath(".config/app/"));
 }
 
 }  // namespace

@@ -333,6 +333,17 @@ TEST_F(ProgramRun, StartsWithItsToolsPresentAndWritesItsSettingsWhenClosed) {
     EXPECT_TRUE(record.mid(70, 1024).trimmed().startsWith("/")) << "the last folder is stored";
 }
 
+// A first start opens the desktop's music folder, named by XDG_MUSIC_DIR, and a close keeps
+// it as the last folder.
+TEST_F(ProgramRun, AFirstStartOpensTheMusicFolder) {
+    const QString music = folder.filePath("Music Library");
+    ASSERT_TRUE(QDir().mkpath(music + "/Artist/Album"));
+    extraEnvironment.insert("XDG_MUSIC_DIR", music);
+    const QByteArray record = runOnce();
+    ASSERT_EQ(record.size(), 10310);
+    EXPECT_EQ(record.mid(70, 1024).trimmed(), (music + "/").toUtf8());
+}
+
 TEST_F(ProgramRun, LoadsAValidSettingsFileAndIgnoresOneOfAnotherSize) {
     QByteArray record(10310, '\0');
     record[0] = 2;                                           // the lossless tab

@@ -161,6 +161,9 @@ SubfolderListing FakePlatform::listSubfolders(const QString& folder) const {
     std::sort(
         listing.fullPaths.begin(), listing.fullPaths.end(),
         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    // Dot folders are hidden in either style here.
+    for (const QString& path : listing.fullPaths)
+        listing.hidden.append(style.lastComponent(path).startsWith(QLatin1Char('.')));
     return listing;
 }
 

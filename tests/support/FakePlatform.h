@@ -25,6 +25,8 @@ public:
     void useRealFileSystem() { real_ = std::make_unique<QtPlatform>(); }
     void setMountPoints(QStringList mounts) { mounts_ = std::move(mounts); }
     void setProgramFolder(QString folder) { programFolder_ = std::move(folder); }
+    void setHomeFolder(QString folder) { homeFolder_ = std::move(folder); }
+    void setMusicFolder(QString folder) { musicFolder_ = std::move(folder); }
     void setAnotherInstanceRunning(bool running) { anotherInstance_ = running; }
     void setProcessorCount(int count) { processorCount_ = count; }
     void setFreeSpace(FreeSpace space) { freeSpace_ = space; }
@@ -111,6 +113,8 @@ public:
     int processorCount() const override;
     FreeSpace freeSpace(const QString& folder) const override;
     QList<DriveInfo> drives() const override;
+    QString homeFolder() const override { return homeFolder_; }
+    QString musicFolder() const override { return musicFolder_; }
     DriveType driveType(const QString& drive) const override;
     SubfolderListing listSubfolders(const QString& folder) const override;
     QStringList listFiles(const QString& folder, const QString& extension) const override;
@@ -136,6 +140,8 @@ public:
     void setBusyPointer(bool busy) override;
 
 private:
+    QString homeFolder_;
+    QString musicFolder_;
     QString parentOf(const QString& path) const;
     QString normalizedFolder(const QString& folder) const;
 

@@ -1,15 +1,23 @@
 #include "MainWindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QCompleter>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 
+#include "app/Location.h"
 #include "app/MainWindowLogic.h"
 #include "app/WindowLayout.h"
 #include "app/widgets/HelpWindow.h"
@@ -22,6 +30,7 @@
 #include "codecsettings/widgets/OptionsFrame.h"
 #include "conversion/widgets/ConversionArea.h"
 #include "icons/PaletteIcon.h"
+#include "platform/NativeName.h"
 #include "platform/Twips.h"
 #include "platform/widgets/FontTwipScale.h"
 #include "preview/widgets/PlayerFrame.h"
@@ -89,7 +98,116 @@ MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent)
     mirrorStatusBar();
     setWindowTitle(logic_.title());
     bindWindowFrame();
+    buildBrowserKeys();
+    setAcceptDrops(true);
     BindHelp(*this, logic_);
+}
+
+// Ctrl+L and a click on the drive box's text open the location field; F5 reads the tree and
+// the list again; Ctrl+H shows or hides hidden folders, as file managers do.
+void MainWindow::buildBrowserKeys() {
+    txtLocation_ = new QLineEdit(client_);
+    txtLocation_->setObjectName(QStringLiteral("txtLocation"));
+    txtLocation_->hide();
+    locationFolders_ = new QFileSystemModel(txtLocation_);
+    locationFolders_->setRootPath(QString());
+    auto* completer = new QCompleter(locationFolders_, txtLocation_);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    txtLocation_->setCompleter(completer);
+    followHiddenFolders();
+    txtLocation_->installEventFilter(this);
+    connect(txtLocation_, &QLineEdit::returnPressed, this, &MainWindow::openTypedLocation);
+    connect(txtLocation_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        txtLocation_->setStyleSheet(QString());
+        txtLocation_->setToolTip(QString());
+        // "~" and a separator at the start become the home folder, whose folders then
+        // complete as a typed path's do; the model reads the folders on the way at once.
+        const QString home = logic_.platform().homeFolder();
+        const QChar separator = logic_.platform().pathStyle().separator();
+        if (home.isEmpty() || text.size() < 2 || text[0] != QLatin1Char('~') ||
+            text[1] != separator)
+            return;
+        locationFolders_->index(home);
+        txtLocation_->setText(home + text.mid(1));
+    });
+    connect(static_cast<DriveListView*>(drvMain_), &DriveListView::textClicked, this,
+            &MainWindow::showLocation);
+    const auto addKey = [this](const char* name, const QKeySequence& key, auto handler) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, handler);
+        addAction(action);
+    };
+    addKey("actLocation", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { showLocation(); });
+    addKey("actRefresh", QKeySequence(Qt::Key_F5), [this] { logic_.refreshBrowser(); });
+    addKey("actHiddenFolders", QKeySequence(Qt::CTRL | Qt::Key_H), [this] {
+        logic_.toggleHiddenFolders();
+        followHiddenFolders();
+    });
+    connect(&logic_, &MainWindowLogic::textsChanged, this, [this] {
+        txtLocation_->setAccessibleName(UiText(logic_.language(), TextId::LocationName));
+    });
+    txtLocation_->setAccessibleName(UiText(logic_.language(), TextId::LocationName));
+}
+
+void MainWindow::followHiddenFolders() {
+    QDir::Filters filters = QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives;
+    if (logic_.folderTree().showHidden()) filters |= QDir::Hidden | QDir::System;
+    locationFolders_->setFilter(filters);
+}
+
+void MainWindow::showLocation() {
+    if (logic_.conversionAreaVisible()) return;
+    txtLocation_->setGeometry(drvMain_->geometry());
+    txtLocation_->setStyleSheet(QString());
+    txtLocation_->setToolTip(QString());
+    txtLocation_->setText(DisplayName(logic_.fileList().ListedFolder()));
+    txtLocation_->show();
+    txtLocation_->raise();
+    txtLocation_->setFocus(Qt::ShortcutFocusReason);
+    txtLocation_->selectAll();
+}
+
+void MainWindow::hideLocation() {
+    if (!txtLocation_->isVisible()) return;
+    txtLocation_->hide();
+    drvMain_->setFocus();
+}
+
+// A path that opens nothing stays in the field, in red, with the reason as its tip and on
+// the note line over the list.
+void MainWindow::openTypedLocation() {
+    const QString reason = logic_.openLocation(txtLocation_->text());
+    if (reason.isEmpty()) {
+        hideLocation();
+        tvMain_->setFocus();
+        return;
+    }
+    txtLocation_->setStyleSheet(QStringLiteral("QLineEdit { color: #c00000; }"));
+    txtLocation_->setToolTip(reason);
+    txtLocation_->setAccessibleDescription(reason);
+    logic_.showNote(reason);
+}
+
+// A drop from a file manager: text/uri-list, also with names that are not UTF-8.
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!logic_.conversionAreaVisible() && event->mimeData()->hasFormat("text/uri-list"))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (!logic_.conversionAreaVisible() && event->mimeData()->hasFormat("text/uri-list"))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    if (logic_.conversionAreaVisible() || !event->mimeData()->hasFormat("text/uri-list")) return;
+    const QStringList paths =
+        PathsOfUriList(event->mimeData()->data("text/uri-list"), logic_.platform().pathStyle());
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    logic_.openDropped(paths);
 }
 
 // The settings keep the outer frame in pixels. The window system draws the frame only after
@@ -387,6 +505,7 @@ void MainWindow::applyLayout() {
         list.setTop(list.top() + line + 2);
     }
     lstMain_->setGeometry(list);
+    if (txtLocation_ && txtLocation_->isVisible()) txtLocation_->setGeometry(drvMain_->geometry());
     fileListView_->setFirstColumnTwips(l.lstMainColumn1);
     pbMain_->setGeometry(scale.px(l.pbMain));
     frEncode_->setGeometry(scale.px(l.frEncode0));
@@ -404,6 +523,20 @@ bool OpensDropDown(const QKeyEvent& key) {
 }  // namespace
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtLocation_) {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            hideLocation();
+            return true;
+        }
+        // Leaving the field for another control (not for its completion list) closes it.
+        if (event->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            QTimer::singleShot(0, this, [this] {
+                if (!txtLocation_->hasFocus()) hideLocation();
+            });
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* button = qobject_cast<QToolButton*>(watched);
         if (button && button->menu() && OpensDropDown(*static_cast<QKeyEvent*>(event))) {

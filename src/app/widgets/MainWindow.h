@@ -9,6 +9,9 @@
 #include <optional>
 #include <vector>
 
+class QFileSystemModel;
+class QLineEdit;
+
 namespace kw {
 
 class MainWindowLogic;
@@ -28,10 +31,15 @@ public:
     // The window has taken its first place on the screen: framed (or found to have no frame)
     // and, where it had to, brought inside the screen.
     bool placed() const { return placed_; }
+    // The location field over the drive box (Ctrl+L, or a click on the box's text).
+    QLineEdit* locationField() const { return txtLocation_; }
 
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -61,6 +69,11 @@ private:
     void mirrorStatusBar();
     void mirrorCoveredControls();
     void mirrorNote();
+    void buildBrowserKeys();
+    void showLocation();
+    void hideLocation();
+    void openTypedLocation();
+    void followHiddenFolders();
 
     MainWindowLogic& logic_;
     QWidget* client_ = nullptr;
@@ -77,6 +90,8 @@ private:
     PlayerFrame* playerFrame_ = nullptr;
     FillProgressBar* pbMain_ = nullptr;
     QLabel* lblListNote_ = nullptr;
+    QLineEdit* txtLocation_ = nullptr;
+    QFileSystemModel* locationFolders_ = nullptr;
     bool covered_ = false;
     bool placed_ = false;  // the first frame has been placed
     std::optional<QRect> pendingFrame_;

@@ -1,6 +1,9 @@
 #include "DriveListView.h"
 
 #include <QIdentityProxyModel>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "browser/DriveList.h"
 #include "browser/FolderTreeModel.h"
@@ -17,6 +20,8 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DecorationRole) return QIdentityProxyModel::data(index, role);
+        if (QIdentityProxyModel::data(index, DriveList::PlaceRole).toBool())
+            return pictures_.picture(TreePicture::Folder);
         switch (static_cast<DriveType>(QIdentityProxyModel::data(index, Qt::UserRole).toInt())) {
             case DriveType::Removable:
                 return pictures_.picture(TreePicture::Removable);
@@ -40,8 +45,8 @@ DriveListView::DriveListView(DriveList& drives, QWidget* parent)
     auto* pictured = new DrivePictureModel(pictures_, this);
     pictured->setSourceModel(&drives_);
     setModel(pictured);
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        drives_.setCurrentIndex(index);
+    connect(this, &QComboBox::activated, this, [this](int row) {
+        drives_.chooseRow(row);
         follow();
     });
     connect(&drives_, &DriveList::changed, this, &DriveListView::follow);
@@ -54,8 +59,21 @@ void DriveListView::showPopup() {
     QComboBox::showPopup();
 }
 
+void DriveListView::mousePressEvent(QMouseEvent* event) {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect arrow =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    if (event->button() == Qt::LeftButton && !arrow.contains(event->pos())) {
+        emit textClicked();
+        event->accept();
+        return;
+    }
+    QComboBox::mousePressEvent(event);
+}
+
 void DriveListView::follow() {
-    if (currentIndex() != drives_.currentIndex()) setCurrentIndex(drives_.currentIndex());
+    if (currentIndex() != drives_.currentRow()) setCurrentIndex(drives_.currentRow());
 }
 
 }  // namespace kw

@@ -18,6 +18,13 @@ public:
 
     void showPopup() override;
 
+signals:
+    // A click on the box's text rather than its arrow: the window makes the path editable.
+    void textClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
     void follow();
 

@@ -76,8 +76,19 @@ FileListView::FileListView(FileList& list, QWidget* parent) : QTreeView(parent),
         head->resizeSection(column, scale_.px(kInitialColumnTwips2to6[column - 1]));
     }
 
-    connect(head, &QHeaderView::sectionClicked, &list_, &FileList::lstMain_ColumnClick);
+    // The arrow shows the model's order; a click the model ignores (during a preview) must
+    // not move it, so it is set back after every click.
+    head->setSortIndicatorShown(true);
     FileListModel& model = list.model();
+    const auto showSortOrder = [head, &model] {
+        head->setSortIndicator(model.sortColumn(), model.sortOrder());
+    };
+    showSortOrder();
+    connect(head, &QHeaderView::sectionClicked, this, [this, showSortOrder](int column) {
+        list_.lstMain_ColumnClick(column);
+        showSortOrder();
+    });
+    connect(&model, &FileListModel::sortChanged, this, showSortOrder);
     connect(&model, &FileListModel::selectedRowChanged, this, &FileListView::showSelectedRow);
     connect(&model, &FileListModel::scrollRequested, this,
             [this, &model](int row) { scrollTo(model.index(row, 0)); });
