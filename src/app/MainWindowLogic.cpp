@@ -47,6 +47,7 @@ void MainWindowLogic::start() {
         ApplyCodecDefaults(options_);
         programSettings_ = ProgramSettings::Read(programSettingsPath());
         ToolbarChoices choices = ReadToolbarChoices(programSettings_);
+        fileList_.setHiddenPart(ReadHiddenPart(programSettings_));
         // A file named on the command line brings its own filter.
         if (startRequest_ && startRequest_->filterButton != 0)
             choices.filter = ToolbarState::filterOfButton(startRequest_->filterButton);
@@ -264,6 +265,7 @@ void MainWindowLogic::saveOnExit() {
         if (paths_.SettingsFolder != paths_.ProgramFolder) QDir().mkpath(paths_.SettingsFolder);
         SaveSettings(record_, settingsPath(), options_, *this);
         WriteToolbarChoices(programSettings_, toolbar_.choices());
+        WriteHiddenPart(programSettings_, fileList_.hiddenPart());
         programSettings_.write(programSettingsPath());
     } catch (const std::exception&) {
         terminate_();  // a failing save ends the program at once

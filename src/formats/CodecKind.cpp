@@ -23,6 +23,7 @@ const QList<CoderToolInfo>& CoderTools() {
         {T::Takc, "takc", false},
         {T::Ttaenc, "ttaenc", false},
         {T::Ffplay, "ffplay", false, true},
+        {T::Ffmpeg, "ffmpeg", false},
     };
     return tools;
 }

@@ -29,7 +29,8 @@ enum class CoderTool {
     Mac,
     Takc,
     Ttaenc,
-    Ffplay
+    Ffplay,
+    Ffmpeg  // cuts the tracks of APE, TAK and TTA images
 };
 
 struct CoderToolInfo {

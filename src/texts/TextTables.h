@@ -133,6 +133,8 @@ inline constexpr EntryTexts kEntryTexts[] = {
      {"All %1 files left out: %2", "Пропущены все выбранные файлы (%1): %2"}},
     {&TextEntries::TxtNoteCloseAreaFirst,
      {"Close the conversion area first", "Сначала закройте панель преобразования"}},
+    {&TextEntries::TxtJobCuttingFailed,
+     {"Cutting the track from its image failed: %1", "Не удалось вырезать трек из образа: %1"}},
 };
 
 // In TextId order.
@@ -188,6 +190,9 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"%1 not found", "%1 не найден"},
     {"%1 has the tracks of %2", "у %1 уже есть дорожки из %2"},
     {"cannot be read", "не читается"},
+    {"Hidden track before track 1", "Скрытый трек перед треком 1"},
+    {"Leave out", "Пропустить"},
+    {"Add to track 1", "Добавить к треку 1"},
 };
 
 }  // namespace kw

@@ -137,8 +137,11 @@ enum class TextId : int {
     NoteImageMissing,
     NoteImageTaken,
     NoteUnreadable,
+    HiddenPartMenu,  // the file list's context menu on a sheet's rows
+    HiddenPartLeaveOut,
+    HiddenPartAddToFirst,
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::NoteUnreadable) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::HiddenPartAddToFirst) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 
@@ -183,6 +186,7 @@ struct TextEntries {
     QString TxtJobNotRenamed;
     QString TxtJobNameTaken;
     QString TxtJobTagsNotWritten;
+    QString TxtJobCuttingFailed;
     // Why a click started nothing, on the same line: the file list's when no batch is shown.
     QString TxtNoteNothingToConvert;
     QString TxtNoteAllLeftOut;  // %1 files, %2 the reason

@@ -173,12 +173,20 @@ TEST_F(FileListViewTest, ATrackRowHasItsPictureItsSheetAsATipAndAMenuOfCodings) 
     // The context menu offers the codings with the sheet's own checked; a choice reads it anew.
     QStringList offered;
     QString checked;
+    QStringList hidden;
     QTimer::singleShot(0, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->accessibleName(), "Text coding of Album.cue");
         for (QAction* action : menu->actions()) {
             if (action->isSeparator()) continue;
+            // The part before track 1 is a choice of its own, below the codings.
+            if (action->menu() && action->menu()->objectName() == "mnuHiddenPart") {
+                EXPECT_EQ(action->menu()->accessibleName(), "Hidden track before track 1");
+                for (QAction* choice : action->menu()->actions())
+                    hidden << choice->text() + (choice->isChecked() ? " *" : "");
+                continue;
+            }
             if (action->menu()) {
                 EXPECT_EQ(action->menu()->accessibleName(), "Other codings");
                 for (QAction* other : action->menu()->actions()) offered << other->text();
@@ -195,6 +203,7 @@ TEST_F(FileListViewTest, ATrackRowHasItsPictureItsSheetAsATipAndAMenuOfCodings) 
                                 view->viewport()->mapToGlobal(cell.center()));
     QCoreApplication::sendEvent(view->viewport(), &menuEvent);
     EXPECT_EQ(checked, "WINDOWS-1251");
+    EXPECT_EQ(hidden, QStringList({"Leave out *", "Add to track 1"}));
     EXPECT_TRUE(offered.contains("UTF-8") && offered.contains("SHIFT_JIS"))
         << offered.join(' ').toStdString();
     EXPECT_EQ(list.sheetCoding(folder.filePath("Album.cue")), "KOI8-R");

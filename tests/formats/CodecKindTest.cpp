@@ -51,10 +51,12 @@ TEST(CodecKinds, MenusToolsAndMasksFollowTheTableOrder) {
     EXPECT_EQ(lossless, (QStringList{".flac", ".wv", ".ape", ".tak", ".tta"}));
     QStringList coding;
     for (CoderTool tool : CodingTools()) coding << ToolFileName(tool, true);
-    // The preview's ffplay only plays; stand-in coders never take its name.
-    EXPECT_EQ(coding, (QStringList{"lame.exe", "madplay.exe", "mppenc.exe", "mppdec.exe",
-                                   "oggenc2.exe", "oggdec.exe", "flac.exe", "wavpack.exe",
-                                   "wvunpack.exe", "mac.exe", "takc.exe", "ttaenc.exe"}));
+    // The preview's ffplay only plays; stand-in coders never take its name. ffmpeg cuts the
+    // tracks of APE, TAK and TTA images.
+    EXPECT_EQ(coding,
+              (QStringList{"lame.exe", "madplay.exe", "mppenc.exe", "mppdec.exe", "oggenc2.exe",
+                           "oggdec.exe", "flac.exe", "wavpack.exe", "wvunpack.exe", "mac.exe",
+                           "takc.exe", "ttaenc.exe", "ffmpeg.exe"}));
 }
 
 }  // namespace
