@@ -124,9 +124,12 @@ struct ImageCase {
     QStringList tools;  // the system tools the case needs
     // Makes the image `target` from the WAV `source`.
     std::function<bool(const QString& source, const QString& target)> make;
+    int bits = 16;  // of the image's samples
 };
 
-void PrintTo(const ImageCase& image, std::ostream* out) { *out << image.extension; }
+void PrintTo(const ImageCase& image, std::ostream* out) {
+    *out << image.extension << " " << image.bits << " bits";
+}
 
 class SheetCut : public ::testing::TestWithParam<ImageCase> {
 protected:
@@ -144,9 +147,15 @@ protected:
         ASSERT_TRUE(RunProgram("/bin/bash", {script, folder.codecFolder()}, &error))
             << error.toStdString();
         // Seven seconds of noise at CD rate: the image's PCM, kept outside the music folder.
-        const QString noise = folder.writeNoiseWav("noise.wav", 7.0);
         reference = scratch.path() + "image.wav";
-        ASSERT_TRUE(QFile::rename(noise, reference));
+        if (GetParam().bits == 16) {
+            ASSERT_TRUE(QFile::rename(folder.writeNoiseWav("noise.wav", 7.0), reference));
+        } else {
+            // Every bit of the wider samples is noise, so a cut that drops some shows.
+            ASSERT_TRUE(RunProgram(
+                "sox", {"-n", "-r", "44100", "-c", "2", "-b", QString::number(GetParam().bits),
+                        reference, "synth", "7", "whitenoise", "vol", "0.5"}));
+        }
         image = folder.musicFolder() + "Album" + GetParam().extension;
         ASSERT_TRUE(GetParam().make(reference, image));
     }
@@ -278,17 +287,20 @@ TEST_P(SheetCut, TheHiddenPartCanGoWithTheFirstTrack) {
     expectTracks(".flac", 0);
 }
 
+// Makes an image of `target`'s extension from the WAV `source` with the system's coders.
+bool MakeFlac(const QString& source, const QString& target) {
+    return RunProgram("flac", {"-s", "-f", "-o", target, source});
+}
+bool MakeTta(const QString& source, const QString& target) {
+    return RunProgram("ffmpeg", {"-v", "error", "-y", "-i", source, "-c:a", "tta", target});
+}
+
 const ImageCase kImages[] = {
     {".wav",
      TypeFilter::Wav,
      {},
      [](const QString& source, const QString& target) { return QFile::copy(source, target); }},
-    {".flac",
-     TypeFilter::Lossless,
-     {"flac"},
-     [](const QString& source, const QString& target) {
-         return RunProgram("flac", {"-s", "-f", "-o", target, source});
-     }},
+    {".flac", TypeFilter::Lossless, {"flac"}, &MakeFlac},
     {".wv",
      TypeFilter::Lossless,
      {"wavpack", "wvunpack"},
@@ -296,17 +308,16 @@ const ImageCase kImages[] = {
          return RunProgram("wavpack", {"-q", "-y", source, "-o", target});
      }},
     // Debian's ffmpeg writes TTA; it has no APE or TAK encoder, so those images are not made.
-    {".tta",
-     TypeFilter::Lossless,
-     {"ffmpeg", "ffprobe"},
-     [](const QString& source, const QString& target) {
-         return RunProgram("ffmpeg", {"-v", "error", "-y", "-i", source, "-c:a", "tta", target});
-     }},
+    {".tta", TypeFilter::Lossless, {"ffmpeg", "ffprobe"}, &MakeTta},
+    // 24-bit images keep their width through the cut.
+    {".tta", TypeFilter::Lossless, {"ffmpeg", "ffprobe"}, &MakeTta, 24},
+    {".flac", TypeFilter::Lossless, {"flac"}, &MakeFlac, 24},
 };
 
 INSTANTIATE_TEST_SUITE_P(Images, SheetCut, ::testing::ValuesIn(kImages),
                          [](const ::testing::TestParamInfo<ImageCase>& info) {
-                             return std::string(info.param.extension + 1);
+                             return std::string(info.param.extension + 1) +
+                                    std::to_string(info.param.bits);
                          });
 
 }  // namespace
