@@ -112,7 +112,9 @@ void FileListView::changeEvent(QEvent* event) {
 // the less common ones (and the sheet's own among them) in a submenu. On every row with a
 // sheet: what its tracks make of the part before track 1.
 void FileListView::contextMenuEvent(QContextMenuEvent* event) {
-    const QModelIndex index = indexAt(event->pos());
+    // From the keyboard (the menu key, Shift+F10) the menu is of the current row.
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex index = keyboard ? currentIndex() : indexAt(event->pos());
     const FileListModel& model = list_.model();
     if (!index.isValid()) return;
     const ListedSheet* sheet = model.row(index.row()).sheet.get();
@@ -149,14 +151,19 @@ void FileListView::contextMenuEvent(QContextMenuEvent* event) {
         hiddenGroup->addAction(action);
     }
     (list_.hiddenPart() == HiddenPart::LeaveOut ? leaveOut : addToFirst)->setChecked(true);
+    std::optional<HiddenPart> hiddenChoice;
+    connect(leaveOut, &QAction::triggered, &menu,
+            [&hiddenChoice] { hiddenChoice = HiddenPart::LeaveOut; });
+    connect(addToFirst, &QAction::triggered, &menu,
+            [&hiddenChoice] { hiddenChoice = HiddenPart::AddToFirstTrack; });
     menu.addMenu(hidden);
-    const QAction* chosen = menu.exec(event->globalPos());
-    if (!chosen) return;
-    if (chosen == leaveOut || chosen == addToFirst) {
-        list_.setHiddenPart(chosen == leaveOut ? HiddenPart::LeaveOut
-                                               : HiddenPart::AddToFirstTrack);
+    const QAction* chosen = menu.exec(keyboard ? viewport()->mapToGlobal(visualRect(index).center())
+                                               : event->globalPos());
+    if (hiddenChoice) {
+        list_.setHiddenPart(*hiddenChoice);
         return;
     }
+    if (!chosen) return;
     // The menu's choice refills the list, which ends `sheet`: its path is copied first.
     if (codings && chosen->text().toLatin1() != sheet->coding)
         list_.setSheetCoding(QString(sheet->path), chosen->text().toLatin1());
