@@ -170,6 +170,82 @@ std::optional<JobStep> cutStep(const BatchTrack& track, CodecKind kind, const QS
     }
 }
 
+// Plans the job of a track's row: the cut to a work WAV (or, for a WAV target, to the work
+// output), the encoder, and the finish held to the track's length.
+void planTrack(BatchPlan& plan, const BatchFileRow& row, const CoderSetup& setup,
+               const BatchSource& source, const Platform& platform, const TextEntries& texts,
+               const OutputFinisher& finisher, TakenNames& taken, int& ownSourceCount) {
+    const PathFlavour flavour = platform.pathStyle().flavour();
+    const BatchTrack& cut = *row.cut;
+    const CodecKindInfo* imageKind = CodecKindOfFile(cut.imageName);
+    const CodecKindInfo* outputKind = CodecKindOfExtension(setup.TargetExt);
+    if (!imageKind || !imageKind->cueImage || !outputKind) return;
+    JobPlan job;
+    job.paths.source = source.listedFolder + cut.imageName;
+    const QString naturalOutput = source.listedFolder +
+                                  TrackOutputName(cut.number, cut.title, flavour) +
+                                  outputKind->extension;
+    if (taken.same(naturalOutput, job.paths.source)) {
+        ++ownSourceCount;
+        return;
+    }
+    job.paths.output =
+        FreeOutputPath(naturalOutput, [&taken](const QString& path) { return taken.has(path); });
+    taken.add(job.paths.output);
+    const QString folder = folderOf(job.paths.output);
+    const QString outputName = job.paths.output.mid(folder.size());
+    const QString id = workId(static_cast<int>(plan.jobs.size()));
+    job.workOutput = folder + WorkFileName(id, outputName);
+    // A WAV target is the cut itself; any other is encoded from a work WAV.
+    const bool encodes = outputKind->kind != CodecKind::Wav;
+    QString wav = job.workOutput;
+    if (encodes) {
+        wav = folder + WorkFileName(id, stemOf(outputName) + InfoOf(CodecKind::Wav).extension);
+        job.scratch << wav;
+    }
+    const std::optional<JobStep> cutting = cutStep(cut, imageKind->kind, job.paths.source, wav,
+                                                   source, flavour, texts.TxtJobCuttingFailed);
+    if (!cutting) return;
+    job.failureForms.insert(0, texts.TxtJobCuttingFailed);
+    job.steps.append(*cutting);
+    if (encodes) {
+        job.steps.append(
+            {BuildCommandLine(flavour, source.toolFolder + setup.ToolName, setup.Options,
+                              namingOutput(FormForTarget(setup.TargetExt)), {wav, job.workOutput}),
+             {}});
+    }
+    if (finisher) {
+        FinishRequest request{job.paths.source,
+                              imageKind->kind,
+                              job.workOutput,
+                              outputKind->kind,
+                              source.copyTags,
+                              source.id3v2Version,
+                              texts.TxtJobOutputShorter,
+                              texts.TxtJobTagsNotWritten,
+                              cut.seconds(),
+                              cut.tags};
+        job.steps.append({{}, [finisher, request] { return finisher(request); }});
+    }
+    ConversionJob listRow;
+    listRow.fileName = row.fileName;
+    // The track's share of its image's size.
+    const double imageBytes =
+        static_cast<double>(platform.fileSizeByName(job.paths.source).value_or(0));
+    const qint64 length = cut.end.value_or(cut.imageSamples) - cut.start;
+    listRow.sourceBytes =
+        cut.imageSamples > 0
+            ? imageBytes * std::clamp(static_cast<double>(length) / cut.imageSamples, 0.0, 1.0)
+            : imageBytes;
+    listRow.sourceSize = KbText(listRow.sourceBytes / 1024.0, texts);
+    plan.totalSourceKb += listRow.sourceBytes / 1024.0;
+    listRow.replacesFile = platform.fileExists(job.paths.output);
+    if (listRow.replacesFile) listRow.replacesText = texts.TxtJobReplacesFile;
+    if (job.paths.output != naturalOutput) listRow.noteText = texts.TxtJobNameTaken.arg(outputName);
+    plan.rows.append(listRow);
+    plan.jobs.append(job);
+}
+
 }  // namespace
 
 QString TrackOutputName(int number, const QString& title, PathFlavour flavour) {
@@ -227,78 +303,9 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
         if (!chosen) continue;
         // A track is cut from its image by a step of its own; its name is no file.
         if (row.track) {
-            if (!row.cut) continue;
-            const BatchTrack& cut = *row.cut;
-            const CodecKindInfo* imageKind = CodecKindOfFile(cut.imageName);
-            const CodecKindInfo* outputKind = CodecKindOfExtension(setup.TargetExt);
-            if (!imageKind || !imageKind->cueImage || !outputKind) continue;
-            JobPlan job;
-            job.paths.source = source.listedFolder + cut.imageName;
-            const QString naturalOutput = source.listedFolder +
-                                          TrackOutputName(cut.number, cut.title, flavour) +
-                                          outputKind->extension;
-            if (taken.same(naturalOutput, job.paths.source)) {
-                ++ownSource.count;
-                continue;
-            }
-            job.paths.output = FreeOutputPath(
-                naturalOutput, [&taken](const QString& path) { return taken.has(path); });
-            taken.add(job.paths.output);
-            const QString folder = folderOf(job.paths.output);
-            const QString outputName = job.paths.output.mid(folder.size());
-            const QString id = workId(static_cast<int>(plan.jobs.size()));
-            job.workOutput = folder + WorkFileName(id, outputName);
-            // A WAV target is the cut itself; any other is encoded from a work WAV.
-            const bool encodes = outputKind->kind != CodecKind::Wav;
-            QString wav = job.workOutput;
-            if (encodes) {
-                wav = folder + WorkFileName(id, stemOf(outputName) + wavExtension);
-                job.scratch << wav;
-            }
-            job.failureForms.insert(0, texts.TxtJobCuttingFailed);
-            const std::optional<JobStep> cutting =
-                cutStep(cut, imageKind->kind, job.paths.source, wav, source, flavour,
-                        texts.TxtJobCuttingFailed);
-            if (!cutting) continue;
-            job.steps.append(*cutting);
-            if (encodes) {
-                job.steps.append(
-                    {BuildCommandLine(flavour, source.toolFolder + setup.ToolName, setup.Options,
-                                      namingOutput(FormForTarget(setup.TargetExt)),
-                                      {wav, job.workOutput}),
-                     {}});
-            }
-            if (finisher) {
-                FinishRequest request{job.paths.source,
-                                      imageKind->kind,
-                                      job.workOutput,
-                                      outputKind->kind,
-                                      source.copyTags,
-                                      source.id3v2Version,
-                                      texts.TxtJobOutputShorter,
-                                      texts.TxtJobTagsNotWritten,
-                                      cut.seconds(),
-                                      cut.tags};
-                job.steps.append({{}, [finisher, request] { return finisher(request); }});
-            }
-            ConversionJob listRow;
-            listRow.fileName = row.fileName;
-            const double imageBytes =
-                static_cast<double>(platform.fileSizeByName(job.paths.source).value_or(0));
-            const qint64 length = cut.end.value_or(cut.imageSamples) - cut.start;
-            listRow.sourceBytes =
-                cut.imageSamples > 0
-                    ? imageBytes *
-                          std::clamp(static_cast<double>(length) / cut.imageSamples, 0.0, 1.0)
-                    : imageBytes;
-            listRow.sourceSize = KbText(listRow.sourceBytes / 1024.0, texts);
-            plan.totalSourceKb += listRow.sourceBytes / 1024.0;
-            listRow.replacesFile = platform.fileExists(job.paths.output);
-            if (listRow.replacesFile) listRow.replacesText = texts.TxtJobReplacesFile;
-            if (job.paths.output != naturalOutput)
-                listRow.noteText = texts.TxtJobNameTaken.arg(outputName);
-            plan.rows.append(listRow);
-            plan.jobs.append(job);
+            if (row.cut)
+                planTrack(plan, row, setup, source, platform, texts, finisher, taken,
+                          ownSource.count);
             continue;
         }
         const CodecKindInfo* sourceKind = CodecKindOfFile(row.fileName);
