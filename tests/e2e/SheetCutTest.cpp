@@ -278,6 +278,34 @@ TEST_P(SheetCut, EachTrackToFlacAndWavHoldsExactlyItsSamplesAndItsSheetTags) {
     }
 }
 
+// A lossy target takes the cut as any decoded source, and its ID3v2 tag the sheet's fields.
+TEST_P(SheetCut, TracksToMp3CarryTheSheetsTagsInId3v2) {
+    if (QStandardPaths::findExecutable("lame").isEmpty()) GTEST_SKIP() << "lame is not installed";
+    EncoderOptions options;
+    options.cmbPreset = "--preset standard";
+    const auto mp3 = EncodeSetup(CodecKind::Mp3, options, false);
+    ASSERT_TRUE(mp3);
+    writeSheet(kCodings[1]);
+    convertTracks(*mp3);
+    for (int t = 0; t < kTracks.size(); ++t) {
+        const QString output = folder.musicFolder() + kTracks[t].outputBase + ".mp3";
+        SCOPED_TRACE(output.toStdString());
+        const TagLib::FileRef file(QFile::encodeName(output).constData());
+        ASSERT_FALSE(file.isNull());
+        const TagLib::PropertyMap tags = file.file()->properties();
+        EXPECT_EQ(QString::fromUtf8(tags["TITLE"].toString().toCString(true)), kTracks[t].title);
+        EXPECT_EQ(QString::fromUtf8(tags["TRACKNUMBER"].toString().toCString(true)),
+                  QStringLiteral("%1/3").arg(t + 1));
+        EXPECT_EQ(QString::fromUtf8(tags["DISCNUMBER"].toString().toCString(true)), "1/2");
+        EXPECT_EQ(QString::fromUtf8(tags["ALBUMARTIST"].toString().toCString(true)),
+                  QString::fromUtf8("Группа Шум"));
+        // lame pads its frames: the output is no shorter than the track.
+        const double seconds =
+            static_cast<double>(kTracks[t].end.value_or(7 * 44100) - kTracks[t].start) / 44100;
+        EXPECT_GE(file.audioProperties()->lengthInMilliseconds() + 30, seconds * 1000);
+    }
+}
+
 // The part before track 1's INDEX 01 goes with track 1 when so chosen.
 TEST_P(SheetCut, TheHiddenPartCanGoWithTheFirstTrack) {
     const auto flac = EncodeSetup(CodecKind::Flac, EncoderOptions{}, false);
