@@ -16,6 +16,7 @@
 #include "FakePlatform.h"
 #include "app/ConversionInputs.h"
 #include "browser/FileList.h"
+#include "tags/TagCopy.h"
 
 namespace kw::test {
 namespace {
@@ -341,6 +342,50 @@ const ImageCase kImages[] = {
     {".tta", TypeFilter::Lossless, {"ffmpeg", "ffprobe"}, &MakeTta, 24},
     {".flac", TypeFilter::Lossless, {"flac"}, &MakeFlac, 24},
 };
+
+// An image that carries tags, a cover and its own sheet: the tracks take the sheet's fields,
+// then the image's, but not its title, sheet or track gain, and its cover.
+class TaggedImageCut : public SheetCut {};
+
+TEST_P(TaggedImageCut, TheImagesTagsAndCoverFillInWhatTheSheetLacks) {
+    if (QStandardPaths::findExecutable("metaflac").isEmpty())
+        GTEST_SKIP() << "metaflac is not installed";
+    const QString cover = scratch.path() + "cover.png";
+    QFile png(cover);
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.write(
+        QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQ"
+                               "DwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
+    png.close();
+    QString error;
+    ASSERT_TRUE(RunProgram("metaflac",
+                           {"--set-tag=TITLE=Whole image", "--set-tag=LABEL=Noise Records",
+                            "--set-tag=GENRE=Image genre", "--set-tag=REPLAYGAIN_TRACK_GAIN=-7 dB",
+                            "--set-tag=CUESHEET=FILE \"Album.flac\" WAVE",
+                            "--import-picture-from=3||front||" + cover, image},
+                           &error))
+        << error.toStdString();
+    writeSheet(kCodings[0]);
+    const auto flac = EncodeSetup(CodecKind::Flac, EncoderOptions{}, false);
+    ASSERT_TRUE(flac);
+    convertTracks(*flac);
+    const QString output = folder.musicFolder() + kTracks[1].outputBase + ".flac";
+    const auto tags = ReadTags(output, CodecKind::Flac);
+    ASSERT_TRUE(tags);
+    EXPECT_EQ(tags->fields.value("TITLE"), QStringList{kTracks[1].title});
+    EXPECT_EQ(tags->fields.value("LABEL"), QStringList{"Noise Records"});
+    EXPECT_EQ(tags->fields.value("GENRE"), QStringList{"Noise"}) << "the sheet's genre comes first";
+    EXPECT_FALSE(tags->fields.contains("CUESHEET"));
+    EXPECT_FALSE(tags->fields.contains("REPLAYGAIN_TRACK_GAIN"));
+    ASSERT_TRUE(tags->cover);
+    EXPECT_EQ(tags->cover->mimeType, "image/png");
+    QFile written(cover);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tags->cover->data, written.readAll());
+}
+
+INSTANTIATE_TEST_SUITE_P(FlacImage, TaggedImageCut, ::testing::Values(kImages[1]),
+                         [](const ::testing::TestParamInfo<ImageCase>&) { return "flac16"; });
 
 INSTANTIATE_TEST_SUITE_P(Images, SheetCut, ::testing::ValuesIn(kImages),
                          [](const ::testing::TestParamInfo<ImageCase>& info) {
