@@ -1,7 +1,6 @@
 #include "ConversionInputs.h"
 
 #include <QHash>
-#include <algorithm>
 
 #include "audioinfo/Probes.h"
 #include "browser/SheetTracks.h"
