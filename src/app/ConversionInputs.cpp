@@ -1,5 +1,10 @@
 #include "ConversionInputs.h"
 
+#include <QHash>
+
+#include "audioinfo/Probes.h"
+#include "browser/SheetTracks.h"
+#include "cuesheet/SheetTags.h"
 #include "formats/CodecKind.h"
 
 namespace kw {
@@ -37,14 +42,61 @@ EncoderOptions EncoderOptionsOf(const OptionPanels& p) {
     return o;
 }
 
+namespace {
+const QString kSheetSection = QStringLiteral("CueSheets");
+const QString kHiddenKey = QStringLiteral("HiddenTrack");
+const QStringList kHiddenNames = {QStringLiteral("LeaveOut"), QStringLiteral("AddToFirstTrack")};
+}  // namespace
+
+HiddenPart ReadHiddenPart(const ProgramSettings& settings) {
+    return static_cast<HiddenPart>(settings.choice(kSheetSection, kHiddenKey, kHiddenNames, 0));
+}
+
+// The default is written only over a value of its own, so a file that never had the choice
+// stays as it was.
+void WriteHiddenPart(ProgramSettings& settings, HiddenPart hidden) {
+    if (hidden == HiddenPart::LeaveOut && settings.text(kSheetSection, kHiddenKey).isEmpty())
+        return;
+    settings.setText(kSheetSection, kHiddenKey, kHiddenNames.at(static_cast<int>(hidden)));
+}
+
+std::optional<BatchTrack> TrackCutOf(const FileListModel& model, int row) {
+    const ListedTrack* listed = model.trackOf(row);
+    if (!listed) return std::nullopt;
+    const ListedSheet& sheet = *model.row(row).sheet;
+    const CueTrack& cue = sheet.sheet.tracks.at(listed->sheetTrack);
+    BatchTrack cut;
+    cut.imageName = listed->imageName;
+    cut.start = listed->span.start;
+    cut.end = listed->span.end;
+    cut.sampleRate = listed->image.sampleRate;
+    cut.imageSamples = listed->image.samples;
+    cut.number = cue.number;
+    cut.title = cue.title;
+    cut.tags =
+        SheetTrackTags(sheet.sheet, listed->sheetTrack, static_cast<int>(sheet.tracks.size()));
+    return cut;
+}
+
 BatchSource BatchSourceOf(const FileList& list, bool allFiles, const OptionPanels& panels,
                           int processorCount, const QString& toolFolder, bool windowsToolNames) {
     BatchSource source;
     const FileListModel& rows = list.model();
     source.rows.reserve(rows.count());
+    QHash<QString, int> sampleBits;  // by image: read once however many tracks it has
     for (int row = 0; row < rows.count(); ++row) {
-        source.rows.append(
-            {rows.fileName(row), rows.cellText(row, 4), rows.isChecked(row), rows.isTrack(row)});
+        BatchFileRow batchRow{rows.fileName(row), rows.cellText(row, 4), rows.isChecked(row),
+                              rows.isTrack(row)};
+        batchRow.coveredImage = rows.isCoveredImage(row);
+        batchRow.cut = TrackCutOf(rows, row);
+        if (batchRow.cut && (allFiles || batchRow.checked)) {
+            const QString& image = batchRow.cut->imageName;
+            if (!sampleBits.contains(image))
+                sampleBits.insert(image,
+                                  LosslessSampleBits(list.ListedFolder() + image).value_or(0));
+            batchRow.cut->sampleBits = sampleBits.value(image);
+        }
+        source.rows.append(std::move(batchRow));
     }
     source.allFiles = allFiles;
     source.cmbCbrText = selectedText(panels.combo(OptCombo::cmbCbr));

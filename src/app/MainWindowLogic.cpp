@@ -54,6 +54,7 @@ void MainWindowLogic::start() {
             programSettings_.flag(QStringLiteral("Browser"), QStringLiteral("ShowHidden"), false));
         ToolbarChoices choices = ReadToolbarChoices(programSettings_);
         output_.setChoices(ReadOutputChoices(programSettings_));
+        fileList_.setHiddenPart(ReadHiddenPart(programSettings_));
         // A file named on the command line brings its own filter.
         if (startRequest_ && startRequest_->filterButton != 0)
             choices.filter = ToolbarState::filterOfButton(startRequest_->filterButton);
@@ -365,6 +366,7 @@ void MainWindowLogic::saveOnExit() {
                       showHidden = QStringLiteral("ShowHidden");
         if (folderTree_.showHidden() || !programSettings_.text(browser, showHidden).isEmpty())
             programSettings_.setFlag(browser, showHidden, folderTree_.showHidden());
+        WriteHiddenPart(programSettings_, fileList_.hiddenPart());
         programSettings_.write(programSettingsPath());
     } catch (const std::exception&) {
         terminate_();  // a failing save ends the program at once

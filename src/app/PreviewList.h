@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "browser/FileList.h"
+#include "browser/SheetTracks.h"
 #include "preview/PreviewPlayer.h"
 
 namespace kw {
@@ -16,9 +17,16 @@ public:
         : list_(list), title_(std::move(title)), fatal_(std::move(fatal)) {}
 
     int rowCount() const override { return list_.model().count(); }
-    // A track's row has no file of its own to play yet.
-    QString rowFileName(int row) const override {
-        return list_.model().isTrack(row - 1) ? QString() : list_.model().fileName(row - 1);
+    QString rowFileName(int row) const override { return list_.model().fileName(row - 1); }
+    // A track plays from its start to its end in its image.
+    std::optional<PreviewSpan> rowSpan(int row) const override {
+        const ListedTrack* track = list_.model().trackOf(row - 1);
+        if (!track || track->image.sampleRate == 0) return std::nullopt;
+        const double rate = track->image.sampleRate;
+        PreviewSpan span{track->imageName, static_cast<double>(track->span.start) / rate, {}};
+        if (track->span.end)
+            span.length = static_cast<double>(*track->span.end - track->span.start) / rate;
+        return span;
     }
     QString rowDuration(int row) const override { return list_.model().cellText(row - 1, 2); }
     int firstSelectedRow() const override { return list_.model().selectedRow() + 1; }

@@ -78,3 +78,37 @@ std::optional<AudioFileInfo> ProbeWavpack(const QString& folder, const QString& 
 }
 
 }  // namespace kw
+
+namespace kw {
+
+std::optional<int> LosslessSampleBits(const QString& path) {
+    const auto file = ReadFilePrefix(path, kTak.lastRiffOffset + 64);
+    if (!file) return std::nullopt;
+    const QByteArray& h = file->bytes;
+    const auto sane = [](int bits) -> std::optional<int> {
+        if (bits < 8 || bits > 32) return std::nullopt;
+        return bits;
+    };
+    if (HasTextAt(h, 0, "TTA1", 4) && h.size() >= 10) return sane(ReadLe16(h, 8));
+    if (HasTextAt(h, 0, kApe.magic, 4) && h.size() >= 16) {
+        const quint16 version = ReadLe16(h, 4);
+        if (version >= 3980) {
+            // A descriptor, then the header: its sample width 16 bytes in.
+            const quint32 descriptor = ReadLe32(h, 8);
+            if (descriptor + 18 > static_cast<quint64>(h.size())) return std::nullopt;
+            return sane(ReadLe16(h, static_cast<qsizetype>(descriptor) + 16));
+        }
+        // Older files tell 8 and 24 bits by format flags; 16 otherwise.
+        const quint16 flags = ReadLe16(h, 8);
+        return flags & 1 ? 8 : flags & 8 ? 24 : 16;
+    }
+    if (HasTextAt(h, 0, kTak.magic, 4)) {
+        const qsizetype riff = findRiff(h, kTak.lastRiffOffset);
+        const qsizetype format = riff < 0 ? -1 : h.indexOf("fmt ", riff);
+        if (format < 0 || format + 24 > h.size()) return std::nullopt;
+        return sane(ReadLe16(h, format + 22));
+    }
+    return std::nullopt;
+}
+
+}  // namespace kw

@@ -28,3 +28,12 @@ std::optional<AudioFileInfo> ProbeWavpack(const QString& folder, const QString& 
 bool MpcStreamComplete(const QString& path);
 
 }  // namespace kw
+
+namespace kw {
+
+// The bits of one sample of an APE, TAK or TTA file, from its own header (APE, TTA) or the
+// WAV header it keeps (TAK); nothing when the header does not say. A cut through a decoder
+// that does not keep the width by itself asks for it.
+std::optional<int> LosslessSampleBits(const QString& path);
+
+}  // namespace kw

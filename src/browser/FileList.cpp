@@ -48,7 +48,9 @@ void FileList::FillFileList() {
     QList<RowFacts> facts;
     const bool probed = probeAll(folder, files->masks, rows, facts);
     // The tracks of the sheets come after the files: a fill that failed lists none.
-    if (probed) sheets_ = ListSheetTracks(folder, files->sheetNames, rows, facts, sheetCodings_);
+    if (probed)
+        sheets_ =
+            ListSheetTracks(folder, files->sheetNames, rows, facts, sheetCodings_, hiddenPart_);
     model_.replaceRows(std::move(rows));
     if (!probed) {
         setProgressVisible(false);
@@ -198,6 +200,12 @@ void FileList::lstMain_ItemCheck(int /*row*/) { host_.UpdateSelectionStats(); }
 void FileList::setSheetCoding(const QString& sheetPath, const QByteArray& coding) {
     sheetCodings_.insert(sheetPath, coding);
     FillFileList();
+}
+
+void FileList::setHiddenPart(HiddenPart hidden) {
+    if (hiddenPart_ == hidden) return;
+    hiddenPart_ = hidden;
+    if (!sheets_.isEmpty()) FillFileList();
 }
 
 int FileList::FolderHasAudio(const QString& folder) const {

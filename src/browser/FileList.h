@@ -102,6 +102,10 @@ public:
     QByteArray sheetCoding(const QString& sheetPath) const {
         return sheetCodings_.value(sheetPath);
     }
+    // What the tracks make of the part before a sheet's track 1; a change fills the list
+    // again when it shows sheets.
+    void setHiddenPart(HiddenPart hidden);
+    HiddenPart hiddenPart() const { return hiddenPart_; }
 
     // 0 to 4: one for each of "*.mpc", "*.mp3", "*.ogg", "*.wav" that matches a file of the
     // folder. No file is opened; a folder that cannot be listed adds nothing.
@@ -148,6 +152,7 @@ private:
     TypeFilter typeFilter_ = TypeFilter::Wav;
     QList<std::shared_ptr<const ListedSheet>> sheets_;
     QHash<QString, QByteArray> sheetCodings_;  // by the sheet file's path
+    HiddenPart hiddenPart_ = HiddenPart::LeaveOut;
     FillProgress progress_;
     int lastShownValue_ = 0;
 };

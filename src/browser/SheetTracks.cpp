@@ -114,7 +114,8 @@ QStringList trackCells(const CueTrack& track, const ListedTrack& listed, const F
 
 QList<std::shared_ptr<const ListedSheet>> ListSheetTracks(
     const QString& folder, const QStringList& sheetNames, QList<FileListRow>& rows,
-    const QList<RowFacts>& facts, const QHash<QString, QByteArray>& chosenCodings) {
+    const QList<RowFacts>& facts, const QHash<QString, QByteArray>& chosenCodings,
+    HiddenPart hidden) {
     const Images images(rows, facts);
     std::vector<std::shared_ptr<ListedSheet>> sheets;
     QHash<int, QList<Claim>> claims;  // by image row
@@ -193,8 +194,7 @@ QList<std::shared_ptr<const ListedSheet>> ListSheetTracks(
         const ImageLength& image = images.length(row);
         const QString& imageName = rows[row].cells.value(0);
         QList<CueNote> notes;
-        const QList<TrackSpan> spans =
-            TrackSpans(sheet.sheet, file, image, HiddenPart::LeaveOut, &notes);
+        const QList<TrackSpan> spans = TrackSpans(sheet.sheet, file, image, hidden, &notes);
         for (CueNote& note : notes) {
             if (note.kind == CueNote::Kind::StartsPastEnd) note.text = imageName;
         }

@@ -56,10 +56,11 @@ inline constexpr qint64 kMaxSheetBytes = 1024 * 1024;
 // sheet per image: the one of the image's own name, else the first in name order; a FLAC
 // image without a sheet file beside it takes the sheet it carries. An image whose tracks
 // are listed is marked covered. Sheets that find no image at all are left out; the others
-// are returned in the order read.
+// are returned in the order read. The part before an image's first track is `hidden`.
 QList<std::shared_ptr<const ListedSheet>> ListSheetTracks(
     const QString& folder, const QStringList& sheetNames, QList<FileListRow>& rows,
-    const QList<RowFacts>& facts, const QHash<QString, QByteArray>& chosenCodings);
+    const QList<RowFacts>& facts, const QHash<QString, QByteArray>& chosenCodings,
+    HiddenPart hidden = HiddenPart::LeaveOut);
 
 // "Album.cue: line 14 not understood".
 QString SheetNoteText(const ListedSheet& sheet, const CueNote& note, UiLanguage language);

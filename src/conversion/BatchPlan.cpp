@@ -10,6 +10,7 @@
 
 #include "conversion/BatchTexts.h"
 #include "conversion/OutputNaming.h"
+#include "conversion/WavCut.h"
 #include "tags/TagCopy.h"
 
 namespace kw {
@@ -112,7 +113,196 @@ JobStep folderStep(const QString& folder, const QString& failureForm) {
             }};
 }
 
+QString stemOf(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 ? name : name.left(dot);
+}
+
+// The ffmpeg sample format that keeps the image's samples as they are.
+QString pcmCodec(int sampleBits) {
+    switch (sampleBits) {
+        case 8:
+            return QStringLiteral("pcm_u8");
+        case 24:
+            return QStringLiteral("pcm_s24le");
+        case 32:
+            return QStringLiteral("pcm_s32le");
+        default:
+            return QStringLiteral("pcm_s16le");
+    }
+}
+
+// The step that cuts a track out of its image into the WAV file `wav`, exact to the sample:
+// flac and wvunpack skip to the track's first sample and stop before its end, ffmpeg trims
+// by sample numbers (APE, TAK, TTA), and a WAV image is cut by the program itself.
+std::optional<JobStep> cutStep(const BatchTrack& track, CodecKind kind, const QString& image,
+                               const QString& wav, const BatchSource& source, PathFlavour flavour,
+                               const QString& failureForm) {
+    const QString skip = QStringLiteral(" --skip=%1").arg(track.start);
+    const QString until = track.end ? QStringLiteral(" --until=%1").arg(*track.end) : QString();
+    const auto tool = [&source](CoderTool coder) {
+        return source.toolFolder + ToolFileName(coder, source.windowsToolNames);
+    };
+    switch (kind) {
+        case CodecKind::Wav:
+            return JobStep{{}, [image, wav, track, failureForm]() -> StepResult {
+                               const QString failure = CutWav(image, track.start, track.end, wav);
+                               if (failure.isEmpty()) return {};
+                               return {false, failureForm.arg(failure)};
+                           }};
+        case CodecKind::Flac:
+            return JobStep{BuildCommandLine(flavour, tool(CoderTool::Flac),
+                                            QStringLiteral("-d -f --silent") + skip + until,
+                                            CommandForm::C, {image, wav}),
+                           {}};
+        case CodecKind::Wavpack:
+            return JobStep{BuildCommandLine(flavour, tool(CoderTool::Wvunpack),
+                                            QStringLiteral("-l -q -y") + skip + until,
+                                            CommandForm::A, {image, wav}),
+                           {}};
+        case CodecKind::Ape:
+        case CodecKind::Tak:
+        case CodecKind::Tta: {
+            const QString format = InfoOf(kind).extension.mid(1);
+            const QString trim = track.end
+                                     ? QStringLiteral("atrim=start_sample=%1:end_sample=%2")
+                                           .arg(track.start)
+                                           .arg(*track.end)
+                                     : QStringLiteral("atrim=start_sample=%1").arg(track.start);
+            const QString input =
+                QStringLiteral("-nostdin -hide_banner -loglevel error -y -f %1 -i").arg(format);
+            const QString output =
+                QStringLiteral(
+                    "-map 0:a:0 -map_metadata -1 -af %1 -c:a %2 -fflags +bitexact "
+                    "-flags:a +bitexact -f wav")
+                    .arg(trim, pcmCodec(track.sampleBits));
+            ProcessRequest request =
+                BuildCommandLine(flavour, tool(CoderTool::Ffmpeg), input, CommandForm::A,
+                                 {QStringLiteral("file:") + image, QStringLiteral("file:") + wav});
+            // Form A ends with S D; the output's options go between them.
+            if (flavour == PathFlavour::Windows) {
+                const QString target = QStringLiteral(" \"file:") + wav + QLatin1Char('"');
+                request.commandLine.chop(target.size());
+                request.commandLine += QLatin1Char(' ') + output + target;
+            } else {
+                const QString target = request.arguments.takeLast();
+                request.arguments += SplitOptions(output);
+                request.arguments << target;
+            }
+            return JobStep{request, {}};
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+// Plans the job of a track's row: the cut to a work WAV (or, for a WAV target, to the work
+// output), the encoder, and the finish held to the track's length.
+void planTrack(BatchPlan& plan, const BatchFileRow& row, const CoderSetup& setup,
+               const BatchSource& source, const Platform& platform, const TextEntries& texts,
+               const OutputFinisher& finisher, TakenNames& taken, int& ownSourceCount,
+               int& noFolderCount) {
+    const PathFlavour flavour = platform.pathStyle().flavour();
+    const BatchTrack& cut = *row.cut;
+    const CodecKindInfo* imageKind = CodecKindOfFile(cut.imageName);
+    const CodecKindInfo* outputKind = CodecKindOfExtension(setup.TargetExt);
+    if (!imageKind || !imageKind->cueImage || !outputKind) return;
+    JobPlan job;
+    job.paths.source = source.listedFolder + cut.imageName;
+    // A track's own name ("01 Title") is what %filename% gives in a pattern; the sheet's tags
+    // give the other fields.
+    const QString trackName = TrackOutputName(cut.number, cut.title, flavour);
+    QString naturalOutput = source.listedFolder + trackName + outputKind->extension;
+    if (!source.naming.isPlain()) {
+        const std::optional<QString> named =
+            OutputPathFor(source.naming, source.listedFolder, NamingSource{trackName, cut.tags},
+                          outputKind->extension, platform.pathStyle());
+        if (!named) {
+            ++noFolderCount;
+            return;
+        }
+        naturalOutput = *named;
+    }
+    if (taken.same(naturalOutput, job.paths.source)) {
+        ++ownSourceCount;
+        return;
+    }
+    job.paths.output =
+        FreeOutputPath(naturalOutput, [&taken](const QString& path) { return taken.has(path); });
+    taken.add(job.paths.output);
+    const QString folder = folderOf(job.paths.output);
+    const QString outputName = job.paths.output.mid(folder.size());
+    const QString id = workId(static_cast<int>(plan.jobs.size()));
+    job.workOutput = folder + WorkFileName(id, outputName);
+    if (!taken.same(folder, source.listedFolder))
+        job.steps.append(folderStep(folder, texts.TxtJobFolderNotMade));
+    // A WAV target is the cut itself; any other is encoded from a work WAV.
+    const bool encodes = outputKind->kind != CodecKind::Wav;
+    QString wav = job.workOutput;
+    if (encodes) {
+        wav = folder + WorkFileName(id, stemOf(outputName) + InfoOf(CodecKind::Wav).extension);
+        job.scratch << wav;
+    }
+    const std::optional<JobStep> cutting = cutStep(cut, imageKind->kind, job.paths.source, wav,
+                                                   source, flavour, texts.TxtJobCuttingFailed);
+    if (!cutting) return;
+    job.failureForms.insert(static_cast<int>(job.steps.size()), texts.TxtJobCuttingFailed);
+    job.steps.append(*cutting);
+    if (encodes) {
+        job.steps.append(
+            {BuildCommandLine(flavour, source.toolFolder + setup.ToolName, setup.Options,
+                              namingOutput(FormForTarget(setup.TargetExt)), {wav, job.workOutput}),
+             {}});
+    }
+    if (finisher) {
+        FinishRequest request{job.paths.source,
+                              imageKind->kind,
+                              job.workOutput,
+                              outputKind->kind,
+                              source.copyTags,
+                              source.id3v2Version,
+                              texts.TxtJobOutputShorter,
+                              texts.TxtJobTagsNotWritten,
+                              cut.seconds(),
+                              cut.tags};
+        job.steps.append({{}, [finisher, request] { return finisher(request); }});
+    }
+    ConversionJob listRow;
+    listRow.fileName = row.fileName;
+    // The track's share of its image's size.
+    const double imageBytes =
+        static_cast<double>(platform.fileSizeByName(job.paths.source).value_or(0));
+    const qint64 length = cut.end.value_or(cut.imageSamples) - cut.start;
+    listRow.sourceBytes =
+        cut.imageSamples > 0
+            ? imageBytes * std::clamp(static_cast<double>(length) / cut.imageSamples, 0.0, 1.0)
+            : imageBytes;
+    listRow.sourceSize = KbText(listRow.sourceBytes / 1024.0, texts);
+    plan.totalSourceKb += listRow.sourceBytes / 1024.0;
+    listRow.replacesFile = platform.fileExists(job.paths.output);
+    if (listRow.replacesFile) listRow.replacesText = texts.TxtJobReplacesFile;
+    if (job.paths.output != naturalOutput) listRow.noteText = texts.TxtJobNameTaken.arg(outputName);
+    plan.rows.append(listRow);
+    plan.jobs.append(job);
+}
+
 }  // namespace
+
+QString TrackOutputName(int number, const QString& title, PathFlavour flavour) {
+    QString name = QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+    if (!title.trimmed().isEmpty()) name += QLatin1Char(' ') + title.trimmed();
+    // A title is text, not a path: no separator, and on Windows none of the characters its
+    // names cannot hold, nor a final dot or blank.
+    const QString banned =
+        flavour == PathFlavour::Windows ? QStringLiteral("/\\:*?\"<>|") : QStringLiteral("/");
+    for (QChar& c : name) {
+        if (banned.contains(c) || c.unicode() < 0x20) c = QLatin1Char('_');
+    }
+    if (flavour == PathFlavour::Windows) {
+        while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) name.chop(1);
+    }
+    return name;
+}
 
 BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Platform& platform,
                     const TextEntries& texts, int maxSlots, const OutputFinisher& finisher) {
@@ -127,12 +317,19 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
     const bool encoding = setup.SourceExt == wavExtension;
     // No output of the batch takes the name of a chosen source or of an earlier output.
     TakenNames taken(flavour);
+    const auto isChosen = [&source](const BatchFileRow& row) {
+        return source.allFiles ? !row.coveredImage : row.checked;
+    };
     for (const BatchFileRow& row : source.rows) {
-        if (source.allFiles || row.checked) taken.add(source.listedFolder + row.fileName);
+        if (!isChosen(row)) continue;
+        if (row.cut)
+            taken.add(source.listedFolder + row.cut->imageName);
+        else if (!row.track)
+            taken.add(source.listedFolder + row.fileName);
     }
     CoderSetup running = setup;
     for (const BatchFileRow& row : source.rows) {
-        const bool chosen = source.allFiles || row.checked;
+        const bool chosen = isChosen(row);
         const auto rate = userNumber(row.sampleRateText);
         const std::optional<bool> excluded =
             rate ? leftOutBy(rule, *rate, setup, source) : std::nullopt;
@@ -144,9 +341,14 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
             plan.leftOut.front().count += chosen ? 1 : 0;
             continue;
         }
-        // A track is cut from its image by steps of its own, which no batch plans yet; its
-        // name is no file to hand a coder.
-        if (!chosen || row.track) continue;
+        if (!chosen) continue;
+        // A track is cut from its image by a step of its own; its name is no file.
+        if (row.track) {
+            if (row.cut)
+                planTrack(plan, row, setup, source, platform, texts, finisher, taken,
+                          ownSource.count, noFolder.count);
+            continue;
+        }
         const CodecKindInfo* sourceKind = CodecKindOfFile(row.fileName);
         // Encoding a file that is not WAV decodes it to a work WAV first.
         const bool transcoding =

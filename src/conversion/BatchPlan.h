@@ -30,12 +30,18 @@ struct BatchPlan {
     bool readable = true;
 };
 
+// The output name of a track without its extension, "%track% %title%": "01 Title", or "01"
+// for a track without a title; characters a file name of that system cannot hold become "_".
+QString TrackOutputName(int number, const QString& title, PathFlavour flavour);
+
 // Plans the batch of `setup` over the file list. Every row's sample rate is read, chosen or
 // not. Chosen files the target cannot take, or whose output would be the source itself, are
 // left out and counted. Encoding a file that is not WAV decodes it to a work WAV first, in
-// the same job. Every job writes under a work name; `finisher`, when set, is its last step.
-// No two jobs get the same output name: later ones get " (2)", " (3)"… Encoding runs one job
-// per processor (at most kMaxSlots); decoding runs one at a time.
+// the same job. A track of a CUE sheet is cut from its image (to the work WAV, or straight to
+// the output for a WAV target) and named by TrackOutputName; "All files" takes the tracks of
+// an image whose tracks are listed, not the image. Every job writes under a work name; `finisher`,
+// when set, is its last step. No two jobs get the same output name: later ones get " (2)", " (3)"…
+// Encoding runs one job per processor (at most kMaxSlots); decoding runs one at a time.
 BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Platform& platform,
                     const TextEntries& texts, int maxSlots, const OutputFinisher& finisher);
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "conversion/OutputNaming.h"
@@ -9,13 +11,36 @@
 
 namespace kw {
 
+// The part of an image one track of a CUE sheet takes, and what its output is named and
+// tagged with.
+struct BatchTrack {
+    QString imageName;          // the image's file name in the listed folder
+    qint64 start = 0;           // in samples
+    std::optional<qint64> end;  // none: the end of the image
+    quint32 sampleRate = 0;
+    qint64 imageSamples = 0;  // the image's length as the list found it
+    int sampleBits = 0;       // of the image's samples; 0 when not known
+    int number = 0;           // the sheet's TRACK number
+    QString title;            // the sheet's TITLE of the track
+    // The tags the sheet gives (TagSet field names); the image's own fill what it lacks.
+    QMap<QString, QStringList> tags;
+
+    double seconds() const {
+        return sampleRate > 0 ? static_cast<double>(end.value_or(imageSamples) - start) / sampleRate
+                              : 0;
+    }
+};
+
 // One row of the file list as the batch preparation reads it.
 struct BatchFileRow {
     QString fileName;        // the row text
     QString sampleRateText;  // the "Sampling, Hz" cell
     bool checked = false;
-    // A track of a CUE sheet ("01 Title"), no file of its own.
+    // A track of a CUE sheet ("01 Title"), no file of its own: `cut` says where it lies.
     bool track = false;
+    std::optional<BatchTrack> cut{};
+    // An image whose tracks have rows: "All files" takes its tracks, not the image.
+    bool coveredImage = false;
 };
 
 // Everything PrepareBatch reads besides the CoderSetup; the window fills it from the file

@@ -23,29 +23,54 @@ bool estimated(const AudioFileInfo& info, CodecKind kind) {
 }  // namespace
 
 LengthVerdict CompareLengths(const QString& source, CodecKind sourceKind, const QString& output,
-                             CodecKind targetKind) {
+                             CodecKind targetKind, std::optional<double> sourceSeconds) {
     const auto out = probe(output, targetKind);
     if (!out || !out->durationSeconds) return LengthVerdict::Unreadable;
     if (targetKind == CodecKind::Mpc && !MpcStreamComplete(output)) return LengthVerdict::Shorter;
-    const auto in = probe(source, sourceKind);
-    if (!in || !in->durationSeconds) return LengthVerdict::Fits;  // nothing to hold it to
-    const double sourceSeconds = *in->durationSeconds;
-    const double tolerance = estimated(*in, sourceKind) || estimated(*out, targetKind)
-                                 ? std::max(1.0, sourceSeconds * 0.02)
-                                 : 1.0;
-    return *out->durationSeconds + tolerance < sourceSeconds ? LengthVerdict::Shorter
-                                                             : LengthVerdict::Fits;
+    bool sourceEstimated = false;
+    if (!sourceSeconds) {
+        const auto in = probe(source, sourceKind);
+        if (!in || !in->durationSeconds) return LengthVerdict::Fits;  // nothing to hold it to
+        sourceSeconds = *in->durationSeconds;
+        sourceEstimated = estimated(*in, sourceKind);
+    }
+    const double tolerance =
+        sourceEstimated || estimated(*out, targetKind) ? std::max(1.0, *sourceSeconds * 0.02) : 1.0;
+    return *out->durationSeconds + tolerance < *sourceSeconds ? LengthVerdict::Shorter
+                                                              : LengthVerdict::Fits;
+}
+
+TagSet TrackTags(const QMap<QString, QStringList>& sheetFields,
+                 const std::optional<TagSet>& image) {
+    static const QStringList wholeImage = {"TITLE",
+                                           "CUESHEET",
+                                           "REPLAYGAIN_TRACK_GAIN",
+                                           "REPLAYGAIN_TRACK_PEAK",
+                                           "TRACKNUMBER",
+                                           "TRACKTOTAL",
+                                           "LENGTH",
+                                           "ISRC"};
+    TagSet tags;
+    tags.fields = sheetFields;
+    if (!image) return tags;
+    for (auto it = image->fields.begin(); it != image->fields.end(); ++it) {
+        if (!wholeImage.contains(it.key()) && !tags.fields.contains(it.key()))
+            tags.fields.insert(it.key(), it.value());
+    }
+    tags.cover = image->cover;
+    return tags;
 }
 
 // The coders get no tag options: tags are written here, to the work file, so that a file that
 // carries the final name is always tagged whole. A tag that cannot be written never fails
 // the audio.
 StepResult FinishOutput(const FinishRequest& request) {
-    if (CompareLengths(request.source, request.sourceKind, request.output, request.targetKind) !=
-        LengthVerdict::Fits)
+    if (CompareLengths(request.source, request.sourceKind, request.output, request.targetKind,
+                       request.trackSeconds) != LengthVerdict::Fits)
         return {false, request.shorterText, {}};
     if (!request.copyTags || !CanWriteTags(request.targetKind)) return {};
-    const std::optional<TagSet> tags = ReadTags(request.source, request.sourceKind);
+    std::optional<TagSet> tags = ReadTags(request.source, request.sourceKind);
+    if (request.trackSeconds) tags = TrackTags(request.trackTags, tags);
     if (!tags || tags->isEmpty()) return {};
     const QString failure =
         WriteTags(request.output, request.targetKind, *tags, request.id3v2Version);

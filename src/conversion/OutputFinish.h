@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "conversion/JobPlan.h"
 #include "formats/CodecKind.h"
+#include "tags/TagCopy.h"
 
 namespace kw {
 
@@ -20,6 +24,10 @@ struct FinishRequest {
     // The row's texts, in the language the batch started in.
     QString shorterText;
     QString tagsFailedForm;  // "%1" stands for the reason
+    // A track cut from an image (`source`): the track's own length in seconds, and the tags
+    // its sheet gives it.
+    std::optional<double> trackSeconds{};
+    QMap<QString, QStringList> trackTags{};
 };
 using OutputFinisher = std::function<StepResult(const FinishRequest&)>;
 
@@ -27,11 +35,19 @@ using OutputFinisher = std::function<StepResult(const FinishRequest&)>;
 // probes: it may be longer (encoder padding), not shorter by more than a second, or 2 % of
 // the source where an MP3 probe estimates.
 enum class LengthVerdict { Fits, Shorter, Unreadable };
+// `sourceSeconds`, when given, stands for the source's length (a track of an image).
 LengthVerdict CompareLengths(const QString& source, CodecKind sourceKind, const QString& output,
-                             CodecKind targetKind);
+                             CodecKind targetKind,
+                             std::optional<double> sourceSeconds = std::nullopt);
+
+// The tags of a track cut from an image: the sheet's fields, then the image's own fields and
+// cover for what the sheet lacks, but none that describe the image as a whole (its title,
+// its embedded sheet, its track gain, its number).
+TagSet TrackTags(const QMap<QString, QStringList>& sheetFields, const std::optional<TagSet>& image);
 
 // The last step of every job: the output is checked against its source (coders such as
-// mpcenc and `lame --decode` exit 0 on a full disk), then the source's tags are copied.
+// mpcenc and `lame --decode` exit 0 on a full disk), then the source's tags are copied (a
+// track's: TrackTags).
 StepResult FinishOutput(const FinishRequest& request);
 
 }  // namespace kw

@@ -25,6 +25,7 @@ const QList<CoderToolInfo>& CoderTools() {
         {T::Ffplay, "ffplay", false, true},
         {T::Opusenc, "opusenc", false},
         {T::Opusdec, "opusdec", false},
+        {T::Ffmpeg, "ffmpeg", false},
     };
     return tools;
 }

@@ -31,7 +31,8 @@ enum class CoderTool {
     Ttaenc,
     Ffplay,
     Opusenc,
-    Opusdec
+    Opusdec,
+    Ffmpeg  // cuts the tracks of APE, TAK and TTA images
 };
 
 struct CoderToolInfo {

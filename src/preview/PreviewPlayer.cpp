@@ -130,9 +130,16 @@ void PreviewPlayer::replaceProcess(ProcessHandle handle) {
     previewProcess_ = handle;
 }
 
-bool PreviewPlayer::startSound(const QString& path) {
-    const std::optional<PreviewDecoder> decoder = PreviewDecoderOf(host_.currentTypeFilter(), path);
+bool PreviewPlayer::startSound(const QString& path, const std::optional<PreviewSpan>& span) {
+    std::optional<PreviewDecoder> decoder =
+        PreviewDecoderOf(span ? TypeFilter::Lossless : host_.currentTypeFilter(), path);
+    rowByProcess_ = decoder.has_value();
     if (!decoder) return platform_.playWav(path);
+    if (span) {
+        decoder->arguments += QStringLiteral(" -ss ") + QString::number(span->start, 'f', 6);
+        if (span->length)
+            decoder->arguments += QStringLiteral(" -t ") + QString::number(*span->length, 'f', 6);
+    }
     const ProcessHandle handle = platform_.startProcess(
         PreviewCommand(platform_.pathStyle().flavour(), toolFolder_, exeNames_, *decoder, path));
     if (handle != 0) replaceProcess(handle);
@@ -148,7 +155,9 @@ void PreviewPlayer::PlayRow() {
         host_.selectRow(playIndex_);
         host_.scrollToRow(playIndex_ < rows ? playIndex_ + 1 : playIndex_);
         const QString name = host_.rowFileName(playIndex_);
-        if (name.isEmpty() || !startSound(host_.ListedFolder() + name)) {
+        const std::optional<PreviewSpan> span = host_.rowSpan(playIndex_);
+        const QString file = span ? span->imageName : name;
+        if (name.isEmpty() || file.isEmpty() || !startSound(host_.ListedFolder() + file, span)) {
             StopPreview();
             return;
         }
@@ -178,7 +187,7 @@ void PreviewPlayer::showElapsed(int elapsed) {
 }
 
 bool PreviewPlayer::rowHasEnded() {
-    if (host_.currentTypeFilter() != TypeFilter::Wav)
+    if (rowByProcess_ || host_.currentTypeFilter() != TypeFilter::Wav)
         return !platform_.processRunning(previewProcess_);
     if (host_.rowCount() == 0 || !rowInList(playIndex_)) return false;
     return display_.pbPlayValue == display_.pbPlayMaximum;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <optional>
 
 #include "audioinfo/TypeFilter.h"
 #include "platform/Platform.h"
@@ -11,14 +12,27 @@
 
 namespace kw {
 
+// The part of an image a track's row plays, in seconds from the image's start; no length
+// means to the image's end.
+struct PreviewSpan {
+    QString imageName;
+    double start = 0;
+    std::optional<double> length;
+};
+
 // What the player reads and changes around it: the file list (rows numbered from 1, as
 // PlayIndex is), the window title and the program's failure exit.
 class PreviewHost {
 public:
     virtual ~PreviewHost() = default;
     virtual int rowCount() const = 0;
-    // Empty for a row without a file of its own to play: the preview stops there.
+    // The row's name; empty for a row with nothing to play: the preview stops there.
     virtual QString rowFileName(int row) const = 0;
+    // A track's row plays its span of its image instead of a file of its name.
+    virtual std::optional<PreviewSpan> rowSpan(int row) const {
+        (void)row;
+        return std::nullopt;
+    }
     virtual QString rowDuration(int row) const = 0;
     // The first selected row counting from row 1; 0 when none is selected.
     virtual int firstSelectedRow() const = 0;
@@ -47,8 +61,10 @@ enum class PlayerState { Idle, Waiting, Playing };
 // The preview player: plays the rows of the file list one after another from the selected
 // row. WAV rows go to the system's sound playback and end when their duration has passed;
 // the other filters start a decoder process that plays the file itself, and its row ends
-// when the process does. Everything runs on the UI thread: tmrPlay (100 ms) calls
-// tmrPlay_Timer, which reads the clock once and polls the decoder with a zero-time check.
+// when the process does. A track's row plays its span of its image through the lossless
+// formats' player (ffplay), whatever the filter, and ends when the player does. Everything runs on
+// the UI thread: tmrPlay (100 ms) calls tmrPlay_Timer, which reads the clock once and polls the
+// decoder with a zero-time check.
 class PreviewPlayer : public QObject {
     Q_OBJECT
 public:
@@ -89,7 +105,7 @@ private:
     bool rowInList(int row) const { return row > 0 && row <= host_.rowCount(); }
     void clickButton(int button);
     void startFromPlayIndex();
-    bool startSound(const QString& path);
+    bool startSound(const QString& path, const std::optional<PreviewSpan>& span);
     void resetDisplay();
     void replaceProcess(ProcessHandle handle);
     bool rowHasEnded();
@@ -105,6 +121,8 @@ private:
     float playStartTime_ = 0.0F;
     // PlayRow has started a row and no stop has come since: Playing rather than Waiting.
     bool rowStarted_ = false;
+    // The row plays through a process, not the system's sound playback.
+    bool rowByProcess_ = false;
     QTimer tmrPlay_;
     PlayerDisplay display_;
     std::array<int, kButtonCount> pictureSets_{kNormalSet, kNormalSet, kNormalSet, kNormalSet};

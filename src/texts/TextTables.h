@@ -142,6 +142,8 @@ inline constexpr EntryTexts kEntryTexts[] = {
       "папка для результатов должна быть задана полным путём"}},
     {&TextEntries::TxtJobFolderNotMade,
      {"The output folder %1 could not be created", "Не удалось создать папку для результатов %1"}},
+    {&TextEntries::TxtJobCuttingFailed,
+     {"Cutting the track from its image failed: %1", "Не удалось вырезать трек из образа: %1"}},
 };
 
 // In TextId order.
@@ -221,6 +223,9 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"%1: no such folder", "%1: такой папки нет"},
     {"%1: type the whole path", "%1: введите полный путь"},
     {"%1: the folder cannot be read", "%1: папка не читается"},
+    {"Hidden track before track 1", "Скрытый трек перед треком 1"},
+    {"Leave out", "Пропустить"},
+    {"Add to track 1", "Добавить к треку 1"},
 };
 
 }  // namespace kw

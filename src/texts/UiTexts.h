@@ -165,8 +165,11 @@ enum class TextId : int {
     LocationNotFound,    // why a typed path opens nothing; %1 the path
     LocationNotFull,     // %1 the path
     LocationUnreadable,  // %1 the path
+    HiddenPartMenu,  // the file list's context menu on a sheet's rows
+    HiddenPartLeaveOut,
+    HiddenPartAddToFirst,
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::LocationUnreadable) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::HiddenPartAddToFirst) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 
@@ -211,6 +214,7 @@ struct TextEntries {
     QString TxtJobNotRenamed;
     QString TxtJobNameTaken;
     QString TxtJobTagsNotWritten;
+    QString TxtJobCuttingFailed;
     // Why a click started nothing, on the same line: the file list's when no batch is shown.
     QString TxtNoteNothingToConvert;
     QString TxtNoteAllLeftOut;  // %1 files, %2 the reason

@@ -528,6 +528,25 @@ protected:
     test::FakePlatform platform{PathFlavour::Posix};
 };
 
+// The choice for the part before a sheet's track 1 comes back at the next start; going back
+// to leaving it out is kept too.
+TEST_F(WindowLogicRestart, TheHiddenPartChoiceComesBack) {
+    for (const HiddenPart hidden : {HiddenPart::AddToFirstTrack, HiddenPart::LeaveOut}) {
+        {
+            MainWindowLogic logic(platform, ProgramPathsOf(platform));
+            logic.start();
+            logic.fileList().setHiddenPart(hidden);
+            ASSERT_TRUE(logic.Form_QueryClose());
+        }
+        EXPECT_TRUE(programSettings().contains(hidden == HiddenPart::LeaveOut
+                                                   ? "[CueSheets]\nHiddenTrack=LeaveOut\n"
+                                                   : "[CueSheets]\nHiddenTrack=AddToFirstTrack\n"));
+        MainWindowLogic logic(platform, ProgramPathsOf(platform));
+        logic.start();
+        EXPECT_EQ(logic.fileList().hiddenPart(), hidden);
+    }
+}
+
 // The pressed filter and both targets come back at the next start, and the stored tab shows
 // the panel of its restored target.
 TEST_F(WindowLogicRestart, TheFilterAndTheTargetsComeBack) {

@@ -318,6 +318,48 @@ TEST_F(ProbeTable, TakApeWavpack) {
                          });
 }
 
+// The sample width a cut through ffmpeg keeps: from the header of its own (TTA, APE) or the
+// WAV header a TAK file keeps.
+TEST_F(ProbeTable, LosslessSampleBitsComeFromTheHeader) {
+    const auto le16 = [](quint16 v) {
+        QByteArray bytes(2, '\0');
+        bytes[0] = char(v & 0xFF);
+        bytes[1] = char(v >> 8);
+        return bytes;
+    };
+    const auto le32 = [&](quint32 v) { return le16(v & 0xFFFF) + le16(v >> 16); };
+    const auto apeNew = [&](quint16 bits) {
+        return "MAC " + le16(3990) + le16(0) + le32(52) + QByteArray(40, '\0') + le16(2000) +
+               le16(0) + le32(73728) + le32(100) + le32(10) + le16(bits) + le16(2) + le32(44100);
+    };
+    const auto tak = [&](quint16 bits) {
+        return "tBaK" + QByteArray(96, '\x11') + MakeWavHeader(2, 96000, bits, 36);
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::optional<int> bits;
+    } cases[] = {
+        {"a.tta", "TTA1" + le16(1) + le16(2) + le16(24) + le32(44100) + le32(1000), 24},
+        {"b.tta", "TTA1" + le16(1) + le16(2) + le16(16) + le32(44100) + le32(1000), 16},
+        {"new.ape", apeNew(24), 24},
+        {"new16.ape", apeNew(16), 16},
+        {"cut.ape", apeNew(24).left(60), std::nullopt},
+        {"old24.ape", "MAC " + le16(3970) + le16(2000) + le16(8) + le16(2) + le32(44100), 24},
+        {"old8.ape", "MAC " + le16(3970) + le16(2000) + le16(1) + le16(2) + le32(44100), 8},
+        {"old16.ape", "MAC " + le16(3970) + le16(2000) + le16(0) + le16(2) + le32(44100), 16},
+        {"a.tak", tak(24), 24},
+        {"raw.tak", "tBaK" + QByteArray(3000, '\0'), std::nullopt},
+        {"odd.tta", "TTA1" + le16(1) + le16(2) + le16(99) + le32(44100), std::nullopt},
+        {"a.wv", "wvpk" + QByteArray(100, '\0'), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder.writeFile(c.name, c.bytes);
+        EXPECT_EQ(LosslessSampleBits(path), c.bits) << c.name;
+    }
+    EXPECT_EQ(LosslessSampleBits(folder.path() + "absent.ape"), std::nullopt);
+}
+
 TEST_F(ProbeTable, EveryProbeRefusesAMissingFile) {
     for (ProbeFunction probe :
          {&ProbeMpeg, &ProbeOgg, &ProbeMpc, &ProbeFlac, &ProbeTak, &ProbeApe, &ProbeWavpack}) {

@@ -173,12 +173,20 @@ TEST_F(FileListViewTest, ATrackRowHasItsPictureItsSheetAsATipAndAMenuOfCodings) 
     // The context menu offers the codings with the sheet's own checked; a choice reads it anew.
     QStringList offered;
     QString checked;
+    QStringList hidden;
     QTimer::singleShot(0, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->accessibleName(), "Text coding of Album.cue");
         for (QAction* action : menu->actions()) {
             if (action->isSeparator()) continue;
+            // The part before track 1 is a choice of its own, below the codings.
+            if (action->menu() && action->menu()->objectName() == "mnuHiddenPart") {
+                EXPECT_EQ(action->menu()->accessibleName(), "Hidden track before track 1");
+                for (QAction* choice : action->menu()->actions())
+                    hidden << choice->text() + (choice->isChecked() ? " *" : "");
+                continue;
+            }
             if (action->menu()) {
                 EXPECT_EQ(action->menu()->accessibleName(), "Other codings");
                 for (QAction* other : action->menu()->actions()) offered << other->text();
@@ -195,10 +203,45 @@ TEST_F(FileListViewTest, ATrackRowHasItsPictureItsSheetAsATipAndAMenuOfCodings) 
                                 view->viewport()->mapToGlobal(cell.center()));
     QCoreApplication::sendEvent(view->viewport(), &menuEvent);
     EXPECT_EQ(checked, "WINDOWS-1251");
+    EXPECT_EQ(hidden, QStringList({"Leave out *", "Add to track 1"}));
     EXPECT_TRUE(offered.contains("UTF-8") && offered.contains("SHIFT_JIS"))
         << offered.join(' ').toStdString();
     EXPECT_EQ(list.sheetCoding(folder.filePath("Album.cue")), "KOI8-R");
     EXPECT_EQ(names().value(1), QString::fromUtf8("01 бНИМЮ"));
+}
+
+// The menu key opens the menu of the current row; its hidden-part choice refills the list,
+// and the first track then starts at the image's start.
+TEST_F(FileListViewTest, TheMenuKeyOffersTheHiddenPartOfTheCurrentRowsSheet) {
+    test::TempFolder folder;
+    folder.writeFile("Album.wav", test::MakeWav(2, 44100, 16, 44100 * 4 * 2));
+    folder.writeFile("Album.cue",
+                     "FILE \"Album.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:30\n"
+                     "TRACK 02 AUDIO\nINDEX 01 00:01:00\n");
+    platform.useRealFileSystem();
+    list.setMaskTable([](TypeFilter filter) { return MasksOf(filter); });
+    list.setTypeFilter(TypeFilter::Wav);
+    list.setBrowseFolder(folder.path());
+    list.FillFileList();
+    ASSERT_EQ(list.model().count(), 3);
+    ASSERT_EQ(list.model().trackOf(1)->span.start, 30 * 588);
+    view->setCurrentIndex(list.model().index(2, 0));
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QMenu* hidden = menu->findChild<QMenu*>("mnuHiddenPart");
+        ASSERT_NE(hidden, nullptr);
+        for (QAction* action : hidden->actions()) {
+            if (action->text() == "Add to track 1") action->trigger();
+        }
+        menu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                view->viewport()->mapToGlobal(QPoint(1, 1)));
+    QCoreApplication::sendEvent(view->viewport(), &menuEvent);
+    EXPECT_EQ(list.hiddenPart(), HiddenPart::AddToFirstTrack);
+    ASSERT_EQ(list.model().count(), 3);
+    EXPECT_EQ(list.model().trackOf(1)->span.start, 0);
 }
 
 TEST_F(FileListViewTest, HeaderClickSortsThroughTheList) {

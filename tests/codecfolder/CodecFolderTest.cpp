@@ -615,11 +615,12 @@ TEST_F(RecordedTools, WrappersPassEveryPathAsOneArgument) {
 
 TEST_F(RecordedTools, FolderHoldsWhatTheSystemHasAndRefillReplacesOnlyItsOwn) {
     const QStringList wrapped = {
-        "ffplay",  "lame",    "mac",  "mac.decode-only",  "madplay", "mppdec",
-        "oggdec",  "oggenc2", "takc", "takc.decode-only", "ttaenc",  "wavpack",
-        "wvunpack"};
-    // mpcenc and flac have no stand-in, so their entries are left out; ffplay is a link. The
-    // APE and TAK wrappers only decode, and a note beside each says so.
+        "ffmpeg",           "ffplay", "lame",    "mac",     "mac.decode-only",
+        "madplay",          "mppdec", "oggdec",  "oggenc2", "takc",
+        "takc.decode-only", "ttaenc", "wavpack", "wvunpack"};
+    // mpcenc and flac have no stand-in, so their entries are left out; ffplay and ffmpeg (the
+    // cutter of APE, TAK and TTA images) are links. The APE and TAK wrappers only decode, and
+    // a note beside each says so.
     EXPECT_EQ(Entries(codec.path()), wrapped);
 
     // A tool that has gone since the last fill loses its entry; a file the script did not

@@ -76,6 +76,107 @@ TEST_F(PrepareBatch, PlansNoJobForATrackOfACueSheet) {
     EXPECT_EQ(queued(), QStringList({"Album.wav"}));
 }
 
+// A track's job cuts its part of the image with a tool that counts samples, encodes the cut
+// and names the output "%track% %title%"; "All files" takes the tracks of a covered image,
+// not the image. Positions are samples (track 2 of a sheet at 00:02:47 and 00:05:01).
+TEST_F(PrepareBatch, CutsATrackFromItsImageByTheImagesKind) {
+    const QString wav = kFolder + ".kw-";
+    const struct {
+        const char* image;
+        QString cutter;  // the cut's command line up to its work WAV
+        bool task;       // cut by the program itself
+    } cases[] = {
+        {"Album.flac",
+         "\"C:\\Kestrelwave\\codec\\flac.exe\" -d -f --silent --skip=115836 --until=221088 -o",
+         false},
+        {"Album.wv",
+         "\"C:\\Kestrelwave\\codec\\wvunpack.exe\" -l -q -y --skip=115836 --until=221088 "
+         "\"C:\\Music\\Album.wv\"",
+         false},
+        {"Album.ape",
+         "\"C:\\Kestrelwave\\codec\\ffmpeg.exe\" -nostdin -hide_banner -loglevel error -y -f ape "
+         "-i \"file:C:\\Music\\Album.ape\" -map 0:a:0 -map_metadata -1 -af "
+         "atrim=start_sample=115836:end_sample=221088 -c:a pcm_s24le -fflags +bitexact -flags:a "
+         "+bitexact -f wav \"file:",
+         false},
+        {"Album.wav", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        platform.addFile(kFolder + c.image, 1000000);
+        BatchSource source = sourceOf({});
+        source.allFiles = true;
+        source.rows.append({c.image, "44100", false});
+        source.rows.back().coveredImage = true;
+        BatchTrack track{c.image, 115836, 221088, 44100, 441000, 24, 2, "Two: A/B", {}};
+        track.tags.insert("TITLE", {"Two: A/B"});
+        source.rows.append({"02 Two: A/B", "44100", false, true, track});
+        EXPECT_TRUE(runner.PrepareBatch(flacSetup(), source));
+        ASSERT_EQ(queued(), QStringList({"02 Two: A/B"}));
+        const JobPlan& plan = runner.plan(0);
+        EXPECT_EQ(plan.paths.source, kFolder + c.image);
+        EXPECT_EQ(plan.paths.output, kFolder + "02 Two_ A_B.flac");
+        // Its share of the image's size: 105252 of 441000 samples.
+        EXPECT_EQ(job(1).sourceSize, "233 KB");
+        ASSERT_EQ(plan.steps.size(), 2);  // the finisher is off in this fixture
+        ASSERT_EQ(plan.scratch.size(), 1);
+        EXPECT_TRUE(plan.scratch[0].startsWith(wav));
+        EXPECT_TRUE(plan.scratch[0].endsWith("-02 Two_ A_B.wav"));
+        EXPECT_EQ(plan.steps[0].isTask(), c.task);
+        if (!c.task) {
+            EXPECT_TRUE(plan.steps[0].request.commandLine.startsWith(c.cutter))
+                << plan.steps[0].request.commandLine.toStdString();
+            EXPECT_TRUE(plan.steps[0].request.commandLine.contains(plan.scratch[0]));
+        }
+        EXPECT_EQ(plan.steps[1].request.commandLine,
+                  "\"C:\\Kestrelwave\\codec\\flac.exe\" -f -5 -o \"" + plan.workOutput + "\" \"" +
+                      plan.scratch[0] + "\"");
+        EXPECT_EQ(plan.failureForms.value(0), host.entries.TxtJobCuttingFailed);
+    }
+}
+
+// A track takes the sheet's fields first and the image's for the rest, but none that tell
+// of the image as a whole: a title, a sheet, a gain or a number of its own.
+TEST(TrackTags, TheSheetComesFirstAndTheImageFillsIn) {
+    TagSet image;
+    image.fields = {{"TITLE", {"Whole Album"}},           {"ARTIST", {"Image Artist"}},
+                    {"ALBUM", {"Image Album"}},           {"LABEL", {"Label"}},
+                    {"CUESHEET", {"FILE ..."}},           {"REPLAYGAIN_TRACK_GAIN", {"-7 dB"}},
+                    {"REPLAYGAIN_ALBUM_GAIN", {"-6 dB"}}, {"TRACKNUMBER", {"1"}}};
+    image.cover = CoverArt{"\x89PNG", "image/png", "front"};
+    const QMap<QString, QStringList> sheet = {
+        {"TITLE", {"Two"}}, {"ALBUM", {"Album"}}, {"TRACKNUMBER", {"2"}}};
+    const TagSet track = TrackTags(sheet, image);
+    EXPECT_EQ(track.fields, (QMap<QString, QStringList>{{"TITLE", {"Two"}},
+                                                        {"ALBUM", {"Album"}},
+                                                        {"TRACKNUMBER", {"2"}},
+                                                        {"ARTIST", {"Image Artist"}},
+                                                        {"LABEL", {"Label"}},
+                                                        {"REPLAYGAIN_ALBUM_GAIN", {"-6 dB"}}}));
+    EXPECT_EQ(track.cover, image.cover);
+    EXPECT_EQ(TrackTags(sheet, std::nullopt).fields, sheet);
+}
+
+// The tracks' output names: the number in two digits, the title made a file name.
+TEST(TrackOutputName, KeepsTheTitleAsFarAsTheSystemsNamesCan) {
+    const struct {
+        int number;
+        const char* title;
+        PathFlavour flavour;
+        const char* name;
+    } cases[] = {
+        {1, "One", PathFlavour::Posix, "01 One"},
+        {12, "", PathFlavour::Posix, "12"},
+        {3, "  Spaced  ", PathFlavour::Posix, "03 Spaced"},
+        {4, "AC/DC: \"Live\"?", PathFlavour::Posix, "04 AC_DC: \"Live\"?"},
+        {4, "AC/DC: \"Live\"?", PathFlavour::Windows, "04 AC_DC_ _Live__"},
+        {5, "Ends with dots...", PathFlavour::Windows, "05 Ends with dots"},
+        {100, "Tab\there", PathFlavour::Posix, "100 Tab_here"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrackOutputName(c.number, c.title, c.flavour), QString(c.name)) << c.title;
+}
+
 // Rows whose output name is taken are marked before anything starts, the note counts them,
 // and a lossless decode predicts each file's own output name.
 TEST_F(PrepareBatch, MarksTheRowsThatReplaceAnExistingFile) {

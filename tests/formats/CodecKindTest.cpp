@@ -56,11 +56,13 @@ TEST(CodecKinds, MenusToolsAndMasksFollowTheTableOrder) {
     EXPECT_EQ(DecodedKindOf(TypeFilter::Ogg), CodecKind::Ogg);
     QStringList coding;
     for (CoderTool tool : CodingTools()) coding << ToolFileName(tool, true);
-    // The preview's ffplay only plays; stand-in coders never take its name.
+    // The preview's ffplay only plays; stand-in coders never take its name. ffmpeg cuts the
+    // tracks of APE, TAK and TTA images.
     EXPECT_EQ(coding,
               (QStringList{"lame.exe", "madplay.exe", "mppenc.exe", "mppdec.exe", "oggenc2.exe",
                            "oggdec.exe", "flac.exe", "wavpack.exe", "wvunpack.exe", "mac.exe",
-                           "takc.exe", "ttaenc.exe", "opusenc.exe", "opusdec.exe"}));
+                           "takc.exe", "ttaenc.exe", "opusenc.exe", "opusdec.exe",
+                           "ffmpeg.exe"}));
 }
 
 }  // namespace

@@ -242,6 +242,38 @@ TEST_F(Player, ARowWithoutAFileStopsThePreview) {
     EXPECT_TRUE(host.sortedMode);
 }
 
+// A track's row plays its span of its image through ffplay, under the WAV filter too, and
+// the next row follows when the player ends, not when the duration says.
+TEST_F(Player, ATrackRowPlaysItsImageFromItsStartToItsEnd) {
+    host.filter = TypeFilter::Wav;
+    host.rows = {{"01 One", "0:00:03", PreviewSpan{"Album.wav", 2.5, 3.25}},
+                 {"02 Two", "0:00:05", PreviewSpan{"Album.wav", 5.75, std::nullopt}},
+                 {"b.wav", "0:00:01"}};
+    host.selected = 1;
+    click(PreviewPlayer::PlayButton);
+    ASSERT_NE(playing(), nullptr);
+    EXPECT_EQ(playing()->request.program, "/prog/codec/ffplay");
+    const QStringList& arguments = playing()->request.arguments;
+    ASSERT_GE(arguments.size(), 5);
+    EXPECT_EQ(arguments.mid(arguments.size() - 5),
+              QStringList({"-ss", "2.500000", "-t", "3.250000", "/music/Album.wav"}));
+    EXPECT_TRUE(platform.playedWavs.isEmpty());
+    EXPECT_EQ(player.display().lblPlay, "01 One (0:00:03)");
+
+    tickAfter(4.0);
+    EXPECT_EQ(player.PlayIndex(), 1) << "the track plays until its player ends";
+    platform.finishProcess(playing()->handle);
+    tickAfter(0.1);
+    EXPECT_EQ(player.PlayIndex(), 2);
+    ASSERT_NE(playing(), nullptr);
+    EXPECT_EQ(playing()->request.arguments.mid(playing()->request.arguments.size() - 3),
+              QStringList({"-ss", "5.750000", "/music/Album.wav"}))
+        << "the last track plays to the image's end";
+    platform.finishProcess(playing()->handle);
+    tickAfter(0.1);
+    EXPECT_EQ(platform.playedWavs, QStringList{"/music/b.wav"}) << "a file's row as before";
+}
+
 TEST_F(Player, LosslessRowsPlayThroughFfplayAndAMissingOneLeavesItIdle) {
     host.filter = TypeFilter::Lossless;
     host.rows = {{"a.flac", "0:00:30"}};

@@ -14,6 +14,7 @@ public:
     struct Row {
         QString name;
         QString duration;
+        std::optional<PreviewSpan> span{};  // a track's row
     };
     QList<Row> rows;
     int selected = 0;
@@ -29,6 +30,7 @@ public:
     int rowCount() const override { return static_cast<int>(rows.size()); }
     QString rowFileName(int row) const override { return rows.at(row - 1).name; }
     QString rowDuration(int row) const override { return rows.at(row - 1).duration; }
+    std::optional<PreviewSpan> rowSpan(int row) const override { return rows.at(row - 1).span; }
     int firstSelectedRow() const override {
         if (failSelection) throw std::runtime_error("list gone");
         return selected;

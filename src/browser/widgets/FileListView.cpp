@@ -120,32 +120,63 @@ void FileListView::changeEvent(QEvent* event) {
 }
 
 // On a row with a CUE sheet file: the codings to read that sheet's text in, its own checked;
-// the less common ones (and the sheet's own among them) in a submenu.
+// the less common ones (and the sheet's own among them) in a submenu. On every row with a
+// sheet: what its tracks make of the part before track 1.
 void FileListView::contextMenuEvent(QContextMenuEvent* event) {
-    const QModelIndex index = indexAt(event->pos());
+    // From the keyboard (the menu key, Shift+F10) the menu is of the current row.
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex index = keyboard ? currentIndex() : indexAt(event->pos());
     const FileListModel& model = list_.model();
     if (!index.isValid()) return;
     const ListedSheet* sheet = model.row(index.row()).sheet.get();
-    if (!sheet || sheet->embedded || sheet->coding.isEmpty()) return;
+    if (!sheet) return;
+    const UiLanguage language = model.textLanguage();
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("mnuSheetCoding"));
-    const QString title = UiText(model.textLanguage(), TextId::SheetCodingMenu).arg(sheet->name);
+    const QString title = UiText(language, TextId::SheetCodingMenu).arg(sheet->name);
     menu.setAccessibleName(title);
-    menu.addSection(title);
-    QMenu* others = new QMenu(UiText(model.textLanguage(), TextId::SheetCodingOthers), &menu);
-    others->setObjectName(QStringLiteral("mnuSheetCodingOthers"));
-    others->setAccessibleName(others->title());
-    auto* group = new QActionGroup(&menu);
-    for (const QString& coding : SheetCodings()) {
-        QAction* action = (IsCommonSheetCoding(coding) ? &menu : others)->addAction(coding);
-        action->setCheckable(true);
-        action->setChecked(coding.toLatin1() == sheet->coding);
-        group->addAction(action);
+    const bool codings = !sheet->embedded && !sheet->coding.isEmpty();
+    if (codings) {
+        menu.addSection(title);
+        QMenu* others = new QMenu(UiText(language, TextId::SheetCodingOthers), &menu);
+        others->setObjectName(QStringLiteral("mnuSheetCodingOthers"));
+        others->setAccessibleName(others->title());
+        auto* group = new QActionGroup(&menu);
+        for (const QString& coding : SheetCodings()) {
+            QAction* action = (IsCommonSheetCoding(coding) ? &menu : others)->addAction(coding);
+            action->setCheckable(true);
+            action->setChecked(coding.toLatin1() == sheet->coding);
+            group->addAction(action);
+        }
+        menu.addMenu(others);
+        menu.addSeparator();
     }
-    menu.addMenu(others);
-    const QAction* chosen = menu.exec(event->globalPos());
+    QMenu* hidden = new QMenu(UiText(language, TextId::HiddenPartMenu), &menu);
+    hidden->setObjectName(QStringLiteral("mnuHiddenPart"));
+    hidden->setAccessibleName(hidden->title());
+    auto* hiddenGroup = new QActionGroup(&menu);
+    QAction* leaveOut = hidden->addAction(UiText(language, TextId::HiddenPartLeaveOut));
+    QAction* addToFirst = hidden->addAction(UiText(language, TextId::HiddenPartAddToFirst));
+    for (QAction* action : {leaveOut, addToFirst}) {
+        action->setCheckable(true);
+        hiddenGroup->addAction(action);
+    }
+    (list_.hiddenPart() == HiddenPart::LeaveOut ? leaveOut : addToFirst)->setChecked(true);
+    std::optional<HiddenPart> hiddenChoice;
+    connect(leaveOut, &QAction::triggered, &menu,
+            [&hiddenChoice] { hiddenChoice = HiddenPart::LeaveOut; });
+    connect(addToFirst, &QAction::triggered, &menu,
+            [&hiddenChoice] { hiddenChoice = HiddenPart::AddToFirstTrack; });
+    menu.addMenu(hidden);
+    const QAction* chosen = menu.exec(keyboard ? viewport()->mapToGlobal(visualRect(index).center())
+                                               : event->globalPos());
+    if (hiddenChoice) {
+        list_.setHiddenPart(*hiddenChoice);
+        return;
+    }
+    if (!chosen) return;
     // The menu's choice refills the list, which ends `sheet`: its path is copied first.
-    if (chosen && chosen->text().toLatin1() != sheet->coding)
+    if (codings && chosen->text().toLatin1() != sheet->coding)
         list_.setSheetCoding(QString(sheet->path), chosen->text().toLatin1());
 }
 
