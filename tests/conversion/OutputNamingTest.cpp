@@ -253,5 +253,33 @@ TEST_F(NamedBatch, AFolderThatCannotBeMadeFailsItsJob) {
     EXPECT_EQ(made.errorText, "The output folder " + output.path() + "file/ could not be created");
 }
 
+// A CUE track's own name ("02 Two") is its %filename%, and the sheet's tags fill the other
+// fields; its folders are made before the cut.
+TEST_F(NamedBatch, ATrackOfASheetIsNamedByThePatternFromTheSheetsTags) {
+    folder.writeFile("Album.wav", MakeWav(2, 44100, 16, 44100 * 4));
+    const struct {
+        QString pattern;
+        QString output;
+    } cases[] = {
+        {"%filename%", "02 Two.flac"},
+        {"%albumartist%/%album%/%track% %title%", "Band/Disc _ One/02 Two.flac"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern.toStdString());
+        BatchSource source = sourceOf({}, c.pattern);
+        BatchTrack track{"Album.wav", 44100, 88200, 44100, 176400, 16, 2, "Two", {}};
+        track.tags = {{"TITLE", {"Two"}},
+                      {"ALBUM", {"Disc / One"}},
+                      {"ALBUMARTIST", {"Band"}},
+                      {"TRACKNUMBER", {"2"}}};
+        source.rows.append({"02 Two", "44100", true, true, track});
+        const BatchPlan plan = runner.planFor({"flac", "-5", ".wav", ".flac"}, source);
+        ASSERT_EQ(plan.jobs.size(), 1);
+        EXPECT_EQ(plan.jobs[0].paths.output, output.path() + c.output);
+        ASSERT_FALSE(plan.jobs[0].steps.isEmpty());
+        EXPECT_TRUE(plan.jobs[0].steps[0].isTask());  // the folder is made first
+    }
+}
+
 }  // namespace
 }  // namespace kw::test
