@@ -46,6 +46,7 @@ void MainWindowLogic::start() {
         ApplyUiTexts(UiLanguage::English);
         ApplyCodecDefaults(options_);
         programSettings_ = ProgramSettings::Read(programSettingsPath());
+        fileList_.setIncludeSubfolders(ReadIncludeSubfolders(programSettings_));
         ToolbarChoices choices = ReadToolbarChoices(programSettings_);
         // A file named on the command line brings its own filter.
         if (startRequest_ && startRequest_->filterButton != 0)
@@ -264,6 +265,7 @@ void MainWindowLogic::saveOnExit() {
         if (paths_.SettingsFolder != paths_.ProgramFolder) QDir().mkpath(paths_.SettingsFolder);
         SaveSettings(record_, settingsPath(), options_, *this);
         WriteToolbarChoices(programSettings_, toolbar_.choices());
+        WriteIncludeSubfolders(programSettings_, fileList_.includeSubfolders());
         programSettings_.write(programSettingsPath());
     } catch (const std::exception&) {
         terminate_();  // a failing save ends the program at once
@@ -286,6 +288,29 @@ void MainWindowLogic::startConversion(int button) {
     BatchPlan plan = runner_.planFor(*setup, source);
     if (plan.readable && plan.jobs.isEmpty()) setNote(RefusedBatchText(plan.leftOut, texts_));
     runner_.startPlan(std::move(plan), source.listedFolder);
+}
+
+void MainWindowLogic::setIncludeSubfolders(bool on) {
+    if (conversionAreaVisible() || on == fileList_.includeSubfolders()) return;
+    BusyPointer busy(platform_);
+    setNote({});
+    fileList_.setIncludeSubfolders(on);
+    Q_EMIT includeSubfoldersChanged();
+    try {
+        fileList_.FillFileList();
+    } catch (const std::exception&) {
+        // Ends silently, as a filter click does.
+    }
+}
+
+// The first few paths; the count says how many there are in all.
+void MainWindowLogic::subfoldersSkipped(const QStringList& unreadable) {
+    if (unreadable.isEmpty()) return;
+    constexpr int kNamed = 3;
+    QString paths = QStringList(unreadable.mid(0, kNamed)).join(QStringLiteral(", "));
+    if (unreadable.size() > kNamed) paths += QStringLiteral(", …");
+    setNote(UiText(language_, TextId::SubfoldersUnreadable)
+                .arg(QString::number(unreadable.size()), paths));
 }
 
 void MainWindowLogic::setNote(const QString& note) {

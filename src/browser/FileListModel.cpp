@@ -10,10 +10,16 @@
 namespace kw {
 
 namespace {
-// The text a row sorts by. By name, a sheet's tracks follow their image in track order.
-QString sortText(const FileListRow& row, int column) {
-    if (column != 0 || !row.isTrack()) return row.cells.at(column);
-    return row.sheet->tracks[row.track].imageName + QChar(1) + row.cells.at(0);
+// The text a row sorts by. By name, a sheet's tracks follow their image in track order, and
+// names with folders in front sort folder by folder: the separator ranks below every
+// character of a name, so "Artist/" comes before "Artist Two/".
+QString sortText(const FileListRow& row, int column, QChar separator) {
+    if (column != 0) return row.cells.at(column);
+    QString text = row.isTrack()
+                       ? row.sheet->tracks[row.track].imageName + QChar(1) + row.cells.at(0)
+                       : row.cells.at(0);
+    if (!separator.isNull() && text.contains(separator)) text.replace(separator, QChar(2));
+    return text;
 }
 }  // namespace
 
@@ -160,12 +166,12 @@ void FileListModel::sortRows(QList<FileListRow>& rows) const {
     // A fill by name comes in name order already (the enumeration sorts the same way), and
     // one pass of comparisons costs far less than making the sort keys.
     const bool inOrder = std::is_sorted(
-        rows.cbegin(), rows.cend(), [column](const FileListRow& a, const FileListRow& b) {
-            return TextOrderLess(sortText(a, column), sortText(b, column));
+        rows.cbegin(), rows.cend(), [column, this](const FileListRow& a, const FileListRow& b) {
+            return TextOrderLess(sortText(a, column, separator_), sortText(b, column, separator_));
         });
     if (inOrder) return;
     const auto order = TextOrderPermutation(
-        rows, [column](const FileListRow& row) { return sortText(row, column); });
+        rows, [column, this](const FileListRow& row) { return sortText(row, column, separator_); });
     QList<FileListRow> sorted;
     sorted.reserve(rows.size());
     for (qsizetype i : order) sorted.append(std::move(rows[i]));
@@ -177,8 +183,9 @@ void FileListModel::sortRows(QList<FileListRow>& rows) const {
 void FileListModel::resort() {
     const int n = count();
     const int column = sortColumn_;
-    const auto order = TextOrderPermutation(
-        rows_, [column](const FileListRow& row) { return sortText(row, column); });
+    const auto order = TextOrderPermutation(rows_, [column, this](const FileListRow& row) {
+        return sortText(row, column, separator_);
+    });
     if (std::is_sorted(order.begin(), order.end())) return;
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -126,6 +126,24 @@ public:
         }
         return true;
     }
+    // Calls `visit` with each entry of a folder a walk over its subfolders needs, in the order
+    // the system lists them, until it returns false: the files visitFiles gives, and the
+    // non-hidden subfolders (isFolder true). A link to a folder is no subfolder, so that no
+    // walk goes round a loop. False when the folder cannot be opened.
+    virtual bool visitEntries(
+        const QString& folder,
+        const std::function<bool(const QString& name, bool isFolder)>& visit) const {
+        bool more = true;
+        if (!visitFiles(folder, [&](const QString& name) { return more = visit(name, false); }))
+            return false;
+        const PathStyle style = pathStyle();
+        for (const QString& path : listSubfolders(folder).fullPaths) {
+            const QString name = style.lastComponent(path);
+            if (!more) break;
+            if (!name.startsWith(QLatin1Char('.'))) more = visit(name, true);
+        }
+        return true;
+    }
 
     // Starts without waiting; 0 when the process could not be started. The child gets the
     // request's environment and null standard input; its output never reaches the terminal.

@@ -142,6 +142,12 @@ bool QtPlatform::visitFiles(const QString& folder,
     });
 }
 
+bool QtPlatform::visitEntries(
+    const QString& folder,
+    const std::function<bool(const QString& name, bool isFolder)>& visit) const {
+    return native::visitFolderEntries(folder, visit);
+}
+
 namespace native {
 QProcessEnvironment childEnvironment(ProcessEnvironment kind) {
     QProcessEnvironment environment;

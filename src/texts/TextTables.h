@@ -188,6 +188,10 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"%1 not found", "%1 не найден"},
     {"%1 has the tracks of %2", "у %1 уже есть дорожки из %2"},
     {"cannot be read", "не читается"},
+    {"Subfolders", "Подпапки"},
+    {"Include subfolders", "Включая подпапки"},
+    {"List the files of the subfolders too (Ctrl+I)", "Показывать и файлы подпапок (Ctrl+I)"},
+    {"Skipped %1 subfolders that cannot be read: %2", "Пропущены нечитаемые подпапки (%1): %2"},
 };
 
 }  // namespace kw

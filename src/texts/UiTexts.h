@@ -137,8 +137,13 @@ enum class TextId : int {
     NoteImageMissing,
     NoteImageTaken,
     NoteUnreadable,
+    // The toolbar's toggle that lists the subfolders' files too: caption, name, tip
+    SubfoldersCaption,
+    SubfoldersName,
+    SubfoldersTip,
+    SubfoldersUnreadable,  // the note of a fill; %1 how many, %2 their paths
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::NoteUnreadable) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::SubfoldersUnreadable) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 

@@ -116,6 +116,11 @@ public:
     QStringList listFiles(const QString& folder, const QString& extension) const override;
     bool visitFiles(const QString& folder,
                     const std::function<bool(const QString& name)>& visit) const override;
+    bool visitEntries(
+        const QString& folder,
+        const std::function<bool(const QString& name, bool isFolder)>& visit) const override {
+        return real_ ? real_->visitEntries(folder, visit) : Platform::visitEntries(folder, visit);
+    }
     // How many names visitFiles handed out, over all calls.
     mutable int visitedNames = 0;
     ProcessHandle startProcess(const ProcessRequest& request) override;
