@@ -133,6 +133,11 @@ inline constexpr EntryTexts kEntryTexts[] = {
      {"All %1 files left out: %2", "Пропущены все выбранные файлы (%1): %2"}},
     {&TextEntries::TxtNoteCloseAreaFirst,
      {"Close the conversion area first", "Сначала закройте панель преобразования"}},
+    {&TextEntries::TxtLeftOutNoFolder,
+     {"the output folder must be a full path",
+      "папка для результатов должна быть задана полным путём"}},
+    {&TextEntries::TxtJobFolderNotMade,
+     {"The output folder %1 could not be created", "Не удалось создать папку для результатов %1"}},
 };
 
 // In TextId order.

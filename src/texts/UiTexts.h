@@ -192,6 +192,9 @@ struct TextEntries {
     QString TxtNoteNothingToConvert;
     QString TxtNoteAllLeftOut;  // %1 files, %2 the reason
     QString TxtNoteCloseAreaFirst;
+    // Where outputs go: a chosen folder that is no full path; %1 a folder not made.
+    QString TxtLeftOutNoFolder;
+    QString TxtJobFolderNotMade;
 
     static TextEntries of(UiLanguage language);
 };
