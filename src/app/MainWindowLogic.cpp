@@ -283,8 +283,9 @@ void MainWindowLogic::startConversion(int button) {
             : (target ? EncodeSetup(*target, EncoderOptionsOf(options_), windowsNames)
                       : std::nullopt);
     if (!setup) return;
-    const BatchSource source = BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_,
-                                             processorCount_, paths_.ToolFolder, windowsNames);
+    BatchSource source = BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_,
+                                       processorCount_, paths_.ToolFolder, windowsNames);
+    source.skipExisting = ReadSkipExisting(programSettings_, fileList_.includeSubfolders());
     BatchPlan plan = runner_.planFor(*setup, source);
     if (plan.readable && plan.jobs.isEmpty()) setNote(RefusedBatchText(plan.leftOut, texts_));
     runner_.startPlan(std::move(plan), source.listedFolder);

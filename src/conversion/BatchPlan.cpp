@@ -96,14 +96,31 @@ std::optional<QString> namedOutput(const BatchSource& source, const JobPaths& pa
                                    const PathStyle& style) {
     if (source.naming.isPlain()) return paths.output;
     NamingSource named;
-    named.fileName =
+    // A row of a list with subfolders names its folder too ("Artist/Album/01.flac").
+    const QString relative =
         paths.output.mid(source.listedFolder.size(),
                          paths.output.size() - source.listedFolder.size() - targetExt.size());
+    const qsizetype cut = relative.lastIndexOf(style.separator()) + 1;
+    named.fileName = relative.mid(cut);
+    // Next to the sources, each output's base is its own source's folder.
+    QString base = source.listedFolder;
+    if (source.naming.nextToSources)
+        base += relative.left(cut);
+    else if (cut > 0)
+        named.relativeFolder = relative.left(cut - 1).replace(style.separator(), QLatin1Char('/'));
     if (sourceKind && PatternReadsTags(source.naming.pattern)) {
         if (const std::optional<TagSet> tags = ReadTags(paths.source, sourceKind->kind))
             named.tags = tags->fields;
     }
-    return OutputPathFor(source.naming, source.listedFolder, named, targetExt, style);
+    return OutputPathFor(source.naming, base, named, targetExt, style);
+}
+
+// An output that was written after its source was last changed. A stopped job leaves only its
+// work name behind, so an output of the final name is always whole.
+bool isUpToDate(const Platform& platform, const QString& output, const QString& source) {
+    const std::optional<qint64> written = platform.modifiedTime(output);
+    const std::optional<qint64> changed = platform.modifiedTime(source);
+    return written && changed && *written > *changed;
 }
 
 // A job whose output goes to a folder of its own makes that folder first.
@@ -124,6 +141,7 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
     if (rule != LeftOutRule::None) plan.leftOut.append({rule, 0});
     LeftOutCount ownSource{LeftOutRule::OutputIsSource, 0};
     LeftOutCount noFolder{LeftOutRule::NoOutputFolder, 0};
+    LeftOutCount upToDate{LeftOutRule::OutputUpToDate, 0};
     const PathFlavour flavour = platform.pathStyle().flavour();
     const QString& wavExtension = InfoOf(CodecKind::Wav).extension;
     const bool encoding = setup.SourceExt == wavExtension;
@@ -173,6 +191,12 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
         job.paths.output = FreeOutputPath(
             naturalOutput, [&taken](const QString& path) { return taken.has(path); });
         taken.add(job.paths.output);
+        // The name stays taken: a later source that maps to it gets " (2)" as in the batch
+        // that wrote the output.
+        if (source.skipExisting && isUpToDate(platform, job.paths.output, job.paths.source)) {
+            ++upToDate.count;
+            continue;
+        }
         const QString folder = folderOf(job.paths.output);
         const QString outputName = job.paths.output.mid(folder.size());
         const QString id = workId(static_cast<int>(plan.jobs.size()));
@@ -221,6 +245,7 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
     }
     if (ownSource.count > 0) plan.leftOut.append(ownSource);
     if (noFolder.count > 0) plan.leftOut.append(noFolder);
+    if (upToDate.count > 0) plan.leftOut.append(upToDate);
     plan.slotsInUse = encoding ? std::clamp(source.processorCount, 1, maxSlots) : 1;
     return plan;
 }

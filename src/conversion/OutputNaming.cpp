@@ -140,8 +140,22 @@ const QList<NameField>& NameFields() {
         {"genre", [](const NamingSource& s) { return tagValue(s, "GENRE"); }},
         {"filename", [](const NamingSource& s) { return std::optional<QString>(s.fileName); },
          false, false, true},
+        // The source's folders below the listed one, each a folder of the output's path.
+        {"relpath",
+         [](const NamingSource& s) {
+             return s.relativeFolder.isEmpty() ? std::nullopt
+                                               : std::optional<QString>(s.relativeFolder);
+         },
+         false, true},
     };
     return fields;
+}
+
+const QList<PatternPreset>& PatternPresets() {
+    static const QList<PatternPreset> presets = {
+        {TextId::PresetMirrorFolders, "%relpath%/%filename%"},
+    };
+    return presets;
 }
 
 bool PatternReadsTags(const QString& pattern) {

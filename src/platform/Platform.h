@@ -96,6 +96,12 @@ public:
     // Found or not, and the low 32 bits of the size; nothing for a name that is not found.
     virtual std::optional<quint32> fileSizeByName(const QString& path) const = 0;
     virtual bool fileExists(const QString& path) const = 0;
+    // When a file was last written, in milliseconds since 1970; nothing when it cannot be
+    // told.
+    virtual std::optional<qint64> modifiedTime(const QString& path) const {
+        (void)path;
+        return std::nullopt;
+    }
     virtual DeleteResult deleteFile(const QString& path) = 0;
     // Moves a file to the desktop's trash (the freedesktop trash, the recycle bin), where the
     // user can restore it; false when it cannot go there, and then it stays where it is.

@@ -55,6 +55,7 @@ public:
 
     std::optional<quint32> fileSizeByName(const QString& path) const override;
     bool fileExists(const QString& path) const override;
+    std::optional<qint64> modifiedTime(const QString& path) const override;
     DeleteResult deleteFile(const QString& path) override;
     bool moveToTrash(const QString& path) override;
     bool renameFile(const QString& from, const QString& to) override;

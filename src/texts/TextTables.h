@@ -138,6 +138,8 @@ inline constexpr EntryTexts kEntryTexts[] = {
       "папка для результатов должна быть задана полным путём"}},
     {&TextEntries::TxtJobFolderNotMade,
      {"The output folder %1 could not be created", "Не удалось создать папку для результатов %1"}},
+    {&TextEntries::TxtLeftOutUpToDate,
+     {"the output exists and is newer", "результат уже есть и новее исходного"}},
 };
 
 // In TextId order.
@@ -197,6 +199,12 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"Include subfolders", "Включая подпапки"},
     {"List the files of the subfolders too (Ctrl+I)", "Показывать и файлы подпапок (Ctrl+I)"},
     {"Skipped %1 subfolders that cannot be read: %2", "Пропущены нечитаемые подпапки (%1): %2"},
+    {"Mirror the source folders", "Повторить папки источника"},
+    {"Skip existing outputs", "Пропускать готовые результаты"},
+    {"Leave out files whose output exists and is newer; on by default for lists with "
+     "subfolders",
+     "Не преобразовывать файлы, чей результат уже есть и новее; по умолчанию включено для "
+     "списков с подпапками"},
 };
 
 }  // namespace kw

@@ -142,8 +142,11 @@ enum class TextId : int {
     SubfoldersName,
     SubfoldersTip,
     SubfoldersUnreadable,  // the note of a fill; %1 how many, %2 their paths
+    PresetMirrorFolders,   // the Output tab's pattern presets
+    SkipExisting,          // the Output tab's row
+    SkipExistingTip,
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::SubfoldersUnreadable) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::SkipExistingTip) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 
@@ -195,6 +198,7 @@ struct TextEntries {
     // Where outputs go: a chosen folder that is no full path; %1 a folder not made.
     QString TxtLeftOutNoFolder;
     QString TxtJobFolderNotMade;
+    QString TxtLeftOutUpToDate;
 
     static TextEntries of(UiLanguage language);
 };

@@ -102,6 +102,10 @@ public:
     bool acquireSingleInstance() override { return !anotherInstance_; }
     std::optional<quint32> fileSizeByName(const QString& path) const override;
     bool fileExists(const QString& path) const override;
+    // The real file's time; in-memory files have none.
+    std::optional<qint64> modifiedTime(const QString& path) const override {
+        return real_ ? real_->modifiedTime(path) : std::nullopt;
+    }
     DeleteResult deleteFile(const QString& path) override;
     bool moveToTrash(const QString& path) override;
     bool renameFile(const QString& from, const QString& to) override;
