@@ -34,22 +34,6 @@ EncoderOptions EncoderOptionsOf(const OptionPanels& p) {
     return o;
 }
 
-namespace {
-const QString kOutputSection = QStringLiteral("Output");
-QString skipExistingKey(bool subfolders) {
-    return subfolders ? QStringLiteral("SkipExistingWithSubfolders")
-                      : QStringLiteral("SkipExistingInFolder");
-}
-}  // namespace
-
-bool ReadSkipExisting(const ProgramSettings& settings, bool subfolders) {
-    return settings.flag(kOutputSection, skipExistingKey(subfolders), subfolders);
-}
-
-void WriteSkipExisting(ProgramSettings& settings, bool subfolders, bool on) {
-    settings.setFlag(kOutputSection, skipExistingKey(subfolders), on);
-}
-
 BatchSource BatchSourceOf(const FileList& list, bool allFiles, const OptionPanels& panels,
                           int processorCount, const QString& toolFolder, bool windowsToolNames) {
     BatchSource source;

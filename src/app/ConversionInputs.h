@@ -13,12 +13,6 @@ namespace kw {
 // The conversion module reads plain values; these gather them from the option panels and
 // the file list, which it does not know.
 EncoderOptions EncoderOptionsOf(const OptionPanels& panels);
-// "Skip existing outputs", kept in the [Output] section apart for lists with subfolders (on
-// unless turned off) and for one folder's list (off unless turned on): a library is converted
-// again to catch up, a folder to redo it.
-bool ReadSkipExisting(const ProgramSettings& settings, bool subfolders);
-void WriteSkipExisting(ProgramSettings& settings, bool subfolders, bool on);
-
 BatchSource BatchSourceOf(const FileList& list, bool allFiles, const OptionPanels& panels,
                           int processorCount, const QString& toolFolder, bool windowsToolNames);
 

@@ -95,24 +95,16 @@ std::optional<QString> namedOutput(const BatchSource& source, const JobPaths& pa
                                    const CodecKindInfo* sourceKind, const QString& targetExt,
                                    const PathStyle& style) {
     if (source.naming.isPlain()) return paths.output;
-    NamingSource named;
-    // A row of a list with subfolders names its folder too ("Artist/Album/01.flac").
-    const QString relative =
+    // A row of a list with subfolders names its folders too ("Artist/Album/01.flac").
+    const QString rowStem =
         paths.output.mid(source.listedFolder.size(),
                          paths.output.size() - source.listedFolder.size() - targetExt.size());
-    const qsizetype cut = relative.lastIndexOf(style.separator()) + 1;
-    named.fileName = relative.mid(cut);
-    // Next to the sources, each output's base is its own source's folder.
-    QString base = source.listedFolder;
-    if (source.naming.nextToSources)
-        base += relative.left(cut);
-    else if (cut > 0)
-        named.relativeFolder = relative.left(cut - 1).replace(style.separator(), QLatin1Char('/'));
+    QMap<QString, QStringList> tags;
     if (sourceKind && PatternReadsTags(source.naming.pattern)) {
-        if (const std::optional<TagSet> tags = ReadTags(paths.source, sourceKind->kind))
-            named.tags = tags->fields;
+        if (const std::optional<TagSet> read = ReadTags(paths.source, sourceKind->kind))
+            tags = read->fields;
     }
-    return OutputPathFor(source.naming, base, named, targetExt, style);
+    return OutputPathOfRow(source.naming, source.listedFolder, rowStem, tags, targetExt, style);
 }
 
 // An output that was written after its source was last changed. A stopped job leaves only its

@@ -213,6 +213,20 @@ QString NameFromPattern(const QString& pattern, const NamingSource& source, Path
     return path.join(flavour == PathFlavour::Windows ? QLatin1Char('\\') : QLatin1Char('/'));
 }
 
+std::optional<QString> OutputPathOfRow(const OutputNaming& naming, const QString& listedFolder,
+                                       const QString& rowStem,
+                                       const QMap<QString, QStringList>& tags,
+                                       const QString& extension, const PathStyle& style) {
+    const qsizetype cut = rowStem.lastIndexOf(style.separator()) + 1;
+    NamingSource source{rowStem.mid(cut), tags};
+    QString base = listedFolder;
+    if (naming.nextToSources)
+        base += rowStem.left(cut);
+    else if (cut > 0)
+        source.relativeFolder = rowStem.left(cut - 1).replace(style.separator(), QLatin1Char('/'));
+    return OutputPathFor(naming, base, source, extension, style);
+}
+
 std::optional<QString> ChosenOutputFolder(const QString& folder, const PathStyle& style) {
     QString path = folder.trimmed();
     if (style.flavour() == PathFlavour::Windows) {

@@ -77,6 +77,15 @@ std::optional<QString> OutputPathFor(const OutputNaming& naming, const QString& 
                                      const NamingSource& source, const QString& extension,
                                      const PathStyle& style);
 
+// The output of a file-list row: `rowStem` is the row's name without its extension, its
+// folders below the listed folder in front when the list shows subfolders
+// ("Artist/Album/01"). Next to the sources the output goes into the row's own folder;
+// otherwise those folders are the row's %relpath%.
+std::optional<QString> OutputPathOfRow(const OutputNaming& naming, const QString& listedFolder,
+                                       const QString& rowStem,
+                                       const QMap<QString, QStringList>& tags,
+                                       const QString& extension, const PathStyle& style);
+
 // The chosen folder as outputs are put into it, ending with the separator; nothing when it
 // is not a full path.
 std::optional<QString> ChosenOutputFolder(const QString& folder, const PathStyle& style);

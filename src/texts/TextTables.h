@@ -195,6 +195,22 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"%1 not found", "%1 не найден"},
     {"%1 has the tracks of %2", "у %1 уже есть дорожки из %2"},
     {"cannot be read", "не читается"},
+    {"Output", "Вывод"},
+    {"Output folder", "Папка для результатов"},
+    {"Next to the source files", "Рядом с исходными файлами"},
+    {"Browse…", "Обзор…"},
+    {"Choose the output folder", "Выберите папку для результатов"},
+    {"File name pattern", "Шаблон имени файла"},
+    {"Fields: %artist% %albumartist% %album% %track% %disc% %title% %year% %genre% "
+     "%filename% %relpath%; / makes a subfolder. A missing tag gives the source's file name.",
+     "Поля: %artist% %albumartist% %album% %track% %disc% %title% %year% %genre% "
+     "%filename% %relpath%; / создаёт подпапку. Без нужного тега берётся имя исходного "
+     "файла."},
+    {"Example: %1", "Пример: %1"},
+    {"The output folder must be a full path",
+     "Папка для результатов должна быть задана полным путём"},
+    {"Copy tags", "Копировать теги"},
+    {"ID3v2 version", "Версия ID3v2"},
     {"Subfolders", "Подпапки"},
     {"Include subfolders", "Включая подпапки"},
     {"List the files of the subfolders too (Ctrl+I)", "Показывать и файлы подпапок (Ctrl+I)"},
@@ -205,6 +221,7 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
      "subfolders",
      "Не преобразовывать файлы, чей результат уже есть и новее; по умолчанию включено для "
      "списков с подпапками"},
+    {"Pattern presets", "Готовые шаблоны"},
 };
 
 }  // namespace kw

@@ -137,6 +137,19 @@ enum class TextId : int {
     NoteImageMissing,
     NoteImageTaken,
     NoteUnreadable,
+    // The Output tab: its caption, its controls' captions (also their accessible names), the
+    // pattern's tip and the example under it (%1 the output's path).
+    OutputTab,
+    OutputFolder,
+    OutputNextToSources,
+    OutputBrowse,
+    OutputBrowseTitle,
+    OutputPattern,
+    OutputPatternTip,
+    OutputExample,
+    OutputFolderNotFull,
+    OutputCopyTags,
+    OutputId3v2,
     // The toolbar's toggle that lists the subfolders' files too: caption, name, tip
     SubfoldersCaption,
     SubfoldersName,
@@ -145,8 +158,9 @@ enum class TextId : int {
     PresetMirrorFolders,   // the Output tab's pattern presets
     SkipExisting,          // the Output tab's row
     SkipExistingTip,
+    PatternPresets,  // the button beside the pattern whose menu holds the presets
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::SkipExistingTip) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::PatternPresets) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 

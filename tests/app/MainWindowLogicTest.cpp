@@ -540,6 +540,8 @@ TEST_F(WindowLogicRestart, TheFilterAndTheTargetsComeBack) {
     }
     EXPECT_EQ(programSettings().toStdString(),
               "[FileList]\nIncludeSubfolders=false\n\n"
+              "[Output]\nCopyTags=true\nFolder=\nId3v2Version=3\nNextToSources=true\n"
+              "Pattern=%filename%\nSkipExistingInFolder=false\nSkipExistingWithSubfolders=true\n\n"
               "[Toolbar]\nFilter=Ogg\nLosslessTarget=Wavpack\nLossyTarget=Mpc\n");
 
     MainWindowLogic logic(platform, ProgramPathsOf(platform));
