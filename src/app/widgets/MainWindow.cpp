@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -259,7 +260,6 @@ void MainWindow::buildSubfoldersButton() {
     subfolders_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     subfolders_->setCheckable(true);
     subfolders_->setIcon(PaletteIcon(QStringLiteral("tree-folder")));
-    subfolders_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     connect(subfolders_, &QToolButton::clicked, this, [this](bool checked) {
         logic_.setIncludeSubfolders(checked);
         mirrorSubfolders();  // a click while the list is covered changes nothing
@@ -268,6 +268,10 @@ void MainWindow::buildSubfoldersButton() {
             &MainWindow::mirrorSubfolders);
     connect(&logic_, &MainWindowLogic::textsChanged, this, &MainWindow::mirrorSubfolders);
     toolbar_->addWidget(subfolders_);
+    // A shortcut of the window: a button's text would replace a shortcut of its own with the
+    // text's mnemonic. A covered (disabled) button takes no click.
+    auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+    connect(key, &QShortcut::activated, subfolders_, &QToolButton::click);
     mirrorSubfolders();
 }
 
