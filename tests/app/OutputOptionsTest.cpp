@@ -5,6 +5,7 @@
 
 #include "FakePlatform.h"
 #include "TempFolder.h"
+#include "TestSystem.h"
 #include "app/MainWindowLogic.h"
 #include "tags/TagCopy.h"
 
@@ -130,6 +131,7 @@ TEST_F(OutputLogic, TheChoicesReachTheBatchAndComeBack) {
 // the user says otherwise for that kind of list; a batch of each kind takes its own, and the
 // "Mirror the source folders" preset rebuilds the tree below the output folder.
 TEST_F(OutputLogic, SkipExistingFollowsTheKindOfListAndTheMirrorPresetKeepsTheTree) {
+    KW_SKIP_ON_WINDOWS("the fixture plans with POSIX paths");
     {
         QFile source(
             folder.writeFile("Music/Artist/Album/c.wav", test::MakeWav(2, 44100, 16, 17640)));

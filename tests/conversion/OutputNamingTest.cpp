@@ -7,6 +7,7 @@
 #include "FakeConversionHost.h"
 #include "FakePlatform.h"
 #include "TempFolder.h"
+#include "TestSystem.h"
 #include "conversion/BatchRunner.h"
 #include "conversion/BatchTexts.h"
 #include "conversion/OutputNaming.h"
@@ -258,6 +259,7 @@ TEST_F(NamedBatch, AFolderThatCannotBeMadeFailsItsJob) {
 // The rows of a list with subfolders carry their folder: mirrored below a chosen folder, beside
 // their own source next to the sources, where %relpath% is then empty.
 TEST_F(NamedBatch, RowsOfSubfoldersMirrorTheirFoldersOrStayBesideTheirSource) {
+    KW_SKIP_ON_WINDOWS("the fixture plans with POSIX paths");
     folder.makeFolder("Artist/Album");
     folder.writeFile("Artist/Album/01.wav", MakeWav(1, 44100, 16, 4096));
     folder.writeFile("Top.wav", MakeWav(1, 44100, 16, 4096));
@@ -293,6 +295,7 @@ TEST_F(NamedBatch, RowsOfSubfoldersMirrorTheirFoldersOrStayBesideTheirSource) {
 // "Skip existing outputs" leaves out a file whose output was written after it, and only that
 // one; the name stays taken, so the file that got " (2)" finds its own output again.
 TEST_F(NamedBatch, SkipsOutputsNewerThanTheirSource) {
+    KW_SKIP_ON_WINDOWS("the fixture plans with POSIX paths");
     const QString older = folder.writeFile("older.wav", MakeWav(1, 44100, 16, 4096));
     const QString newer = folder.writeFile("newer.wav", MakeWav(1, 44100, 16, 4096));
     folder.writeFile("missing.wav", MakeWav(1, 44100, 16, 4096));
