@@ -52,8 +52,10 @@ void MainWindowLogic::start() {
         ReadOpusSettings(programSettings_, options_);
         folderTree_.setShowHidden(
             programSettings_.flag(QStringLiteral("Browser"), QStringLiteral("ShowHidden"), false));
+        fileList_.setIncludeSubfolders(ReadIncludeSubfolders(programSettings_));
         ToolbarChoices choices = ReadToolbarChoices(programSettings_);
         output_.setChoices(ReadOutputChoices(programSettings_));
+        output_.setListsSubfolders(fileList_.includeSubfolders());
         fileList_.setHiddenPart(ReadHiddenPart(programSettings_));
         // A file named on the command line brings its own filter.
         if (startRequest_ && startRequest_->filterButton != 0)
@@ -359,6 +361,7 @@ void MainWindowLogic::saveOnExit() {
         if (paths_.SettingsFolder != paths_.ProgramFolder) QDir().mkpath(paths_.SettingsFolder);
         SaveSettings(record_, settingsPath(), options_, *this);
         WriteToolbarChoices(programSettings_, toolbar_.choices());
+        WriteIncludeSubfolders(programSettings_, fileList_.includeSubfolders());
         WriteOutputChoices(programSettings_, output_.choices());
         WriteOpusSettings(programSettings_, options_);
         // Written once it differs from the default, so an unchanged file stays as it was.
@@ -390,9 +393,34 @@ void MainWindowLogic::startConversion(int button) {
     source.naming = output.naming;
     source.copyTags = output.copyTags;
     source.id3v2Version = output.id3v2Version;
+    source.skipExisting = output_.skipExisting();
     BatchPlan plan = runner_.planFor(*setup, source);
     if (plan.readable && plan.jobs.isEmpty()) setNote(RefusedBatchText(plan.leftOut, texts_));
     runner_.startPlan(std::move(plan), source.listedFolder);
+}
+
+void MainWindowLogic::setIncludeSubfolders(bool on) {
+    if (conversionAreaVisible() || on == fileList_.includeSubfolders()) return;
+    BusyPointer busy(platform_);
+    setNote({});
+    fileList_.setIncludeSubfolders(on);
+    output_.setListsSubfolders(on);
+    Q_EMIT includeSubfoldersChanged();
+    try {
+        fileList_.FillFileList();
+    } catch (const std::exception&) {
+        // Ends silently, as a filter click does.
+    }
+}
+
+// The first few paths; the count says how many there are in all.
+void MainWindowLogic::subfoldersSkipped(const QStringList& unreadable) {
+    if (unreadable.isEmpty()) return;
+    constexpr int kNamed = 3;
+    QString paths = QStringList(unreadable.mid(0, kNamed)).join(QStringLiteral(", "));
+    if (unreadable.size() > kNamed) paths += QStringLiteral(", …");
+    setNote(UiText(language_, TextId::SubfoldersUnreadable)
+                .arg(QString::number(unreadable.size()), paths));
 }
 
 void MainWindowLogic::setNote(const QString& note) {

@@ -60,6 +60,10 @@ public:
     // The line over the file list saying why a click started nothing; empty when there is
     // nothing to say. The next click or change of the selection clears it.
     const QString& note() const { return note_; }
+    // The "Include subfolders" toggle: the list shows the files of the browsed folder's
+    // subfolders too. Kept in the second settings file; off by default.
+    bool includeSubfolders() const { return fileList_.includeSubfolders(); }
+    void setIncludeSubfolders(bool on);
 
     // The window's outer frame as the view knows it: placed from the settings before the
     // window is shown, read back when it closes.
@@ -127,6 +131,7 @@ Q_SIGNALS:
     void noteChanged();
     // The window comes to the front (a later start handed its argument over).
     void frontRequested();
+    void includeSubfoldersChanged();
 
 private:
     void toolbarAction(int index);
@@ -141,6 +146,7 @@ private:
     // FileListHost
     void writeTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,
                           const QString& panel6) override;
+    void subfoldersSkipped(const QStringList& unreadable) override;
 
     // FolderTreeHost
     void FillFileList() override { fileList_.FillFileList(); }

@@ -22,6 +22,10 @@ OutputChoices ReadOutputChoices(const ProgramSettings& settings) {
     choices.copyTags = settings.flag(kSection, QStringLiteral("CopyTags"), choices.copyTags);
     choices.id3v2Version =
         settings.number(kSection, QStringLiteral("Id3v2Version"), choices.id3v2Version, 3, 4);
+    choices.skipExistingWithSubfolders = settings.flag(
+        kSection, QStringLiteral("SkipExistingWithSubfolders"), choices.skipExistingWithSubfolders);
+    choices.skipExistingInFolder = settings.flag(kSection, QStringLiteral("SkipExistingInFolder"),
+                                                 choices.skipExistingInFolder);
     return choices;
 }
 
@@ -31,6 +35,10 @@ void WriteOutputChoices(ProgramSettings& settings, const OutputChoices& choices)
     settings.setText(kSection, QStringLiteral("Pattern"), choices.naming.pattern);
     settings.setFlag(kSection, QStringLiteral("CopyTags"), choices.copyTags);
     settings.setNumber(kSection, QStringLiteral("Id3v2Version"), choices.id3v2Version);
+    settings.setFlag(kSection, QStringLiteral("SkipExistingWithSubfolders"),
+                     choices.skipExistingWithSubfolders);
+    settings.setFlag(kSection, QStringLiteral("SkipExistingInFolder"),
+                     choices.skipExistingInFolder);
 }
 
 OutputOptions::OutputOptions(PathStyle style, QObject* parent)
@@ -80,6 +88,23 @@ void OutputOptions::setId3v2Version(int version) {
     update();
 }
 
+void OutputOptions::setListsSubfolders(bool subfolders) {
+    if (listsSubfolders_ == subfolders) return;
+    listsSubfolders_ = subfolders;
+    update();
+}
+
+void OutputOptions::setSkipExisting(bool on) {
+    if (skipExisting() == on) return;
+    (listsSubfolders_ ? choices_.skipExistingWithSubfolders : choices_.skipExistingInFolder) = on;
+    update();
+}
+
+void OutputOptions::choosePreset(int index) {
+    if (index < 0 || index >= PatternPresets().size()) return;
+    setPattern(QString::fromLatin1(PatternPresets().at(index).pattern));
+}
+
 void OutputOptions::setExampleFile(std::optional<ExampleFile> file) {
     if (exampleFile_ == file) return;
     exampleFile_ = std::move(file);
@@ -98,19 +123,19 @@ void OutputOptions::update() {
     if (exampleFile_) {
         const ExampleFile& file = *exampleFile_;
         const CodecKindInfo* kind = CodecKindOfFile(file.fileName);
-        NamingSource source;
-        source.fileName = kind ? file.fileName.chopped(kind->extension.size())
-                               : file.fileName.section('.', 0, -2);
+        const QString rowStem = kind ? file.fileName.chopped(kind->extension.size())
+                                     : file.fileName.section('.', 0, -2);
+        QMap<QString, QStringList> tags;
         if (kind && PatternReadsTags(choices_.naming.pattern)) {
             if (!exampleTags_) {
-                const std::optional<TagSet> tags =
+                const std::optional<TagSet> read =
                     ReadTags(file.listedFolder + file.fileName, kind->kind);
-                exampleTags_ = tags ? tags->fields : QMap<QString, QStringList>();
+                exampleTags_ = read ? read->fields : QMap<QString, QStringList>();
             }
-            source.tags = *exampleTags_;
+            tags = *exampleTags_;
         }
-        const std::optional<QString> path =
-            OutputPathFor(choices_.naming, file.listedFolder, source, file.targetExt, style_);
+        const std::optional<QString> path = OutputPathOfRow(choices_.naming, file.listedFolder,
+                                                            rowStem, tags, file.targetExt, style_);
         if (!path) {
             example_ = text(TextId::OutputFolderNotFull);
         } else {

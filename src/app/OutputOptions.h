@@ -19,6 +19,10 @@ struct OutputChoices {
     OutputNaming naming;
     bool copyTags = true;
     int id3v2Version = 3;  // of MP3 outputs: 3 or 4
+    // "Skip existing outputs", apart for lists with subfolders (a library is converted again
+    // to catch up) and for one folder's list (converted again to redo it).
+    bool skipExistingWithSubfolders = true;
+    bool skipExistingInFolder = false;
 
     bool operator==(const OutputChoices&) const = default;
 };
@@ -52,6 +56,15 @@ public:
     void setPattern(const QString& pattern);
     void setCopyTags(bool copyTags);
     void setId3v2Version(int version);  // 3 or 4; others are ignored
+    // The row "Skip existing outputs" shows and sets the choice of the kind of list shown.
+    void setListsSubfolders(bool subfolders);
+    bool skipExisting() const {
+        return listsSubfolders_ ? choices_.skipExistingWithSubfolders
+                                : choices_.skipExistingInFolder;
+    }
+    void setSkipExisting(bool on);
+    // A preset's pattern in place of the pattern (PatternPresets()).
+    void choosePreset(int index);
     // The entries of the ID3v2 list, in version order from 3; the index of the chosen one.
     static QStringList id3v2Entries() { return {QStringLiteral("2.3"), QStringLiteral("2.4")}; }
     int id3v2Index() const { return choices_.id3v2Version - 3; }
@@ -77,6 +90,7 @@ private:
     PathStyle style_;
     OutputChoices choices_;
     UiLanguage language_ = UiLanguage::English;
+    bool listsSubfolders_ = false;
     std::optional<ExampleFile> exampleFile_;
     std::optional<QMap<QString, QStringList>> exampleTags_;
     QString example_;

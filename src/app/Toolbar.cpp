@@ -39,6 +39,14 @@ ToolbarChoices ReadToolbarChoices(const ProgramSettings& settings) {
     return choices;
 }
 
+bool ReadIncludeSubfolders(const ProgramSettings& settings) {
+    return settings.flag(QStringLiteral("FileList"), QStringLiteral("IncludeSubfolders"), false);
+}
+
+void WriteIncludeSubfolders(ProgramSettings& settings, bool on) {
+    settings.setFlag(QStringLiteral("FileList"), QStringLiteral("IncludeSubfolders"), on);
+}
+
 void WriteToolbarChoices(ProgramSettings& settings, const ToolbarChoices& choices) {
     settings.setText(kSection, QStringLiteral("Filter"),
                      QString::fromLatin1(kFilterNames[static_cast<int>(choices.filter)]));

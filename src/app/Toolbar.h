@@ -46,6 +46,10 @@ struct ToolbarChoices {
 // A missing or unknown value, or a target of the other button, keeps its default.
 ToolbarChoices ReadToolbarChoices(const ProgramSettings& settings);
 void WriteToolbarChoices(ProgramSettings& settings, const ToolbarChoices& choices);
+// The "Include subfolders" toggle beside the filters, in the [FileList] section; off unless
+// the file says "true".
+bool ReadIncludeSubfolders(const ProgramSettings& settings);
+void WriteIncludeSubfolders(ProgramSettings& settings, bool on);
 
 class ToolbarState : public QObject {
     Q_OBJECT

@@ -18,6 +18,7 @@ FileList::FileList(Platform& platform, FileListHost& host, QObject* parent)
       pathStyle_(platform.pathStyle().flavour()),
       maskTable_([](TypeFilter f) { return MasksOf(f); }),
       probeThreads_(std::clamp(platform.processorCount(), 1, kMaxProbeThreads)) {
+    model_.setNameSeparator(pathStyle_.separator());
     probePool_.setMaxThreadCount(probeThreads_);
     connect(&model_, &FileListModel::itemChecked, this, &FileList::lstMain_ItemCheck);
 }
@@ -30,11 +31,13 @@ void FileList::FillFileList() {
 
     // A folder that cannot be opened ends the fill before anything changed: the rows, the
     // panels and ListedFolder, which names the folder of those rows, stay.
-    const std::optional<Listing> files = enumerate(folder);
+    const bool tree = includeSubfolders_;
+    const std::optional<Listing> files = tree ? walk(folder) : enumerate(folder);
     if (!files) {
         setProgressVisible(false);
         return;
     }
+    if (!tree) unreadableFolders_.clear();
     listedFolder_ = folder;
     sheets_.clear();
     int fileCount = 0;
@@ -48,9 +51,11 @@ void FileList::FillFileList() {
     QList<RowFacts> facts;
     const bool probed = probeAll(folder, files->masks, rows, facts);
     // The tracks of the sheets come after the files: a fill that failed lists none.
-    if (probed)
-        sheets_ =
-            ListSheetTracks(folder, files->sheetNames, rows, facts, sheetCodings_, hiddenPart_);
+    if (probed) {
+        sheets_ = tree ? listTreeSheets(folder, files->sheetNames, rows, facts)
+                       : ListSheetTracks(folder, files->sheetNames, rows, facts, sheetCodings_,
+                                         hiddenPart_);
+    }
     model_.replaceRows(std::move(rows));
     if (!probed) {
         setProgressVisible(false);
@@ -68,6 +73,153 @@ void FileList::FillFileList() {
     setProgressVisible(false);
     host_.UpdateFreeSpacePanel(listedFolder_);
     host_.setPlayIndex(1);
+    if (tree) host_.subfoldersSkipped(unreadableFolders_);
+}
+
+QList<MaskProbe> FileList::listedMasks(bool& images) const {
+    QList<MaskProbe> masks = maskTable_(typeFilter_);
+    masks.removeIf([](const MaskProbe& mask) { return mask.probe == nullptr; });
+    images = std::any_of(masks.begin(), masks.end(), [](const MaskProbe& mask) {
+        const CodecKindInfo* kind = CodecKindOfExtension(mask.extension);
+        return kind && kind->cueImage;
+    });
+    return masks;
+}
+
+// The folders are read level by level, each level's folders at the same time on the probe
+// threads, every listing streamed as the one-folder fill streams its folder; the results come
+// back in folder order, so the listing is the same however many threads read it.
+std::optional<FileList::Listing> FileList::walk(const QString& folder) {
+    bool images = false;
+    const QList<MaskProbe> masks = listedMasks(images);
+    const QLatin1String sheetExtension(".cue");
+    const QChar separator = pathStyle_.separator();
+    struct FolderRead {
+        bool opened = false;
+        QStringList files;
+        QStringList sheets;
+        QStringList folders;
+    };
+    const auto matches = [&masks](const QString& name) {
+        return std::any_of(masks.begin(), masks.end(), [&name](const MaskProbe& mask) {
+            return name.size() > mask.extension.size() &&
+                   name.endsWith(mask.extension, Qt::CaseInsensitive);
+        });
+    };
+    QStringList level{QString()};  // the folders of a level, relative, ending with a separator
+    QStringList all;
+    Listing listing;
+    QStringList unreadable;
+    bool rootOpened = true;
+    while (!level.isEmpty()) {
+        QStringList next;
+        const std::function<FolderRead(std::size_t)> read = [&](std::size_t i) {
+            FolderRead result;
+            result.opened = platform_.visitEntries(
+                folder + level[static_cast<qsizetype>(i)], [&](const QString& name, bool isFolder) {
+                    if (isFolder) {
+                        result.folders.append(name);
+                    } else if (IsWorkFileName(name)) {
+                        // A running batch's unfinished output.
+                    } else if (images && name.size() > sheetExtension.size() &&
+                               name.endsWith(sheetExtension, Qt::CaseInsensitive)) {
+                        result.sheets.append(name);
+                    } else if (matches(name)) {
+                        result.files.append(name);
+                    }
+                    return true;
+                });
+            SortInTextOrder(result.files);
+            SortInTextOrder(result.sheets);
+            SortInTextOrder(result.folders);
+            return result;
+        };
+        std::size_t index = 0;
+        const std::function<bool(FolderRead&)> take = [&](FolderRead& result) {
+            const QString& prefix = level[static_cast<qsizetype>(index++)];
+            if (!result.opened) {
+                if (prefix.isEmpty())
+                    rootOpened = false;
+                else
+                    unreadable.append(prefix.chopped(1));
+                return true;
+            }
+            for (const QString& name : result.files) all.append(prefix + name);
+            for (const QString& name : result.sheets) listing.sheetNames.append(prefix + name);
+            for (const QString& name : result.folders) next.append(prefix + name + separator);
+            return true;
+        };
+        RunInOrder(static_cast<std::size_t>(level.size()), &probePool_, probeThreads_ - 1, read,
+                   take, aloneTime_);
+        if (!rootOpened) return std::nullopt;
+        level = std::move(next);
+    }
+    unreadableFolders_ = unreadable;
+    std::sort(unreadableFolders_.begin(), unreadableFolders_.end(),
+              [separator](const QString& a, const QString& b) {
+                  QString x = a, y = b;
+                  return TextOrderLess(x.replace(separator, QChar(2)),
+                                       y.replace(separator, QChar(2)));
+              });
+    for (const MaskProbe& mask : masks) {
+        MaskFiles entry{mask, {}};
+        for (const QString& name : all) {
+            if (name.size() > mask.extension.size() &&
+                name.endsWith(mask.extension, Qt::CaseInsensitive)) {
+                entry.names.append(name);
+            }
+        }
+        listing.masks.append(entry);
+    }
+    return listing;
+}
+
+// Each folder's sheets find their images among the rows of that folder alone, as in a fill of
+// that folder; the tracks come after all the files.
+QList<std::shared_ptr<const ListedSheet>> FileList::listTreeSheets(
+    const QString& folder, const QStringList& sheetNames, QList<FileListRow>& rows,
+    const QList<RowFacts>& facts) const {
+    const QChar separator = pathStyle_.separator();
+    const auto prefixOf = [separator](const QString& name) {
+        return name.left(name.lastIndexOf(separator) + 1);
+    };
+    QHash<QString, QStringList> sheetsOf;  // by folder prefix, bare names
+    QStringList prefixes;
+    for (const QString& name : sheetNames) {
+        const QString prefix = prefixOf(name);
+        if (!sheetsOf.contains(prefix)) prefixes.append(prefix);
+        sheetsOf[prefix].append(name.mid(prefix.size()));
+    }
+    QHash<QString, QList<int>> imagesOf;  // the image rows of each such folder
+    for (int i = 0; i < rows.size() && i < facts.size(); ++i) {
+        if (!facts[i].cueImage) continue;
+        const QString prefix = prefixOf(rows[i].cells.value(0));
+        if (!sheetsOf.contains(prefix) && !facts[i].embeddedSheet) continue;
+        if (!sheetsOf.contains(prefix) && !imagesOf.contains(prefix)) prefixes.append(prefix);
+        imagesOf[prefix].append(i);
+    }
+    SortInTextOrder(prefixes);
+    QList<std::shared_ptr<const ListedSheet>> sheets;
+    QList<FileListRow> tracks;
+    for (const QString& prefix : prefixes) {
+        const QList<int>& indexes = imagesOf.value(prefix);
+        QList<FileListRow> part;
+        QList<RowFacts> partFacts;
+        for (int i : indexes) {
+            part.append(std::move(rows[i]));
+            partFacts.append(facts[i]);
+        }
+        sheets += ListSheetTracks(folder + prefix, sheetsOf.value(prefix), part, partFacts,
+                                  sheetCodings_, hiddenPart_);
+        for (qsizetype k = 0; k < part.size(); ++k) {
+            if (k < indexes.size())
+                rows[indexes[k]] = std::move(part[k]);
+            else
+                tracks.append(std::move(part[k]));
+        }
+    }
+    rows.append(std::move(tracks));
+    return sheets;
 }
 
 // Every mask of the filter is listed before the first file is probed, so the bar's range is
@@ -75,12 +227,8 @@ void FileList::FillFileList() {
 // are sorted once; each mask takes its names out of it in that order, as one listing per
 // mask would give them.
 std::optional<FileList::Listing> FileList::enumerate(const QString& folder) const {
-    QList<MaskProbe> masks = maskTable_(typeFilter_);
-    masks.removeIf([](const MaskProbe& mask) { return mask.probe == nullptr; });
-    const bool images = std::any_of(masks.begin(), masks.end(), [](const MaskProbe& mask) {
-        const CodecKindInfo* kind = CodecKindOfExtension(mask.extension);
-        return kind && kind->cueImage;
-    });
+    bool images = false;
+    const QList<MaskProbe> masks = listedMasks(images);
     const QLatin1String sheetExtension(".cue");
     Listing listing;
     QStringList all;

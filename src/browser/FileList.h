@@ -34,6 +34,9 @@ public:
                                   const QString& panel5, const QString& panel6) = 0;
     // The text entries of the current language.
     virtual const TextEntries& texts() const = 0;
+    // A fill of a folder with its subfolders ended; `unreadable` are the subfolders it could
+    // not open, relative to the listed folder, in path order.
+    virtual void subfoldersSkipped(const QStringList& unreadable) { (void)unreadable; }
 };
 
 // The state of the list-fill progress bar pbMain.
@@ -70,6 +73,14 @@ public:
     // The folder of the list now shown, ending with the path style's separator.
     const QString& ListedFolder() const { return listedFolder_; }
     void setTypeFilter(TypeFilter filter) { typeFilter_ = filter; }
+    // Whether the next fill lists the files of every subfolder too, each named by its path
+    // relative to the listed folder ("Artist/Album/01 Song.flac"). Links to folders are not
+    // followed, hidden folders are left out, and a subfolder that cannot be opened is
+    // skipped and named in unreadableFolders().
+    void setIncludeSubfolders(bool on) { includeSubfolders_ = on; }
+    bool includeSubfolders() const { return includeSubfolders_; }
+    // The subfolders the last fill could not open, relative to the listed folder.
+    const QStringList& unreadableFolders() const { return unreadableFolders_; }
     TypeFilter typeFilter() const { return typeFilter_; }
     void setMaskTable(MaskTable table) { maskTable_ = std::move(table); }
     // How many threads probe the files of a fill (1: the calling thread alone). The probes
@@ -128,6 +139,14 @@ private:
     };
     // Nothing when the folder cannot be opened.
     std::optional<Listing> enumerate(const QString& folder) const;
+    // The same over the folder and its subfolders; names and sheet names relative to it.
+    std::optional<Listing> walk(const QString& folder);
+    // ListSheetTracks folder by folder, for the rows of a walk.
+    QList<std::shared_ptr<const ListedSheet>> listTreeSheets(const QString& folder,
+                                                             const QStringList& sheetNames,
+                                                             QList<FileListRow>& rows,
+                                                             const QList<RowFacts>& facts) const;
+    QList<MaskProbe> listedMasks(bool& images) const;
     // False when a failure ended the probing; `rows` then holds the rows before it, and
     // `facts` what the fill knows of each row besides its cells.
     bool probeAll(const QString& folder, const QList<MaskFiles>& files, QList<FileListRow>& rows,
@@ -150,6 +169,8 @@ private:
     QString browseFolder_;
     QString listedFolder_;
     TypeFilter typeFilter_ = TypeFilter::Wav;
+    bool includeSubfolders_ = false;
+    QStringList unreadableFolders_;
     QList<std::shared_ptr<const ListedSheet>> sheets_;
     QHash<QString, QByteArray> sheetCodings_;  // by the sheet file's path
     HiddenPart hiddenPart_ = HiddenPart::LeaveOut;

@@ -17,10 +17,16 @@ constexpr int kDurationColumn = 2;
 constexpr int kBitrateColumn = 3;
 constexpr int kRateColumn = 4;
 
-// The text a row sorts by. By name, a sheet's tracks follow their image in track order.
-QString sortText(const FileListRow& row, int column) {
-    if (column != 0 || !row.isTrack()) return row.cells.at(column);
-    return row.sheet->tracks[row.track].imageName + QChar(1) + row.cells.at(0);
+// The text a row sorts by. By name, a sheet's tracks follow their image in track order, and
+// names with folders in front sort folder by folder: the separator ranks below every
+// character of a name, so "Artist/" comes before "Artist Two/".
+QString sortText(const FileListRow& row, int column, QChar separator) {
+    if (column != 0) return row.cells.at(column);
+    QString text = row.isTrack()
+                       ? row.sheet->tracks[row.track].imageName + QChar(1) + row.cells.at(0)
+                       : row.cells.at(0);
+    if (!separator.isNull() && text.contains(separator)) text.replace(separator, QChar(2));
+    return text;
 }
 
 // The value a number or duration cell sorts by; nothing (first) for a cell that is none.
@@ -207,12 +213,14 @@ std::vector<qsizetype> FileListModel::sortOrderOf(const QList<FileListRow>& rows
         return stableOrder(keys, sortOrder_);
     }
     if (sortOrder_ == Qt::AscendingOrder) {
-        return TextOrderPermutation(
-            rows, [column](const FileListRow& row) { return sortText(row, column); });
+        return TextOrderPermutation(rows, [column, this](const FileListRow& row) {
+            return sortText(row, column, separator_);
+        });
     }
     std::vector<QString> keys;
     keys.reserve(static_cast<size_t>(rows.size()));
-    for (const FileListRow& row : rows) keys.push_back(TextOrderKey(sortText(row, column)));
+    for (const FileListRow& row : rows)
+        keys.push_back(TextOrderKey(sortText(row, column, separator_)));
     return stableOrder(keys, sortOrder_);
 }
 
@@ -220,12 +228,12 @@ void FileListModel::sortRows(QList<FileListRow>& rows) const {
     const int column = sortColumn_;
     // A fill by name comes in name order already (the enumeration sorts the same way), and
     // one pass of comparisons costs far less than making the sort keys.
-    const bool inOrder =
-        !sortsByValue(column) && sortOrder_ == Qt::AscendingOrder &&
-        std::is_sorted(rows.cbegin(), rows.cend(),
-                       [column](const FileListRow& a, const FileListRow& b) {
-                           return TextOrderLess(sortText(a, column), sortText(b, column));
-                       });
+    const bool inOrder = !sortsByValue(column) && sortOrder_ == Qt::AscendingOrder &&
+                         std::is_sorted(rows.cbegin(), rows.cend(),
+                                        [column, this](const FileListRow& a, const FileListRow& b) {
+                                            return TextOrderLess(sortText(a, column, separator_),
+                                                                 sortText(b, column, separator_));
+                                        });
     if (inOrder) return;
     const auto order = sortOrderOf(rows);
     QList<FileListRow> sorted;

@@ -98,6 +98,10 @@ public:
     // Asks the view to scroll the row into view.
     void scrollToRow(int row);
 
+    // The separator of names that carry their folder ("Artist/Album/01.flac"), which sort
+    // folder by folder; none by default.
+    void setNameSeparator(QChar separator) { separator_ = separator; }
+
     bool sortedMode() const { return sortedMode_; }
     // Turning sorted mode on re-sorts the rows, as the list control does.
     void setSortedMode(bool on);
@@ -130,6 +134,7 @@ private:
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     bool sortedMode_ = true;
     int selectedRow_ = -1;
+    QChar separator_;
 };
 
 }  // namespace kw

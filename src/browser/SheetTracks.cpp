@@ -55,7 +55,8 @@ public:
             if (i >= facts.size()) break;
             const auto image = imageLength(rows[i], facts[i]);
             if (!image) continue;
-            const QString& name = rows[i].cells.value(0);
+            // A list of a folder and its subfolders names its rows with their folder in front.
+            const QString name = lastComponent(rows[i].cells.value(0));
             lengths_.insert(i, *image);
             exact_.insert(name, i);
             byName_.insert(folded(name), i);
@@ -148,7 +149,8 @@ QList<std::shared_ptr<const ListedSheet>> ListSheetTracks(
                                      {}});
                 continue;
             }
-            const bool ownName = folded(stemOf(name)) == folded(stemOf(rows[*row].cells.value(0)));
+            const bool ownName =
+                folded(stemOf(name)) == folded(stemOf(lastComponent(rows[*row].cells.value(0))));
             claims[*row].append({index, f, ownName});
         }
         sheets.push_back(sheet);

@@ -94,15 +94,24 @@ std::optional<QString> namedOutput(const BatchSource& source, const JobPaths& pa
                                    const CodecKindInfo* sourceKind, const QString& targetExt,
                                    const PathStyle& style) {
     if (source.naming.isPlain()) return paths.output;
-    NamingSource named;
-    named.fileName =
+    // A row of a list with subfolders names its folders too ("Artist/Album/01.flac").
+    const QString rowStem =
         paths.output.mid(source.listedFolder.size(),
                          paths.output.size() - source.listedFolder.size() - targetExt.size());
+    QMap<QString, QStringList> tags;
     if (sourceKind && PatternReadsTags(source.naming.pattern)) {
-        if (const std::optional<TagSet> tags = ReadTags(paths.source, sourceKind->kind))
-            named.tags = tags->fields;
+        if (const std::optional<TagSet> read = ReadTags(paths.source, sourceKind->kind))
+            tags = read->fields;
     }
-    return OutputPathFor(source.naming, source.listedFolder, named, targetExt, style);
+    return OutputPathOfRow(source.naming, source.listedFolder, rowStem, tags, targetExt, style);
+}
+
+// An output that was written after its source was last changed. A stopped job leaves only its
+// work name behind, so an output of the final name is always whole.
+bool isUpToDate(const Platform& platform, const QString& output, const QString& source) {
+    const std::optional<qint64> written = platform.modifiedTime(output);
+    const std::optional<qint64> changed = platform.modifiedTime(source);
+    return written && changed && *written > *changed;
 }
 
 // A job whose output goes to a folder of its own makes that folder first.
@@ -312,6 +321,7 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
     if (rule != LeftOutRule::None) plan.leftOut.append({rule, 0});
     LeftOutCount ownSource{LeftOutRule::OutputIsSource, 0};
     LeftOutCount noFolder{LeftOutRule::NoOutputFolder, 0};
+    LeftOutCount upToDate{LeftOutRule::OutputUpToDate, 0};
     const PathFlavour flavour = platform.pathStyle().flavour();
     const QString& wavExtension = InfoOf(CodecKind::Wav).extension;
     const bool encoding = setup.SourceExt == wavExtension;
@@ -373,6 +383,12 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
         job.paths.output = FreeOutputPath(
             naturalOutput, [&taken](const QString& path) { return taken.has(path); });
         taken.add(job.paths.output);
+        // The name stays taken: a later source that maps to it gets " (2)" as in the batch
+        // that wrote the output.
+        if (source.skipExisting && isUpToDate(platform, job.paths.output, job.paths.source)) {
+            ++upToDate.count;
+            continue;
+        }
         const QString folder = folderOf(job.paths.output);
         const QString outputName = job.paths.output.mid(folder.size());
         const QString id = workId(static_cast<int>(plan.jobs.size()));
@@ -421,6 +437,7 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
     }
     if (ownSource.count > 0) plan.leftOut.append(ownSource);
     if (noFolder.count > 0) plan.leftOut.append(noFolder);
+    if (upToDate.count > 0) plan.leftOut.append(upToDate);
     plan.slotsInUse = encoding ? std::clamp(source.processorCount, 1, maxSlots) : 1;
     return plan;
 }

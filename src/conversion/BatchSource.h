@@ -58,6 +58,9 @@ struct BatchSource {
     int id3v2Version = 3;  // of MP3 outputs: 3 or 4
     // Where the outputs go and their names.
     OutputNaming naming;
+    // "Skip existing outputs": a file whose output exists and was written after it is left
+    // out, so a stopped batch started again goes on where it stopped.
+    bool skipExisting = false;
 };
 
 // Tool names carry ".exe" exactly on Windows.

@@ -39,6 +39,8 @@ QString leftOutReason(LeftOutRule rule, const TextEntries& texts) {
             return texts.TxtLeftOutOwnSource;
         case LeftOutRule::NoOutputFolder:
             return texts.TxtLeftOutNoFolder;
+        case LeftOutRule::OutputUpToDate:
+            return texts.TxtLeftOutUpToDate;
         case LeftOutRule::None:
             break;
     }

@@ -140,8 +140,22 @@ const QList<NameField>& NameFields() {
         {"genre", [](const NamingSource& s) { return tagValue(s, "GENRE"); }},
         {"filename", [](const NamingSource& s) { return std::optional<QString>(s.fileName); },
          false, false, true},
+        // The source's folders below the listed one, each a folder of the output's path.
+        {"relpath",
+         [](const NamingSource& s) {
+             return s.relativeFolder.isEmpty() ? std::nullopt
+                                               : std::optional<QString>(s.relativeFolder);
+         },
+         false, true},
     };
     return fields;
+}
+
+const QList<PatternPreset>& PatternPresets() {
+    static const QList<PatternPreset> presets = {
+        {TextId::PresetMirrorFolders, "%relpath%/%filename%"},
+    };
+    return presets;
 }
 
 bool PatternReadsTags(const QString& pattern) {
@@ -197,6 +211,20 @@ QString NameFromPattern(const QString& pattern, const NamingSource& source, Path
     if (last.isEmpty()) last = source.fileName;
     path << last;
     return path.join(flavour == PathFlavour::Windows ? QLatin1Char('\\') : QLatin1Char('/'));
+}
+
+std::optional<QString> OutputPathOfRow(const OutputNaming& naming, const QString& listedFolder,
+                                       const QString& rowStem,
+                                       const QMap<QString, QStringList>& tags,
+                                       const QString& extension, const PathStyle& style) {
+    const qsizetype cut = rowStem.lastIndexOf(style.separator()) + 1;
+    NamingSource source{rowStem.mid(cut), tags};
+    QString base = listedFolder;
+    if (naming.nextToSources)
+        base += rowStem.left(cut);
+    else if (cut > 0)
+        source.relativeFolder = rowStem.left(cut - 1).replace(style.separator(), QLatin1Char('/'));
+    return OutputPathFor(naming, base, source, extension, style);
 }
 
 std::optional<QString> ChosenOutputFolder(const QString& folder, const PathStyle& style) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/PathStyle.h"
+#include "texts/UiTexts.h"
 
 namespace kw {
 
@@ -30,6 +31,10 @@ struct NamingSource {
     QString fileName;
     // Its tags as ReadTags gives them (TITLE, TRACKNUMBER…); empty when none were read.
     QMap<QString, QStringList> tags;
+    // The folder of a source listed with its subfolders, relative to the output's base (the
+    // listed folder), its names joined by "/"; empty for the listed folder itself and for
+    // outputs next to their sources.
+    QString relativeFolder{};
 };
 
 // One field of a pattern, written %name%. Its value is nothing when the source lacks it; a
@@ -44,6 +49,13 @@ struct NameField {
     bool raw = false;
 };
 const QList<NameField>& NameFields();
+
+// The patterns the Output tab offers by name.
+struct PatternPreset {
+    TextId name;
+    const char* pattern;
+};
+const QList<PatternPreset>& PatternPresets();
 
 // Whether any field of `pattern` reads tags, so that the sources' tags must be read first.
 bool PatternReadsTags(const QString& pattern);
@@ -64,6 +76,15 @@ QString NameFromPattern(const QString& pattern, const NamingSource& source, Path
 std::optional<QString> OutputPathFor(const OutputNaming& naming, const QString& listedFolder,
                                      const NamingSource& source, const QString& extension,
                                      const PathStyle& style);
+
+// The output of a file-list row: `rowStem` is the row's name without its extension, its
+// folders below the listed folder in front when the list shows subfolders
+// ("Artist/Album/01"). Next to the sources the output goes into the row's own folder;
+// otherwise those folders are the row's %relpath%.
+std::optional<QString> OutputPathOfRow(const OutputNaming& naming, const QString& listedFolder,
+                                       const QString& rowStem,
+                                       const QMap<QString, QStringList>& tags,
+                                       const QString& extension, const PathStyle& style);
 
 // The chosen folder as outputs are put into it, ending with the separator; nothing when it
 // is not a full path.

@@ -74,6 +74,7 @@ enum class LeftOutRule {
     CbrNeedsFullRate,  // constant bitrates above 160 kbps need 32000 Hz or more (MP3)
     OutputIsSource,    // any target: the output would replace the source itself
     NoOutputFolder,    // any target: the chosen output folder is no full path
+    OutputUpToDate,    // "Skip existing outputs": the output exists and is newer
 };
 
 // The toolbar's encoder buttons; a target's menu entry and option panel sit under one.

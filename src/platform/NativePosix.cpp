@@ -245,6 +245,36 @@ bool visitFileNames(const QString& folder, const std::function<bool(const QStrin
     return true;
 }
 
+bool visitFolderEntries(const QString& folder,
+                        const std::function<bool(const QString&, bool isFolder)>& visit) {
+    DIR* dir = ::opendir(EncodeNativeName(folder).constData());
+    if (!dir) return false;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
+        bool regular = entry->d_type == DT_REG;
+        bool subfolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                regular = S_ISREG(info.st_mode);
+                subfolder = S_ISDIR(info.st_mode);
+            }
+        }
+        // A link counts as the file it names; a link to a folder is not followed.
+        if (entry->d_type == DT_LNK || (!regular && !subfolder)) {
+            struct stat info {};
+            regular = ::fstatat(dirFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+            subfolder = false;
+        }
+        if ((regular || subfolder) &&
+            !visit(DecodeNativeName(entry->d_name, std::strlen(entry->d_name)), subfolder))
+            break;
+    }
+    ::closedir(dir);
+    return true;
+}
+
 // A folder's link count is 2 plus its subfolders on the file systems that keep it so; a count
 // of 2 there means no subfolder, and the folder need not be read (it may hold 100 000 files).
 bool countsSubfolderLinks(int dirFd) {

@@ -67,6 +67,30 @@ bool visitFileNames(const QString& folder, const std::function<bool(const QStrin
     return true;
 }
 
+bool visitFolderEntries(const QString& folder,
+                        const std::function<bool(const QString&, bool isFolder)>& visit) {
+    QString pattern = QDir::toNativeSeparators(folder);
+    if (!pattern.endsWith(QLatin1Char('\\'))) pattern += QLatin1Char('\\');
+    pattern += QLatin1Char('*');
+    WIN32_FIND_DATAW data;
+    const HANDLE find =
+        FindFirstFileExW(reinterpret_cast<LPCWSTR>(pattern.utf16()), FindExInfoBasic, &data,
+                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    do {
+        const DWORD attributes = data.dwFileAttributes;
+        if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
+        const QString name = QString::fromWCharArray(data.cFileName);
+        if (name.startsWith(QLatin1Char('.'))) continue;  // "." and ".."
+        const bool folderEntry = attributes & FILE_ATTRIBUTE_DIRECTORY;
+        // Junctions and links to folders are reparse points; a walk does not follow them.
+        if (folderEntry && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        if (!visit(name, folderEntry)) break;
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return true;
+}
+
 FolderState subfolderNamesOf(const QString& folder, QStringList& names) {
     const QFileInfo info(folder);
     if (!info.exists() || !info.isDir()) return FolderState::Missing;

@@ -104,6 +104,12 @@ public:
     // Found or not, and the low 32 bits of the size; nothing for a name that is not found.
     virtual std::optional<quint32> fileSizeByName(const QString& path) const = 0;
     virtual bool fileExists(const QString& path) const = 0;
+    // When a file was last written, in milliseconds since 1970; nothing when it cannot be
+    // told.
+    virtual std::optional<qint64> modifiedTime(const QString& path) const {
+        (void)path;
+        return std::nullopt;
+    }
     virtual DeleteResult deleteFile(const QString& path) = 0;
     // Moves a file to the desktop's trash (the freedesktop trash, the recycle bin), where the
     // user can restore it; false when it cannot go there, and then it stays where it is.
@@ -135,6 +141,24 @@ public:
                             const std::function<bool(const QString& name)>& visit) const {
         for (const QString& name : listFiles(folder, QString())) {
             if (!visit(name)) break;
+        }
+        return true;
+    }
+    // Calls `visit` with each entry of a folder a walk over its subfolders needs, in the order
+    // the system lists them, until it returns false: the files visitFiles gives, and the
+    // non-hidden subfolders (isFolder true). A link to a folder is no subfolder, so that no
+    // walk goes round a loop. False when the folder cannot be opened.
+    virtual bool visitEntries(
+        const QString& folder,
+        const std::function<bool(const QString& name, bool isFolder)>& visit) const {
+        bool more = true;
+        if (!visitFiles(folder, [&](const QString& name) { return more = visit(name, false); }))
+            return false;
+        const PathStyle style = pathStyle();
+        for (const QString& path : listSubfolders(folder).fullPaths) {
+            const QString name = style.lastComponent(path);
+            if (!more) break;
+            if (!name.startsWith(QLatin1Char('.'))) more = visit(name, true);
         }
         return true;
     }

@@ -54,6 +54,12 @@ std::optional<quint32> QtPlatform::fileSizeByName(const QString& path) const {
     return static_cast<quint32>(*size & 0xFFFFFFFFu);
 }
 
+std::optional<qint64> QtPlatform::modifiedTime(const QString& path) const {
+    const QFileInfo info(path);
+    if (!info.exists()) return std::nullopt;
+    return info.lastModified().toMSecsSinceEpoch();
+}
+
 bool QtPlatform::fileExists(const QString& path) const {
     return native::fileSizeOf(path).has_value();
 }
@@ -150,6 +156,12 @@ bool QtPlatform::visitFiles(const QString& folder,
     return native::visitFileNames(folder, [&](const QString& name) {
         return name.startsWith(QLatin1Char('.')) || visit(name);
     });
+}
+
+bool QtPlatform::visitEntries(
+    const QString& folder,
+    const std::function<bool(const QString& name, bool isFolder)>& visit) const {
+    return native::visitFolderEntries(folder, visit);
 }
 
 namespace native {

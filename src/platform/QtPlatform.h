@@ -55,6 +55,7 @@ public:
 
     std::optional<quint32> fileSizeByName(const QString& path) const override;
     bool fileExists(const QString& path) const override;
+    std::optional<qint64> modifiedTime(const QString& path) const override;
     DeleteResult deleteFile(const QString& path) override;
     bool moveToTrash(const QString& path) override;
     bool renameFile(const QString& from, const QString& to) override;
@@ -70,6 +71,9 @@ public:
     QStringList listFiles(const QString& folder, const QString& extension) const override;
     bool visitFiles(const QString& folder,
                     const std::function<bool(const QString& name)>& visit) const override;
+    bool visitEntries(
+        const QString& folder,
+        const std::function<bool(const QString& name, bool isFolder)>& visit) const override;
 
     ProcessHandle startProcess(const ProcessRequest& request) override;
     bool processRunning(ProcessHandle handle) override;
@@ -129,6 +133,9 @@ void prepareProcess(QProcess& process, const ProcessRequest& request);
 // hidden and system files left out, in the order the system lists them, until it returns
 // false; false when the folder cannot be opened.
 bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit);
+// The same with the non-hidden subfolders besides (isFolder true), links to folders left out.
+bool visitFolderEntries(const QString& folder,
+                        const std::function<bool(const QString&, bool isFolder)>& visit);
 // The names of a folder's subfolders (without "." and ".."), as the system lists them.
 enum class FolderState { Readable, Unreadable, Missing };
 FolderState subfolderNamesOf(const QString& folder, QStringList& names);

@@ -144,6 +144,8 @@ inline constexpr EntryTexts kEntryTexts[] = {
      {"The output folder %1 could not be created", "Не удалось создать папку для результатов %1"}},
     {&TextEntries::TxtJobCuttingFailed,
      {"Cutting the track from its image failed: %1", "Не удалось вырезать трек из образа: %1"}},
+    {&TextEntries::TxtLeftOutUpToDate,
+     {"the output exists and is newer", "результат уже есть и новее исходного"}},
 };
 
 // In TextId order.
@@ -206,9 +208,10 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"Choose the output folder", "Выберите папку для результатов"},
     {"File name pattern", "Шаблон имени файла"},
     {"Fields: %artist% %albumartist% %album% %track% %disc% %title% %year% %genre% "
-     "%filename%; / makes a subfolder. A missing tag gives the source's file name.",
+     "%filename% %relpath%; / makes a subfolder. A missing tag gives the source's file name.",
      "Поля: %artist% %albumartist% %album% %track% %disc% %title% %year% %genre% "
-     "%filename%; / создаёт подпапку. Без нужного тега берётся имя исходного файла."},
+     "%filename% %relpath%; / создаёт подпапку. Без нужного тега берётся имя исходного "
+     "файла."},
     {"Example: %1", "Пример: %1"},
     {"The output folder must be a full path",
      "Папка для результатов должна быть задана полным путём"},
@@ -226,6 +229,17 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"Hidden track before track 1", "Скрытый трек перед треком 1"},
     {"Leave out", "Пропустить"},
     {"Add to track 1", "Добавить к треку 1"},
+    {"Subfolders", "Подпапки"},
+    {"Include subfolders", "Включая подпапки"},
+    {"List the files of the subfolders too (Ctrl+I)", "Показывать и файлы подпапок (Ctrl+I)"},
+    {"Skipped %1 subfolders that cannot be read: %2", "Пропущены нечитаемые подпапки (%1): %2"},
+    {"Mirror the source folders", "Повторить папки источника"},
+    {"Skip existing outputs", "Пропускать готовые результаты"},
+    {"Leave out files whose output exists and is newer; on by default for lists with "
+     "subfolders",
+     "Не преобразовывать файлы, чей результат уже есть и новее; по умолчанию включено для "
+     "списков с подпапками"},
+    {"Pattern presets", "Готовые шаблоны"},
 };
 
 }  // namespace kw

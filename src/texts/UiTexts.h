@@ -168,8 +168,17 @@ enum class TextId : int {
     HiddenPartMenu,  // the file list's context menu on a sheet's rows
     HiddenPartLeaveOut,
     HiddenPartAddToFirst,
+    // The toolbar's toggle that lists the subfolders' files too: caption, name, tip
+    SubfoldersCaption,
+    SubfoldersName,
+    SubfoldersTip,
+    SubfoldersUnreadable,  // the note of a fill; %1 how many, %2 their paths
+    PresetMirrorFolders,   // the Output tab's pattern presets
+    SkipExisting,          // the Output tab's row
+    SkipExistingTip,
+    PatternPresets,  // the button beside the pattern whose menu holds the presets
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::HiddenPartAddToFirst) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::PatternPresets) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 
@@ -222,6 +231,7 @@ struct TextEntries {
     // Where outputs go: a chosen folder that is no full path; %1 a folder not made.
     QString TxtLeftOutNoFolder;
     QString TxtJobFolderNotMade;
+    QString TxtLeftOutUpToDate;
 
     static TextEntries of(UiLanguage language);
 };

@@ -8,6 +8,7 @@
 
 #include "FakePlatform.h"
 #include "TempFolder.h"
+#include "TestSystem.h"
 #include "app/MainWindowLogic.h"
 
 namespace kw {
@@ -558,10 +559,11 @@ TEST_F(WindowLogicRestart, TheFilterAndTheTargetsComeBack) {
         logic.tbMain_ButtonClick(9);                 // Ogg
         ASSERT_TRUE(logic.Form_QueryClose());
     }
-    EXPECT_EQ(programSettings(),
+    EXPECT_EQ(programSettings().toStdString(),
+              "[FileList]\nIncludeSubfolders=false\n\n"
               "[Opus]\nBitrate=128\nCommandLine=--vbr --bitrate 128 --comp 10\nMode=Vbr\n\n"
               "[Output]\nCopyTags=true\nFolder=\nId3v2Version=3\nNextToSources=true\n"
-              "Pattern=%filename%\n\n"
+              "Pattern=%filename%\nSkipExistingInFolder=false\nSkipExistingWithSubfolders=true\n\n"
               "[Toolbar]\nFilter=Ogg\nLosslessTarget=Wavpack\nLossyTarget=Mpc\n");
 
     MainWindowLogic logic(platform, ProgramPathsOf(platform));
@@ -583,6 +585,49 @@ TEST_F(WindowLogicRestart, TheFilterAndTheTargetsComeBack) {
     started.start();
     EXPECT_EQ(started.toolbar().pressedFilter(), 7);
     EXPECT_EQ(started.fileList().model().selectedRow(), 0);
+}
+
+// "Include subfolders" lists the subfolders' files at once, names an unreadable one on the
+// note line, and comes back at the next start.
+TEST_F(WindowLogicRestart, IncludeSubfoldersListsTheTreeAndComesBack) {
+    folder.writeFile("Artist/Album/b.wav", test::MakeWav(1, 22050, 16, 4410));
+    folder.makeFolder("Artist/Locked");
+    const auto names = [](MainWindowLogic& logic) {
+        QStringList texts;
+        for (int row = 0; row < logic.fileList().model().count(); ++row)
+            texts << logic.fileList().model().fileName(row);
+        return texts;
+    };
+    const auto open = [this](MainWindowLogic& logic) {
+        logic.setStartRequest(StartRequestOf({folder.path()}, platform.pathStyle()));
+        logic.start();
+    };
+    {
+        MainWindowLogic logic(platform, ProgramPathsOf(platform));
+        open(logic);
+        EXPECT_FALSE(logic.includeSubfolders());
+        EXPECT_EQ(names(logic), QStringList{"a.wav"});
+        int changes = 0;
+        QObject::connect(&logic, &MainWindowLogic::includeSubfoldersChanged,
+                         [&changes] { ++changes; });
+        ASSERT_TRUE(QFile::setPermissions(folder.filePath("Artist/Locked"), {}));
+        logic.setIncludeSubfolders(true);
+        QFile::setPermissions(folder.filePath("Artist/Locked"), QFileDevice::ReadOwner |
+                                                                    QFileDevice::WriteOwner |
+                                                                    QFileDevice::ExeOwner);
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(names(logic), QStringList({"a.wav", "Artist/Album/b.wav"}));
+        if (!test::runsAsRoot()) {
+            EXPECT_EQ(logic.note(), "Skipped 1 subfolders that cannot be read: Artist/Locked");
+        }
+        EXPECT_EQ(logic.statusBar().panel(3), "Files: 2  ");
+        ASSERT_TRUE(logic.Form_QueryClose());
+    }
+    EXPECT_TRUE(programSettings().contains("[FileList]\nIncludeSubfolders=true\n\n"));
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    open(logic);
+    EXPECT_TRUE(logic.includeSubfolders());
+    EXPECT_EQ(names(logic), QStringList({"a.wav", "Artist/Album/b.wav"}));
 }
 
 // A later start's folder or file opens in the running window with its filter and row, and

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <new>
@@ -280,6 +281,37 @@ TEST_F(WavFolderWindow, TabStaysInTheConversionAreaAndCoveredButtonsTakeNoKeys) 
     QApplication::processEvents();
     EXPECT_TRUE(w.toolbarButton(8)->isEnabled());
     EXPECT_EQ(w.focusWidget(), w.findChild<QWidget*>("lstMain"));
+}
+
+// "Include subfolders" sits after the filters under its accessible name; Ctrl+I toggles it
+// like a click, and while a batch covers the list neither changes it.
+TEST_F(WavFolderWindow, CtrlITogglesIncludeSubfolders) {
+    folder.writeFile("Album/b.wav", test::MakeWav(2, 44100, 16, 176400));
+    QToolButton* toggle = w.subfoldersButton();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->accessibleName(), "Include subfolders");
+    EXPECT_FALSE(toggle->isChecked());
+    const auto pressCtrlI = [this] {
+        QTest::keyClick(&w, Qt::Key_I, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+    pressCtrlI();
+    EXPECT_TRUE(logic.includeSubfolders());
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(logic.fileList().model().count(), 2);
+    toggle->click();
+    EXPECT_FALSE(logic.includeSubfolders());
+    EXPECT_EQ(logic.fileList().model().count(), 1);
+
+    logic.runner().setFinisher({});
+    w.toolbarButton(5)->click();  // All files
+    w.toolbarButton(2)->click();  // Flac
+    QApplication::processEvents();
+    ASSERT_TRUE(logic.conversionAreaVisible());
+    pressCtrlI();
+    toggle->click();
+    EXPECT_FALSE(logic.includeSubfolders());
+    EXPECT_FALSE(toggle->isChecked());
 }
 
 // An encode click with nothing chosen says so on a line over the file list, which makes

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 
 #include "FakePlatform.h"
 #include "TempFolder.h"
+#include "TestSystem.h"
 #include "app/MainWindowLogic.h"
 #include "tags/TagCopy.h"
 
@@ -17,13 +19,16 @@ TEST(OutputSection, ReadsWhatItCanAndKeepsTheDefaultsForTheRest) {
     chosen.naming = {false, "/media/phone/Music", "%artist%/%album%/%track% %title%"};
     chosen.copyTags = false;
     chosen.id3v2Version = 4;
+    chosen.skipExistingWithSubfolders = false;
+    chosen.skipExistingInFolder = true;
     const struct {
         const char* file;
         OutputChoices choices;
     } cases[] = {
         {"", defaults},
         {"[Output]\nNextToSources=false\nFolder=/media/phone/Music\n"
-         "Pattern=%artist%/%album%/%track% %title%\nCopyTags=false\nId3v2Version=4\n",
+         "Pattern=%artist%/%album%/%track% %title%\nCopyTags=false\nId3v2Version=4\n"
+         "SkipExistingWithSubfolders=false\nSkipExistingInFolder=true\n",
          chosen},
         {"[Output]\nNextToSources=no\nPattern=  \nCopyTags=1\nId3v2Version=5\n", defaults},
         {"[Toolbar]\nPattern=%title%\n", defaults},
@@ -120,6 +125,55 @@ TEST_F(OutputLogic, TheChoicesReachTheBatchAndComeBack) {
     EXPECT_EQ(choices.naming, (OutputNaming{false, output.path(), "%artist%/%title%"}));
     EXPECT_EQ(choices.id3v2Version, 4);
     EXPECT_FALSE(choices.copyTags);
+}
+
+// "Skip existing outputs" is on for a list with subfolders and off for one folder's list until
+// the user says otherwise for that kind of list; a batch of each kind takes its own, and the
+// "Mirror the source folders" preset rebuilds the tree below the output folder.
+TEST_F(OutputLogic, SkipExistingFollowsTheKindOfListAndTheMirrorPresetKeepsTheTree) {
+    KW_SKIP_ON_WINDOWS("the fixture plans with POSIX paths");
+    {
+        QFile source(
+            folder.writeFile("Music/Artist/Album/c.wav", test::MakeWav(2, 44100, 16, 17640)));
+        ASSERT_TRUE(source.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(source.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                       QFileDevice::FileModificationTime));
+    }
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.start();
+    listMusic(logic);
+    OutputOptions& options = logic.output();
+    EXPECT_FALSE(options.skipExisting());
+    logic.setIncludeSubfolders(true);
+    EXPECT_TRUE(options.skipExisting());
+    options.setSkipExisting(false);
+    logic.setIncludeSubfolders(false);
+    options.setSkipExisting(true);
+    EXPECT_FALSE(options.choices().skipExistingWithSubfolders);
+    EXPECT_TRUE(options.choices().skipExistingInFolder);
+    options.setSkipExisting(false);
+    logic.setIncludeSubfolders(true);
+    options.setSkipExisting(true);
+
+    options.chooseFolder(output.path());
+    options.choosePreset(0);
+    EXPECT_EQ(options.choices().naming.pattern, "%relpath%/%filename%");
+    logic.fileList().model().setCheckState(2, Qt::Checked);  // after a.wav and Artist/Album/c.wav
+    logic.UpdateSelectionStats();
+    EXPECT_EQ(options.example(), "Example: " + output.path() + "b.mp3");
+    logic.toolbar().setPressed(ToolbarState::kAllFiles, true);
+    logic.UpdateSelectionStats();
+    EXPECT_EQ(options.example(), "Example: " + output.path() + "a.mp3");
+    output.makeFolder("Artist/Album");
+    output.writeFile("Artist/Album/c.mp3", "an output written after its source");
+    logic.tbMain_ButtonClick(1);
+    ASSERT_TRUE(logic.runner().isRunning());
+    QStringList outputs;
+    for (int job = 0; job < logic.runner().model().jobCount(); ++job)
+        outputs << logic.runner().plan(job).paths.output.mid(output.path().size());
+    EXPECT_EQ(outputs, QStringList({"a.mp3", "b.mp3"}));
+    EXPECT_EQ(logic.runner().display().lblNote, "1 file left out: the output exists and is newer");
+    logic.runner().stop();
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
 #include "FakeConversionHost.h"
 #include "FakePlatform.h"
 #include "TempFolder.h"
+#include "TestSystem.h"
 #include "conversion/BatchRunner.h"
+#include "conversion/BatchTexts.h"
 #include "conversion/OutputNaming.h"
 #include "tags/TagCopy.h"
 
@@ -279,6 +282,76 @@ TEST_F(NamedBatch, ATrackOfASheetIsNamedByThePatternFromTheSheetsTags) {
         ASSERT_FALSE(plan.jobs[0].steps.isEmpty());
         EXPECT_TRUE(plan.jobs[0].steps[0].isTask());  // the folder is made first
     }
+}
+
+// The rows of a list with subfolders carry their folder: mirrored below a chosen folder, beside
+// their own source next to the sources, where %relpath% is then empty.
+TEST_F(NamedBatch, RowsOfSubfoldersMirrorTheirFoldersOrStayBesideTheirSource) {
+    KW_SKIP_ON_WINDOWS("the fixture plans with POSIX paths");
+    folder.makeFolder("Artist/Album");
+    folder.writeFile("Artist/Album/01.wav", MakeWav(1, 44100, 16, 4096));
+    folder.writeFile("Top.wav", MakeWav(1, 44100, 16, 4096));
+    const QString mirror = PatternPresets().first().pattern;
+    EXPECT_EQ(mirror, "%relpath%/%filename%");
+    const struct {
+        bool nextToSources;
+        const char* pattern;
+        const char* nested;
+        const char* top;
+    } cases[] = {
+        {false, "%relpath%/%filename%", "out/Artist/Album/01.mp3", "out/Top.mp3"},
+        {false, "%relpath% - %filename%", "out/Artist/Album - 01.mp3", "out/Top.mp3"},
+        {false, "%filename%", "out/01.mp3", "out/Top.mp3"},
+        {true, "%relpath%/%filename%", "in/Artist/Album/01.mp3", "in/Top.mp3"},
+        {true, "%filename%", "in/Artist/Album/01.mp3", "in/Top.mp3"},
+        {true, "x/%filename%", "in/Artist/Album/x/01.mp3", "in/x/Top.mp3"},
+    };
+    for (const auto& c : cases) {
+        BatchSource source = sourceOf({"Artist/Album/01.wav", "Top.wav"}, c.pattern);
+        source.naming.nextToSources = c.nextToSources;
+        const BatchPlan plan = runner.planFor(mp3Setup(), source);
+        ASSERT_EQ(plan.jobs.size(), 2) << c.pattern;
+        const auto shown = [&](const QString& path) {
+            return path.startsWith(output.path()) ? "out/" + path.mid(output.path().size())
+                                                  : "in/" + path.mid(folder.path().size());
+        };
+        EXPECT_EQ(shown(plan.jobs[0].paths.output), c.nested) << c.pattern;
+        EXPECT_EQ(shown(plan.jobs[1].paths.output), c.top) << c.pattern;
+    }
+}
+
+// "Skip existing outputs" leaves out a file whose output was written after it, and only that
+// one; the name stays taken, so the file that got " (2)" finds its own output again.
+TEST_F(NamedBatch, SkipsOutputsNewerThanTheirSource) {
+    KW_SKIP_ON_WINDOWS("the fixture plans with POSIX paths");
+    const QString older = folder.writeFile("older.wav", MakeWav(1, 44100, 16, 4096));
+    const QString newer = folder.writeFile("newer.wav", MakeWav(1, 44100, 16, 4096));
+    folder.writeFile("missing.wav", MakeWav(1, 44100, 16, 4096));
+    const QString same1 = folder.writeFile("same.wav", MakeWav(1, 44100, 16, 4096));
+    folder.makeFolder("sub");
+    const QString same2 = folder.writeFile("sub/same.wav", MakeWav(1, 44100, 16, 4096));
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto stamp = [](const QString& path, const QDateTime& time) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    for (const QString& path : {older, newer, same1, same2}) stamp(path, now.addSecs(-60));
+    stamp(output.writeFile("older.mp3", "old"), now.addSecs(-120));  // before its source
+    stamp(output.writeFile("newer.mp3", "new"), now);
+    stamp(output.writeFile("same.mp3", "new"), now);
+    stamp(output.writeFile("same (2).mp3", "new"), now);
+    const QStringList names = {"older.wav", "newer.wav", "missing.wav", "same.wav", "sub/same.wav"};
+    BatchSource source = sourceOf(names, "%filename%");
+    EXPECT_EQ(runner.planFor(mp3Setup(), source).jobs.size(), 5);  // off: every file
+    source.skipExisting = true;
+    const BatchPlan plan = runner.planFor(mp3Setup(), source);
+    QStringList planned;
+    for (const ConversionJob& row : plan.rows) planned << row.fileName;
+    EXPECT_EQ(planned, QStringList({"older.wav", "missing.wav"}));
+    EXPECT_EQ(leftOutBy(plan, LeftOutRule::OutputUpToDate), 3);
+    EXPECT_EQ(BatchNoteText(plan.leftOut, 0, host.texts()),
+              "3 files left out: the output exists and is newer");
 }
 
 }  // namespace

@@ -94,6 +94,30 @@ TEST_F(PreviewInWindow, StartingABatchStopsThePreview) {
     EXPECT_EQ(logic.preview().state(), PlayerState::Idle);
 }
 
+// A list with its subfolders plays each row from its own folder, and Next goes on across
+// folders in the list's order.
+TEST_F(PreviewInWindow, PlaysRowsOfSubfoldersFromTheirOwnFolders) {
+    platform.addFile("C:\\Music\\Artist\\Album\\d.ogg", 100);
+    platform.addFile("C:\\Music\\Artist\\e.ogg", 100);
+    logic.setIncludeSubfolders(true);
+    QStringList names;
+    for (int row = 0; row < logic.fileList().model().count(); ++row)
+        names << logic.fileList().model().fileName(row);
+    EXPECT_EQ(names,
+              QStringList({"a.ogg", "Artist\\Album\\d.ogg", "Artist\\e.ogg", "b.ogg", "c.ogg"}));
+    ASSERT_NE(playSecondRow(), 0u);
+    const auto playing = [this] {
+        const QList<ProcessHandle> running = platform.runningHandles();
+        return running.size() == 1 ? platform.process(running.first())->request.commandLine
+                                   : QString();
+    };
+    EXPECT_TRUE(playing().endsWith(R"(-p "C:\Music\Artist\Album\d.ogg")"))
+        << playing().toStdString();
+    logic.preview().imPlay_Click(PreviewPlayer::NextButton);
+    logic.preview().tmrPlay_Timer();
+    EXPECT_TRUE(playing().endsWith(R"(-p "C:\Music\Artist\e.ogg")")) << playing().toStdString();
+}
+
 // Closing writes the settings file, so this window lives in a real folder.
 TEST(PreviewInClosingWindow, ClosingTheWindowStopsThePreview) {
     test::TempFolder folder;

@@ -23,6 +23,9 @@ public:
         panels = {p3, p4, p5, p6};
     }
     const TextEntries& texts() const override { return entries; }
+    void subfoldersSkipped(const QStringList& unreadable) override {
+        log << QStringLiteral("Skipped ") + unreadable.join(QStringLiteral(", "));
+    }
 
     qsizetype statsUpdates() const { return log.count(QStringLiteral("UpdateSelectionStats")); }
 

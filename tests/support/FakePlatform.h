@@ -104,6 +104,10 @@ public:
     bool acquireSingleInstance() override { return !anotherInstance_; }
     std::optional<quint32> fileSizeByName(const QString& path) const override;
     bool fileExists(const QString& path) const override;
+    // The real file's time; in-memory files have none.
+    std::optional<qint64> modifiedTime(const QString& path) const override {
+        return real_ ? real_->modifiedTime(path) : std::nullopt;
+    }
     DeleteResult deleteFile(const QString& path) override;
     bool moveToTrash(const QString& path) override;
     bool renameFile(const QString& from, const QString& to) override;
@@ -120,6 +124,11 @@ public:
     QStringList listFiles(const QString& folder, const QString& extension) const override;
     bool visitFiles(const QString& folder,
                     const std::function<bool(const QString& name)>& visit) const override;
+    bool visitEntries(
+        const QString& folder,
+        const std::function<bool(const QString& name, bool isFolder)>& visit) const override {
+        return real_ ? real_->visitEntries(folder, visit) : Platform::visitEntries(folder, visit);
+    }
     // How many names visitFiles handed out, over all calls.
     mutable int visitedNames = 0;
     ProcessHandle startProcess(const ProcessRequest& request) override;

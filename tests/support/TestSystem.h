@@ -19,6 +19,23 @@ inline constexpr bool kWindows = false;
 
 // Whether file permissions leave this process out (root on POSIX systems).
 bool runsAsRoot();
+// While it lives, file permissions apply to this process: run as root it acts as the user
+// "nobody" (its effective ids only, so it is root again afterwards). Files it should reach
+// must be readable by others. Nothing on Windows.
+class PermissionsApply {
+public:
+    PermissionsApply();
+    ~PermissionsApply();
+    PermissionsApply(const PermissionsApply&) = delete;
+    PermissionsApply& operator=(const PermissionsApply&) = delete;
+    // False when the ids could not be changed.
+    bool ok() const { return ok_; }
+
+private:
+    bool dropped_ = false;
+    bool ok_ = true;
+};
+
 // Makes a FIFO at `path`; false where the system has none (Windows).
 bool makeFifo(const QString& path);
 // Opens the FIFO at `path` for writing without blocking and closes it again, which releases

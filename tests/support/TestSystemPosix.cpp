@@ -5,12 +5,25 @@
 
 #include <QFile>
 #include <QProcess>
+#include <cstdlib>
 
 #include "TestSystem.h"
 
 namespace kw::test {
 
 bool runsAsRoot() { return ::geteuid() == 0; }
+
+PermissionsApply::PermissionsApply() {
+    if (::geteuid() != 0) return;
+    constexpr uid_t kNobody = 65534;
+    ok_ = ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
+    dropped_ = true;
+}
+
+PermissionsApply::~PermissionsApply() {
+    if (!dropped_) return;
+    if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+}
 
 bool makeFifo(const QString& path) {
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;

@@ -8,6 +8,9 @@ namespace kw::test {
 // Windows has no user whom file permissions leave out.
 bool runsAsRoot() { return false; }
 
+PermissionsApply::PermissionsApply() {}
+PermissionsApply::~PermissionsApply() {}
+
 bool makeFifo(const QString&) { return false; }
 
 bool releaseFifoReader(const QString&) { return false; }

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -364,8 +365,41 @@ void MainWindow::buildToolbar() {
         });
         toolbar_->addWidget(button);
         buttons_.at(index - 1) = button;
+        if (index == ToolbarState::kLastFilter) buildSubfoldersButton();
     }
     scaleToolbar();
+}
+
+// Not one of the thirteen buttons: it changes what every filter lists, and only the view
+// places it among them.
+void MainWindow::buildSubfoldersButton() {
+    subfolders_ = new QToolButton(toolbar_);
+    subfolders_->setObjectName(QStringLiteral("tbSubfolders"));
+    subfolders_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    subfolders_->setCheckable(true);
+    subfolders_->setIcon(PaletteIcon(QStringLiteral("tree-folder")));
+    connect(subfolders_, &QToolButton::clicked, this, [this](bool checked) {
+        logic_.setIncludeSubfolders(checked);
+        mirrorSubfolders();  // a click while the list is covered changes nothing
+    });
+    connect(&logic_, &MainWindowLogic::includeSubfoldersChanged, this,
+            &MainWindow::mirrorSubfolders);
+    connect(&logic_, &MainWindowLogic::textsChanged, this, &MainWindow::mirrorSubfolders);
+    toolbar_->addWidget(subfolders_);
+    // A shortcut of the window: a button's text would replace a shortcut of its own with the
+    // text's mnemonic. A covered (disabled) button takes no click.
+    auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+    connect(key, &QShortcut::activated, subfolders_, &QToolButton::click);
+    mirrorSubfolders();
+}
+
+void MainWindow::mirrorSubfolders() {
+    const UiLanguage language = logic_.language();
+    subfolders_->setText(UiText(language, TextId::SubfoldersCaption));
+    subfolders_->setAccessibleName(UiText(language, TextId::SubfoldersName));
+    subfolders_->setToolTip(UiText(language, TextId::SubfoldersTip));
+    const QSignalBlocker blocker(subfolders_);
+    subfolders_->setChecked(logic_.includeSubfolders());
 }
 
 // The toolbar's pictures and gaps follow the twip scale; its height follows from them.

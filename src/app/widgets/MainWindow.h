@@ -27,6 +27,8 @@ public:
     explicit MainWindow(MainWindowLogic& logic, QWidget* parent = nullptr);
 
     QToolButton* toolbarButton(int index) const { return buttons_.at(index - 1); }
+    // The "Include subfolders" toggle after the filter buttons.
+    QToolButton* subfoldersButton() const { return subfolders_; }
     QLabel* statusPanel(int index) const { return panels_.at(index - 1); }
     // The window has taken its first place on the screen: framed (or found to have no frame)
     // and, where it had to, brought inside the screen.
@@ -63,9 +65,11 @@ private:
     void buildClientArea();
     void bindWindowFrame();
     void buildToolbar();
+    void buildSubfoldersButton();
     void scaleToolbar();
     void buildStatusBar();
     void mirrorToolbar();
+    void mirrorSubfolders();
     void mirrorStatusBar();
     void mirrorCoveredControls();
     void mirrorNote();
@@ -98,6 +102,7 @@ private:
     QTimer* frameWatch_ = nullptr;
     int frameWatchTicks_ = 0;
     std::array<QToolButton*, 13> buttons_{};
+    QToolButton* subfolders_ = nullptr;
     std::vector<QWidget*> gaps_;
     std::array<QLabel*, 8> panels_{};
 };

@@ -7,8 +7,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 namespace kw {
 
@@ -65,7 +67,17 @@ OutputTab::OutputTab(OutputOptions& options, QWidget* parent) : QWidget(parent),
     pattern_ = make(new QLineEdit(this), "txtPattern");
     connect(pattern_, &QLineEdit::textChanged, this,
             [this](const QString& text) { options_.setPattern(text); });
+    // The presets fill the pattern field; the field stays the one place the pattern is kept.
+    presets_ = make(new QToolButton(this), "cmdPatternPresets");
+    presets_->setPopupMode(QToolButton::InstantPopup);
+    auto* presetMenu = new QMenu(presets_);
+    for (int index = 0; index < PatternPresets().size(); ++index) {
+        QAction* entry = presetMenu->addAction(QString());
+        connect(entry, &QAction::triggered, this, [this, index] { options_.choosePreset(index); });
+    }
+    presets_->setMenu(presetMenu);
     addRow(patternLabel_, pattern_);
+    addRow(presets_);
     example_ = make(new QLabel(this), "lblPatternExample");
     example_->setWordWrap(true);
     example_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -80,6 +92,10 @@ OutputTab::OutputTab(OutputOptions& options, QWidget* parent) : QWidget(parent),
     connect(id3v2_, &QComboBox::activated, this,
             [this](int index) { options_.setId3v2Version(index + 3); });
     addRow(id3v2Label_, id3v2_);
+    skipExisting_ = make(new QCheckBox(this), "chkSkipExisting");
+    connect(skipExisting_, &QCheckBox::toggled, this,
+            [this](bool on) { options_.setSkipExisting(on); });
+    addRow(skipExisting_);
 
     connect(&options_, &OutputOptions::changed, this, &OutputTab::mirror);
     mirror();
@@ -120,7 +136,17 @@ void OutputTab::mirror() {
     example_->setText(options_.example());
     example_->setAccessibleName(options_.example());
 
+    const QString presetsName = options_.text(TextId::PatternPresets);
+    presets_->setText(presetsName);
+    presets_->setAccessibleName(presetsName);
+    presets_->setToolTip(presetsName);
+    const QList<QAction*> entries = presets_->menu()->actions();
+    for (int index = 0; index < entries.size(); ++index)
+        entries[index]->setText(options_.text(PatternPresets().at(index).name));
+
     MirrorCheck(copyTags_, choices.copyTags, options_.text(TextId::OutputCopyTags));
+    MirrorCheck(skipExisting_, options_.skipExisting(), options_.text(TextId::SkipExisting));
+    skipExisting_->setToolTip(options_.text(TextId::SkipExistingTip));
     const QString id3v2Name = options_.text(TextId::OutputId3v2);
     id3v2Label_->setText(id3v2Name);
     id3v2_->setAccessibleName(id3v2Name);

@@ -10,6 +10,7 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace kw {
 
@@ -37,6 +38,8 @@ public:
     QLabel* example() const { return example_; }
     QCheckBox* copyTags() const { return copyTags_; }
     QComboBox* id3v2Version() const { return id3v2_; }
+    QToolButton* presetsButton() const { return presets_; }
+    QCheckBox* skipExisting() const { return skipExisting_; }
 
 private:
     void mirror();
@@ -54,6 +57,8 @@ private:
     QCheckBox* copyTags_ = nullptr;
     QLabel* id3v2Label_ = nullptr;
     QComboBox* id3v2_ = nullptr;
+    QToolButton* presets_ = nullptr;
+    QCheckBox* skipExisting_ = nullptr;
 };
 
 }  // namespace kw
