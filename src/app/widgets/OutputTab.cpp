@@ -110,7 +110,8 @@ void OutputTab::mirror() {
     MirrorText(folder_, choices.naming.folder);
     folder_->setEnabled(options_.folderEditable());
     browse_->setText(options_.text(TextId::OutputBrowse));
-    browse_->setAccessibleName(options_.text(TextId::OutputBrowseTitle));
+    browse_->setAccessibleName(browse_->text());
+    browse_->setAccessibleDescription(options_.text(TextId::OutputBrowseTitle));
 
     const QString patternName = options_.text(TextId::OutputPattern);
     patternLabel_->setText(patternName);
