@@ -58,8 +58,13 @@ bool deviceName(const QString& name) {
     return device.match(name.section(QLatin1Char('.'), 0, 0).trimmed()).hasMatch();
 }
 
-// Cuts a name to kMaxNameBytes of UTF-8, never inside a character.
+// Cuts a name to kMaxNameBytes of UTF-8, never inside a character. A character takes at least
+// a byte, so a tag of megabytes is cut to that many characters first.
 QString cutToLength(QString name) {
+    if (name.size() > kMaxNameBytes) {
+        const bool split = name.at(kMaxNameBytes).isLowSurrogate();
+        name.truncate(split ? kMaxNameBytes - 1 : kMaxNameBytes);
+    }
     while (name.toUtf8().size() > kMaxNameBytes) {
         name.chop(name.size() > 1 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
     }

@@ -113,6 +113,10 @@ TEST(NameFromPattern, CutsLongValuesWithinACharacter) {
     EXPECT_GT(name.toUtf8().size(), 180);
     EXPECT_TRUE(title.startsWith(name));
     EXPECT_FALSE(name.back().isHighSurrogate());
+    // A tag of a megabyte (nothing stops a file from carrying one).
+    const Tags huge{{"TITLE", {QString(1 << 20, QLatin1Char('a'))}}};
+    EXPECT_EQ(NameFromPattern("%title%", sourceNamed("s", huge), PathFlavour::Posix),
+              QString(200, QLatin1Char('a')));
 }
 
 TEST(NameFromPattern, ReadsTagsOnlyWhenAFieldNeedsThem) {
