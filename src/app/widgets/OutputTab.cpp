@@ -93,10 +93,8 @@ void OutputTab::addRow(QLabel* label, QWidget* control) {
 void OutputTab::addRow(QWidget* control) { form_->addRow(control); }
 
 void OutputTab::browse() {
-    const QString start =
-        options_.choices().naming.folder.isEmpty() ? QString() : options_.choices().naming.folder;
-    options_.chooseFolder(QDir::toNativeSeparators(
-        QFileDialog::getExistingDirectory(this, options_.text(TextId::OutputBrowseTitle), start)));
+    options_.chooseFolder(QDir::toNativeSeparators(QFileDialog::getExistingDirectory(
+        this, options_.text(TextId::OutputBrowseTitle), options_.choices().naming.folder)));
 }
 
 void OutputTab::mirror() {
