@@ -1,5 +1,6 @@
 #include "OutputNaming.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 namespace kw {
@@ -206,12 +207,19 @@ QString NameFromPattern(const QString& pattern, const NamingSource& source, Path
 
 std::optional<QString> ChosenOutputFolder(const QString& folder, const PathStyle& style) {
     QString path = folder.trimmed();
+    // "." and ".." levels and doubled separators go, so that the folder of the sources typed
+    // another way is still known as theirs (and a job never replaces its own source).
     if (style.flavour() == PathFlavour::Windows) {
-        path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        static const QRegularExpression full(QStringLiteral("^([A-Za-z]:\\\\|\\\\\\\\[^\\\\])"));
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        static const QRegularExpression full(QStringLiteral("^([A-Za-z]:/|//[^/])"));
         if (!full.match(path).hasMatch()) return std::nullopt;
+        const bool unc = path.startsWith(QLatin1String("//"));
+        path = (unc ? QStringLiteral("/") : QString()) + QDir::cleanPath(path.mid(unc ? 1 : 0));
+        path.replace(QLatin1Char('/'), QLatin1Char('\\'));
     } else if (!path.startsWith(QLatin1Char('/'))) {
         return std::nullopt;
+    } else {
+        path = QDir::cleanPath(path);
     }
     return style.withTrailingSeparator(path);
 }

@@ -138,6 +138,8 @@ TEST(OutputPathFor, PutsTheNameIntoTheChosenFolder) {
     } cases[] = {
         {"/out", posix, "/out/Artist/Title.mp3"},
         {" /out/ ", posix, "/out/Artist/Title.mp3"},
+        {"/music/./x/..//out", posix, "/music/out/Artist/Title.mp3"},
+        {"D:\\Phone\\.\\\\", windows, "D:\\Phone\\Artist\\Title.mp3"},
         {"out", posix, std::nullopt},
         {"", posix, std::nullopt},
         {"D:/Phone", windows, "D:\\Phone\\Artist\\Title.mp3"},
@@ -221,7 +223,7 @@ TEST_F(NamedBatch, AnOutputFolderLetsASourceKeepItsFormat) {
     folder.writeFile("x.mp3", QByteArray(4096, '\0'));
     BatchSource source = sourceOf({"x.mp3"}, "%filename%");
     EXPECT_EQ(runner.planFor(mp3Setup(), source).jobs.size(), 1);
-    source.naming.folder = folder.path();
+    source.naming.folder = folder.path() + ".//";  // the sources' folder, typed another way
     const BatchPlan own = runner.planFor(mp3Setup(), source);
     EXPECT_TRUE(own.jobs.isEmpty());
     EXPECT_EQ(leftOutBy(own, LeftOutRule::OutputIsSource), 1);
