@@ -136,13 +136,12 @@ void OutputOptions::update() {
         }
         const std::optional<QString> path = OutputPathOfRow(choices_.naming, file.listedFolder,
                                                             rowStem, tags, file.targetExt, style_);
-        if (!path) {
-            example_ = text(TextId::OutputFolderNotFull);
-        } else {
-            const QString shown =
-                choices_.naming.nextToSources ? path->mid(file.listedFolder.size()) : *path;
-            example_ = text(TextId::OutputExample).arg(shown);
-        }
+        // Below its folder, which the field above shows: the narrow page has room for that.
+        const std::optional<QString> folder =
+            choices_.naming.nextToSources ? std::optional<QString>(file.listedFolder)
+                                          : ChosenOutputFolder(choices_.naming.folder, style_);
+        example_ = path && folder ? text(TextId::OutputExample).arg(path->mid(folder->size()))
+                                  : text(TextId::OutputFolderNotFull);
     }
     emit changed();
 }

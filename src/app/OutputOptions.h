@@ -74,7 +74,8 @@ public:
     // --- the example ---------------------------------------------------------------------
     // None: no file is listed, and no example is shown.
     void setExampleFile(std::optional<ExampleFile> file);
-    // "Example: Artist/Album/03 Title.mp3", from the file's tags as they are now.
+    // "Example: Artist/Album/03 Title.mp3" (below the output folder), from the file's tags as
+    // they were when it became the example's file.
     const QString& example() const { return example_; }
 
     // --- texts ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "OutputNaming.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 namespace kw {
@@ -58,8 +59,13 @@ bool deviceName(const QString& name) {
     return device.match(name.section(QLatin1Char('.'), 0, 0).trimmed()).hasMatch();
 }
 
-// Cuts a name to kMaxNameBytes of UTF-8, never inside a character.
+// Cuts a name to kMaxNameBytes of UTF-8, never inside a character. A character takes at least
+// a byte, so a tag of megabytes is cut to that many characters first.
 QString cutToLength(QString name) {
+    if (name.size() > kMaxNameBytes) {
+        const bool split = name.at(kMaxNameBytes).isLowSurrogate();
+        name.truncate(split ? kMaxNameBytes - 1 : kMaxNameBytes);
+    }
     while (name.toUtf8().size() > kMaxNameBytes) {
         name.chop(name.size() > 1 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
     }
@@ -229,12 +235,19 @@ std::optional<QString> OutputPathOfRow(const OutputNaming& naming, const QString
 
 std::optional<QString> ChosenOutputFolder(const QString& folder, const PathStyle& style) {
     QString path = folder.trimmed();
+    // "." and ".." levels and doubled separators go, so that the folder of the sources typed
+    // another way is still known as theirs (and a job never replaces its own source).
     if (style.flavour() == PathFlavour::Windows) {
-        path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        static const QRegularExpression full(QStringLiteral("^([A-Za-z]:\\\\|\\\\\\\\[^\\\\])"));
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        static const QRegularExpression full(QStringLiteral("^([A-Za-z]:/|//[^/])"));
         if (!full.match(path).hasMatch()) return std::nullopt;
+        const bool unc = path.startsWith(QLatin1String("//"));
+        path = (unc ? QStringLiteral("/") : QString()) + QDir::cleanPath(path.mid(unc ? 1 : 0));
+        path.replace(QLatin1Char('/'), QLatin1Char('\\'));
     } else if (!path.startsWith(QLatin1Char('/'))) {
         return std::nullopt;
+    } else {
+        path = QDir::cleanPath(path);
     }
     return style.withTrailingSeparator(path);
 }

@@ -94,7 +94,9 @@ TEST_F(OutputLogic, TheExampleNamesTheFirstChosenFile) {
     EXPECT_EQ(options.example(), "Example: 01 Кино - Группа крови.mp3");
     options.chooseFolder(output.path() + "Phone");
     EXPECT_FALSE(options.choices().naming.nextToSources);
-    EXPECT_EQ(options.example(), "Example: " + output.path() + "Phone/01 Кино - Группа крови.mp3");
+    EXPECT_EQ(options.example(), "Example: 01 Кино - Группа крови.mp3");
+    options.setPattern("%artist%/%title%");
+    EXPECT_EQ(options.example(), "Example: Кино/Группа крови.mp3");
     options.setFolder("Phone");
     EXPECT_EQ(options.example(), "The output folder must be a full path");
     logic.stbMain_PanelClick(StatusBarState::kLanguagePanel);

@@ -116,6 +116,10 @@ TEST(NameFromPattern, CutsLongValuesWithinACharacter) {
     EXPECT_GT(name.toUtf8().size(), 180);
     EXPECT_TRUE(title.startsWith(name));
     EXPECT_FALSE(name.back().isHighSurrogate());
+    // A tag of a megabyte (nothing stops a file from carrying one).
+    const Tags huge{{"TITLE", {QString(1 << 20, QLatin1Char('a'))}}};
+    EXPECT_EQ(NameFromPattern("%title%", sourceNamed("s", huge), PathFlavour::Posix),
+              QString(200, QLatin1Char('a')));
 }
 
 TEST(NameFromPattern, ReadsTagsOnlyWhenAFieldNeedsThem) {
@@ -137,6 +141,8 @@ TEST(OutputPathFor, PutsTheNameIntoTheChosenFolder) {
     } cases[] = {
         {"/out", posix, "/out/Artist/Title.mp3"},
         {" /out/ ", posix, "/out/Artist/Title.mp3"},
+        {"/music/./x/..//out", posix, "/music/out/Artist/Title.mp3"},
+        {"D:\\Phone\\.\\\\", windows, "D:\\Phone\\Artist\\Title.mp3"},
         {"out", posix, std::nullopt},
         {"", posix, std::nullopt},
         {"D:/Phone", windows, "D:\\Phone\\Artist\\Title.mp3"},
@@ -220,7 +226,7 @@ TEST_F(NamedBatch, AnOutputFolderLetsASourceKeepItsFormat) {
     folder.writeFile("x.mp3", QByteArray(4096, '\0'));
     BatchSource source = sourceOf({"x.mp3"}, "%filename%");
     EXPECT_EQ(runner.planFor(mp3Setup(), source).jobs.size(), 1);
-    source.naming.folder = folder.path();
+    source.naming.folder = folder.path() + ".//";  // the sources' folder, typed another way
     const BatchPlan own = runner.planFor(mp3Setup(), source);
     EXPECT_TRUE(own.jobs.isEmpty());
     EXPECT_EQ(leftOutBy(own, LeftOutRule::OutputIsSource), 1);

@@ -232,9 +232,9 @@ protected:
         return QDir(dir.isEmpty() ? folder.musicFolder() : dir)
             .entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
-    // Into `outputFolder` when given, else next to the sources.
+    // Into `outputFolder` when given, named by `pattern`, else next to the sources.
     void runTo(CodecKind target, const QStringList& sources, int processors = 2,
-               const QString& outputFolder = {}) {
+               const QString& outputFolder = {}, const QString& pattern = "%filename%") {
         EncoderOptions options;
         options.cmbPreset = "--preset standard";
         const auto setup =
@@ -243,7 +243,7 @@ protected:
                 : EncodeSetup(target, options, false);
         ASSERT_TRUE(setup);
         BatchSource source = SourceFor(folder, sources, processors);
-        if (!outputFolder.isEmpty()) source.naming = {false, outputFolder, "%filename%"};
+        if (!outputFolder.isEmpty()) source.naming = {false, outputFolder, pattern};
         ASSERT_TRUE(runner.PrepareBatch(*setup, source));
         ASSERT_TRUE(RunUntilEnded(runner));
     }
@@ -690,6 +690,28 @@ TEST_F(TagCopy, ATagThatCannotBeWrittenLeavesTheJobDone) {
                     .toString()
                     .startsWith("Tags could not be written: "))
         << job.noteText.toStdString();
+}
+
+// Outputs named by their tags go into folders made for them; a second batch replaces them
+// through the trash, as beside the sources, and no work file is left anywhere.
+TEST_F(TagCopy, AnOutputFolderTakesTagNamesAndReplacesThroughTheTrash) {
+    PrivateTrash trash;
+    makeSource("a.flac", 1.0);
+    tagSource(folder.musicFolder() + "a.flac", makeCover(32, false));
+    const QString out = folder.musicFolder() + "Phone/";
+    const QString mp3 = out + "Кино/Album ä/03 " + QString::fromUtf8(kTitle) + ".mp3";
+    for (int run = 0; run < 2; ++run) {
+        runTo(CodecKind::Mp3, {"a.flac"}, 2, out, "%artist%/%album%/%track% %title%");
+        const ConversionJob& job = runner.model().job(0);
+        ASSERT_EQ(job.status, JobStatus::Done) << job.errorText.toStdString();
+        EXPECT_EQ(job.outputPath, mp3);
+        EXPECT_EQ(tagLibTags(mp3).value("title").toStdString(), kTitle);
+    }
+    EXPECT_EQ(trash.names(), QStringList{QFileInfo(mp3).fileName()});
+    EXPECT_EQ(trash.originalPath(QFileInfo(mp3).fileName()), mp3);
+    EXPECT_EQ(files(QFileInfo(mp3).path()), QStringList{QFileInfo(mp3).fileName()});
+    EXPECT_FALSE(files().join(' ').contains(".kw-")) << files().join(' ').toStdString();
+    EXPECT_FALSE(files().contains("a.mp3"));
 }
 
 }  // namespace

@@ -589,7 +589,7 @@ TEST_F(ProgramRun, AFlacAlbumGoesIntoAnOutputFolderNamedByItsTags) {
     ASSERT_EQ(a11y({"set-text", "text", "File name pattern", "%artist%/%album%/%track% %title%"}),
               0);
     const QString folders = phone + "/Кино/Группа крови/";
-    EXPECT_EQ(a11y({"find", "label", "Example: " + folders + "01 Группа крови.mp3"}), 0)
+    EXPECT_EQ(a11y({"find", "label", "Example: Кино/Группа крови/01 Группа крови.mp3"}), 0)
         << "the example names the first listed file";
     ASSERT_EQ(a11y({"click", "check box", "All files"}), 0);
     ASSERT_EQ(a11y({"click", "push button", "Mp3"}), 0);

@@ -109,10 +109,8 @@ void OutputTab::addRow(QLabel* label, QWidget* control) {
 void OutputTab::addRow(QWidget* control) { form_->addRow(control); }
 
 void OutputTab::browse() {
-    const QString start =
-        options_.choices().naming.folder.isEmpty() ? QString() : options_.choices().naming.folder;
-    options_.chooseFolder(QDir::toNativeSeparators(
-        QFileDialog::getExistingDirectory(this, options_.text(TextId::OutputBrowseTitle), start)));
+    options_.chooseFolder(QDir::toNativeSeparators(QFileDialog::getExistingDirectory(
+        this, options_.text(TextId::OutputBrowseTitle), options_.choices().naming.folder)));
 }
 
 void OutputTab::mirror() {
@@ -126,7 +124,8 @@ void OutputTab::mirror() {
     MirrorText(folder_, choices.naming.folder);
     folder_->setEnabled(options_.folderEditable());
     browse_->setText(options_.text(TextId::OutputBrowse));
-    browse_->setAccessibleName(options_.text(TextId::OutputBrowseTitle));
+    browse_->setAccessibleName(browse_->text());
+    browse_->setAccessibleDescription(options_.text(TextId::OutputBrowseTitle));
 
     const QString patternName = options_.text(TextId::OutputPattern);
     patternLabel_->setText(patternName);
