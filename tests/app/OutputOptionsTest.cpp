@@ -162,10 +162,10 @@ TEST_F(OutputLogic, SkipExistingFollowsTheKindOfListAndTheMirrorPresetKeepsTheTr
     EXPECT_EQ(options.choices().naming.pattern, "%relpath%/%filename%");
     logic.fileList().model().setCheckState(2, Qt::Checked);  // after a.wav and Artist/Album/c.wav
     logic.UpdateSelectionStats();
-    EXPECT_EQ(options.example(), "Example: " + output.path() + "b.mp3");
+    EXPECT_EQ(options.example(), "Example: b.mp3");  // below the chosen folder
     logic.toolbar().setPressed(ToolbarState::kAllFiles, true);
     logic.UpdateSelectionStats();
-    EXPECT_EQ(options.example(), "Example: " + output.path() + "a.mp3");
+    EXPECT_EQ(options.example(), "Example: a.mp3");
     output.makeFolder("Artist/Album");
     output.writeFile("Artist/Album/c.mp3", "an output written after its source");
     logic.tbMain_ButtonClick(1);
