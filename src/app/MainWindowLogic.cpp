@@ -46,6 +46,9 @@ void MainWindowLogic::start() {
         ApplyUiTexts(UiLanguage::English);
         ApplyCodecDefaults(options_);
         programSettings_ = ProgramSettings::Read(programSettingsPath());
+        // What a batch of a program that died left behind goes before anything is listed.
+        RemoveLeftWorkFiles(platform_, paths_.SettingsFolder);
+        runner_.setJournalFolder(paths_.SettingsFolder);
         ToolbarChoices choices = ReadToolbarChoices(programSettings_);
         // A file named on the command line brings its own filter.
         if (startRequest_ && startRequest_->filterButton != 0)

@@ -77,13 +77,13 @@ CommandForm namingOutput(CommandForm form) {
     return form == CommandForm::B ? CommandForm::C : form;
 }
 
-// Every job of one program run gets an id of its own for its work files.
-QString workId(int job) {
+// Every batch of one program run gets an id of its own ("<pid>_<batch>_"), and each of its
+// jobs one within it, so the work files of a batch are known by the start of their names.
+// The numbers are base 36, so '_' parts them unambiguously.
+QString nextBatchId() {
     static std::atomic<int> batches{0};
     static const QString process = QString::number(QCoreApplication::applicationPid(), 36);
-    if (job == 0) ++batches;
-    return process + QLatin1Char('x') + QString::number(batches.load(), 36) + QLatin1Char('x') +
-           QString::number(job, 36);
+    return process + QLatin1Char('_') + QString::number(++batches, 36) + QLatin1Char('_');
 }
 
 }  // namespace
@@ -104,6 +104,10 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
         if (source.allFiles || row.checked) taken.add(source.listedFolder + row.fileName);
     }
     CoderSetup running = setup;
+    const QString batchId = nextBatchId();
+    plan.workPrefix = WorkFileName(batchId, {});
+    plan.workPrefix.chop(1);  // the '-' before a file name
+    QSet<QString> workFolders;
     for (const BatchFileRow& row : source.rows) {
         const bool chosen = source.allFiles || row.checked;
         const auto rate = userNumber(row.sampleRateText);
@@ -139,8 +143,12 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
         taken.add(job.paths.output);
         const QString folder = folderOf(job.paths.output);
         const QString outputName = job.paths.output.mid(folder.size());
-        const QString id = workId(static_cast<int>(plan.jobs.size()));
+        const QString id = batchId + QString::number(plan.jobs.size(), 36);
         job.workOutput = folder + WorkFileName(id, outputName);
+        if (!workFolders.contains(folder)) {
+            workFolders.insert(folder);
+            plan.workFolders.append(folder);
+        }
         QString encoderSource = job.paths.source;
         if (transcoding) {
             const QString wav =

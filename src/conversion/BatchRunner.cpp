@@ -85,6 +85,9 @@ bool BatchRunner::startPlan(BatchPlan plan, const QString& listedFolder) {
     emit displayChanged();
     emit listFocusRequested();
     batchStart_ = static_cast<float>(platform_.timeOfDay());
+    // Before the first coder: from here on the work files can be found after a crash.
+    if (!journalFolder_.isEmpty())
+        journal_.begin(journalFolder_, {plan.workPrefix, plan.workFolders});
     running_ = true;
     tmrEncode_.start();
     // The first coders start as soon as the event loop runs, not a tick later.
@@ -436,6 +439,8 @@ void BatchRunner::endBatch() {
     if (!running_) return;
     running_ = false;
     tmrEncode_.stop();
+    // Every job was judged and its work files removed.
+    journal_.end();
     display_.cmbEncodeEnabled = {false, true};
     display_.pbValue = display_.pbMaximum;
     // Coders that exit between ticks can end a short batch before any tick wrote the time.

@@ -68,6 +68,7 @@ public:
     QStringList listFiles(const QString& folder, const QString& extension) const override;
     bool visitFiles(const QString& folder,
                     const std::function<bool(const QString& name)>& visit) const override;
+    QStringList filesBeginningWith(const QString& folder, const QString& prefix) const override;
 
     ProcessHandle startProcess(const ProcessRequest& request) override;
     bool processRunning(ProcessHandle handle) override;
@@ -124,9 +125,10 @@ FreeSpace freeSpaceOf(const QString& folder);
 QList<DriveInfo> driveList();
 void prepareProcess(QProcess& process, const ProcessRequest& request);
 // Calls `visit` with the names of the regular files of a folder (links to files included),
-// hidden and system files left out, in the order the system lists them, until it returns
-// false; false when the folder cannot be opened.
-bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit);
+// hidden and system files left out (dot files too, unless `withDotFiles`), in the order the
+// system lists them, until it returns false; false when the folder cannot be opened.
+bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit,
+                    bool withDotFiles = false);
 // The names of a folder's subfolders (without "." and ".."), as the system lists them.
 enum class FolderState { Readable, Unreadable, Missing };
 FolderState subfolderNamesOf(const QString& folder, QStringList& names);

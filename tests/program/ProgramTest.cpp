@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <QtEndian>
 #include <csignal>
 #include <functional>
+#include <random>
 
 #include "TempFolder.h"
 #include "TestSystem.h"
@@ -777,6 +779,123 @@ TEST(PortableFolder, HoldsEveryFileTheHelpPageRefersTo) {
     ASSERT_FALSE(files.isEmpty()) << "the page shows its pictures";
     for (const QString& file : files)
         EXPECT_TRUE(QFileInfo(help + file).isFile()) << file.toStdString() << " is missing";
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+
+// The processes of a process group that still run (a zombie has ended), from /proc.
+int LiveProcessesOfGroup(qint64 group) {
+    int live = 0;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid pgrp ...": the name may hold blanks, so fields count from ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z") ++live;
+    }
+    return live;
+}
+
+// The seconds of audio a decoder finds in a file (8 kHz mono), and its title tag.
+std::pair<double, QString> PlayedSecondsAndTitle(const QString& path) {
+    QProcess decode;
+    decode.start("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar",
+                            "8000", "-"});
+    decode.waitForFinished(120000);
+    const double seconds = decode.readAllStandardOutput().size() / 16000.0;
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "format_tags=title", "-of",
+                            "default=noprint_wrappers=1:nokey=1", path});
+    probe.waitForFinished(120000);
+    return {seconds, QString::fromUtf8(probe.readAllStandardOutput()).trimmed()};
+}
+
+// kill -9 at 20 moments of a real batch of FLACs to tagged MP3s (decoding, encoding, the
+// tags, the old outputs to the trash and the renames): every next start removes what the
+// killed batch left in its folder, and every file that carries an output's name is whole.
+TEST_F(ProgramRun, AKilledBatchLeavesNothingBehindAfterTheNextStart) {
+    KW_SKIP_ON_WINDOWS("kills the program by its POSIX signal");
+    for (const char* tool : {"flac", "lame", "ffmpeg", "ffprobe"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    }
+    ASSERT_NO_FATAL_FAILURE(useRealCoders());
+    const QString music = folder.filePath("Music");
+    QDir().mkpath(music);
+    constexpr int kFiles = 16;
+    constexpr double kSeconds = 3;
+    for (int i = 1; i <= kFiles; ++i) {
+        QProcess make;
+        make.start("ffmpeg",
+                   {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                    QString("sine=frequency=%1:duration=%2").arg(200 + 20 * i).arg(kSeconds), "-ac",
+                    "2", "-ar", "44100", "-metadata", QString("title=Track %1").arg(i),
+                    music + QString("/%1.flac").arg(i, 2, 10, QChar('0'))});
+        ASSERT_TRUE(make.waitForFinished(120000) && make.exitCode() == 0);
+    }
+    const QString first = music + "/01.flac";
+    const auto startBatch = [&] {
+        QProcess* p = new QProcess;
+        test::leadOwnProcessGroup(*p);
+        p->setProcessEnvironment(environment());
+        p->setWorkingDirectory(folder.path());
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->setStandardErrorFile(QProcess::nullDevice());
+        p->start(program, {first});
+        p->waitForStarted(60000);
+        programs.append(p);
+        EXPECT_FALSE(waitFor(kMainTitle).isEmpty());
+        EXPECT_EQ(drive({"click", kMainTitle, "207", "30"}).first, 0);  // All files
+        EXPECT_EQ(drive({"click", kMainTitle, "25", "30"}).first, 0);   // the Mp3 button
+        return p;
+    };
+    // One whole batch tells how long a batch takes here; the kills fall anywhere in it.
+    QProcess* whole = startBatch();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_FALSE(waitFor(QString::fromUtf8("Выполнено! - ") + kMainTitle).isEmpty());
+    const qint64 batchMs = std::max<qint64>(clock.elapsed(), 200);
+    whole->kill();  // the ended batch's area stays until it is closed
+    ASSERT_TRUE(whole->waitForFinished(60000));
+
+    int leftByKills = 0;
+    std::mt19937 random(28);
+    std::uniform_int_distribution<qint64> moment(0, batchMs);
+    for (int kill = 0; kill < 20; ++kill) {
+        SCOPED_TRACE(kill);
+        QProcess* p = startBatch();
+        const qint64 group = p->processId();
+        QThread::msleep(static_cast<unsigned long>(moment(random)));
+        ::kill(static_cast<pid_t>(p->processId()), SIGKILL);
+        ASSERT_TRUE(p->waitForFinished(60000));
+        // The coders it started go on to their ends, as they would after a crash.
+        for (int i = 0; i < 1200 && LiveProcessesOfGroup(group) > 0; ++i) QThread::msleep(50);
+        ASSERT_EQ(LiveProcessesOfGroup(group), 0);
+        if (!QDir(music).entryList({".kw-*"}, QDir::Files | QDir::Hidden).isEmpty()) ++leftByKills;
+
+        QProcess* next = startProgram({first});
+        ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+        const QStringList left = QDir(music).entryList({".kw-*"}, QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left, QStringList{}) << "left by the kill";
+        for (const QString& name : QDir(music).entryList({"*.mp3"}, QDir::Files)) {
+            const auto [seconds, title] = PlayedSecondsAndTitle(music + "/" + name);
+            EXPECT_GE(seconds, kSeconds - 0.05) << name.toStdString();
+            EXPECT_EQ(title, "Track " + QString::number(name.left(2).toInt()))
+                << name.toStdString();
+        }
+        const QStringList journals =
+            QDir(folder.path()).entryList({"kestrelwave-work-*"}, QDir::Files | QDir::Hidden);
+        EXPECT_EQ(journals, QStringList{});
+        drive({"close", kMainTitle});
+        ASSERT_TRUE(next->waitForFinished(60000));
+    }
+    // The moments fall inside a batch: most kills leave work files for the start to remove.
+    EXPECT_GE(leftByKills, 5);
 }
 
 }  // namespace
