@@ -143,6 +143,7 @@ private:
     int exitSubscription_ = 0;
     int batchSerial_ = 0;
     bool passQueued_ = false;
+    bool passFlushed_ = false;  // a slot pass showed its changes since the last tick
 
     QString journalFolder_;
     WorkJournal journal_;

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -119,8 +120,7 @@ public:
         logic_->fileList().setBrowseFolder(c.music);
         logic_->fileList().FillFileList();
         logic_->tbMain_ButtonMenuClick(2, InfoOf(CodecKind::Flac).name);
-        if (!logic_->toolbar().allFilesPressed())
-            logic_->tbMain_ButtonClick(ToolbarState::kAllFiles);
+        if (!logic_->toolbar().allFilesPressed()) button(ToolbarState::kAllFiles)->click();
         QCoreApplication::processEvents();
         BatchRunner& runner = logic_->runner();
         QEventLoop loop;
@@ -128,8 +128,12 @@ public:
         const double cpuBefore = cpuSeconds();
         QElapsedTimer clock;
         clock.start();
-        logic_->tbMain_ButtonClick(2);
-        if (!runner.isRunning()) return -1;
+        button(2)->click();  // the lossless encoder button
+        if (!runner.isRunning()) {
+            std::fprintf(stderr, "batch-window: no batch started: %d files listed, note \"%s\"\n",
+                         logic_->fileList().model().count(), qPrintable(logic_->note()));
+            return -1;
+        }
         loop.exec();
         const double seconds = clock.nsecsElapsed() / 1e9;
         c.cpuPerJob.push_back((cpuSeconds() - cpuBefore) / c.files);
@@ -141,12 +145,26 @@ public:
                 if (!step.isTask()) c.commands.append(step.request);
             }
         }
+        if (!allDone) {
+            std::fprintf(stderr, "batch-window: %d rows of %d files\n", runner.model().jobCount(),
+                         c.files);
+            for (const ConversionJob& job : runner.model().jobs()) {
+                if (job.status == JobStatus::Done) continue;
+                std::fprintf(stderr, "batch-window: %s: %s %s\n", qPrintable(job.fileName),
+                             qPrintable(job.statusText), qPrintable(job.errorText));
+                break;
+            }
+        }
         runner.close();
         QCoreApplication::processEvents();
         return allDone ? seconds : -1;
     }
 
 private:
+    QToolButton* button(int index) const {
+        return window_->findChild<QToolButton*>(QStringLiteral("tbMain_%1").arg(index));
+    }
+
     DesktopPlatform platform_;
     ProgramPaths paths_;
     std::unique_ptr<MainWindowLogic> logic_;
