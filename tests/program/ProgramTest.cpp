@@ -900,3 +900,49 @@ TEST_F(ProgramRun, AKilledBatchLeavesNothingBehindAfterTheNextStart) {
 
 }  // namespace
 }  // namespace kw
+
+namespace kw {
+namespace {
+
+// Busy loops on every core and a few more, ended with the guard whatever the test found.
+class CpuHog {
+public:
+    explicit CpuHog(int loops) {
+        for (int i = 0; i < loops; ++i) {
+            auto* loop = new QProcess;
+            loop->start("/bin/sh", {"-c", "while :; do :; done"});
+            loops_.append(loop);
+        }
+    }
+    ~CpuHog() {
+        for (QProcess* loop : loops_) {
+            loop->kill();
+            loop->waitForFinished(10000);
+            delete loop;
+        }
+    }
+
+private:
+    QList<QProcess*> loops_;
+};
+
+// One close request, as a window manager sends it for the frame's close button, ends a freshly
+// started program, also while every core is busy: 30 starts in a row, each ended by a single
+// request within 5 s.
+TEST_F(ProgramRun, OneCloseRequestEndsAFreshWindowEvenUnderLoad) {
+    KW_SKIP_ON_WINDOWS("busy loops through /bin/sh");
+    startWindowManager();  // as on a desktop, where there is one
+    const CpuHog hog(QThread::idealThreadCount() + 5);
+    for (int run = 0; run < 30; ++run) {
+        SCOPED_TRACE(run);
+        QProcess* p = startProgram();
+        const QString id = waitFor(kMainTitle);
+        ASSERT_FALSE(id.isEmpty());
+        ASSERT_EQ(drive({"close-once", "id:" + id}).first, 0);
+        ASSERT_TRUE(p->waitForFinished(5000)) << "one close request did not end the program";
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    }
+}
+
+}  // namespace
+}  // namespace kw
