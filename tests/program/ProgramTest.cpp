@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -854,22 +854,30 @@ TEST_F(ProgramRun, AKilledBatchLeavesNothingBehindAfterTheNextStart) {
         EXPECT_EQ(drive({"click", kMainTitle, "25", "30"}).first, 0);   // the Mp3 button
         return p;
     };
-    // One whole batch tells how long a batch takes here; the kills fall anywhere in it.
+    // A first batch leaves outputs for the later ones to replace (through the trash).
     QProcess* whole = startBatch();
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_FALSE(waitFor(QString::fromUtf8("Выполнено! - ") + kMainTitle).isEmpty());
-    const qint64 batchMs = std::max<qint64>(clock.elapsed(), 200);
     whole->kill();  // the ended batch's area stays until it is closed
     ASSERT_TRUE(whole->waitForFinished(60000));
 
+    // Each kill falls after a random number of this batch's outputs took their names (never
+    // all of them) and a random moment more, so it lands inside the batch at any speed.
     int leftByKills = 0;
     std::mt19937 random(28);
-    std::uniform_int_distribution<qint64> moment(0, batchMs);
+    std::uniform_int_distribution<int> outputsBefore(0, kFiles - 1);
+    std::uniform_int_distribution<int> moment(0, 300);
     for (int kill = 0; kill < 20; ++kill) {
         SCOPED_TRACE(kill);
+        const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
         QProcess* p = startBatch();
         const qint64 group = p->processId();
+        const int outputs = outputsBefore(random);
+        const auto renamed = [&] {
+            const QFileInfoList files = QDir(music).entryInfoList({"*.mp3"}, QDir::Files);
+            return std::count_if(files.begin(), files.end(),
+                                 [&](const QFileInfo& f) { return f.lastModified() > started; });
+        };
+        for (int i = 0; i < 2400 && renamed() < outputs; ++i) QThread::msleep(25);
         QThread::msleep(static_cast<unsigned long>(moment(random)));
         ::kill(static_cast<pid_t>(p->processId()), SIGKILL);
         ASSERT_TRUE(p->waitForFinished(60000));
