@@ -49,6 +49,9 @@ void MainWindowLogic::start() {
         ApplyUiTexts(UiLanguage::English);
         ApplyCodecDefaults(options_);
         programSettings_ = ProgramSettings::Read(programSettingsPath());
+        // What a batch of a program that died left behind goes before anything is listed.
+        RemoveLeftWorkFiles(platform_, paths_.SettingsFolder);
+        runner_.setJournalFolder(paths_.SettingsFolder);
         ReadOpusSettings(programSettings_, options_);
         folderTree_.setShowHidden(
             programSettings_.flag(QStringLiteral("Browser"), QStringLiteral("ShowHidden"), false));

@@ -79,13 +79,13 @@ CommandForm namingOutput(CommandForm form) {
     return form == CommandForm::B ? CommandForm::C : form;
 }
 
-// Every job of one program run gets an id of its own for its work files.
-QString workId(int job) {
+// Every batch of one program run gets an id of its own ("<pid>_<batch>_"), and each of its
+// jobs one within it, so the work files of a batch are known by the start of their names.
+// The numbers are base 36, so '_' parts them unambiguously.
+QString nextBatchId() {
     static std::atomic<int> batches{0};
     static const QString process = QString::number(QCoreApplication::applicationPid(), 36);
-    if (job == 0) ++batches;
-    return process + QLatin1Char('x') + QString::number(batches.load(), 36) + QLatin1Char('x') +
-           QString::number(job, 36);
+    return process + QLatin1Char('_') + QString::number(++batches, 36) + QLatin1Char('_');
 }
 
 // The output's path by the batch's naming; nothing when its chosen folder is no full path.
@@ -338,6 +338,9 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
             taken.add(source.listedFolder + row.fileName);
     }
     CoderSetup running = setup;
+    const QString batchId = nextBatchId();
+    plan.workPrefix = WorkFileName(batchId, {});
+    plan.workPrefix.chop(1);  // the '-' before a file name
     for (const BatchFileRow& row : source.rows) {
         const bool chosen = isChosen(row);
         const auto rate = userNumber(row.sampleRateText);
@@ -391,7 +394,7 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
         }
         const QString folder = folderOf(job.paths.output);
         const QString outputName = job.paths.output.mid(folder.size());
-        const QString id = workId(static_cast<int>(plan.jobs.size()));
+        const QString id = batchId + QString::number(plan.jobs.size(), 36);
         job.workOutput = folder + WorkFileName(id, outputName);
         if (!taken.same(folder, source.listedFolder))
             job.steps.append(folderStep(folder, texts.TxtJobFolderNotMade));
@@ -434,6 +437,15 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
             listRow.noteText = texts.TxtJobNameTaken.arg(outputName);
         plan.rows.append(listRow);
         plan.jobs.append(job);
+    }
+    // The folders the work files go to, tracks' jobs included, for the batch's journal.
+    QSet<QString> workFolders;
+    for (const JobPlan& job : plan.jobs) {
+        const QString folder = folderOf(job.workOutput);
+        if (!workFolders.contains(folder)) {
+            workFolders.insert(folder);
+            plan.workFolders.append(folder);
+        }
     }
     if (ownSource.count > 0) plan.leftOut.append(ownSource);
     if (noFolder.count > 0) plan.leftOut.append(noFolder);

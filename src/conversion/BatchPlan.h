@@ -28,6 +28,10 @@ struct BatchPlan {
     // False when a sample-rate cell or the cmbCbr text is not a number; the rows planned
     // before it are kept, and no batch starts.
     bool readable = true;
+    // What every work file of this batch begins with, and the folders they are written to:
+    // what a start after a crash looks for (WorkJournal).
+    QString workPrefix;
+    QStringList workFolders;
 };
 
 // The output name of a track without its extension, "%track% %title%": "01 Title", or "01"

@@ -85,6 +85,10 @@ bool BatchRunner::startPlan(BatchPlan plan, const QString& listedFolder) {
     emit displayChanged();
     emit listFocusRequested();
     batchStart_ = static_cast<float>(platform_.timeOfDay());
+    // Before the first coder: from here on the work files can be found after a crash.
+    if (!journalFolder_.isEmpty())
+        journal_.begin(journalFolder_, {plan.workPrefix, plan.workFolders});
+    passFlushed_ = false;
     running_ = true;
     tmrEncode_.start();
     // The first coders start as soon as the event loop runs, not a tick later.
@@ -108,10 +112,13 @@ void BatchRunner::tick() {
     updateDisplay();
     serviceFreeSlots();
     flushDisplay();
+    passFlushed_ = false;
 }
 
-// Many jobs may end within one tick: the view and the free-space panel follow once per pass.
+// Many jobs may end within one tick: the list, the area and the free-space panel follow once
+// per tick, so what the window redraws does not grow with the number of jobs that ended.
 void BatchRunner::flushDisplay() {
+    model_.emitPendingChanges();
     if (displayDirty_) {
         displayDirty_ = false;
         emit displayChanged();
@@ -162,8 +169,9 @@ void BatchRunner::onTaskEnded(int s, int serial, const StepResult& result) {
 }
 
 // One full pass in slot order, from the event loop, keeps the lower slot taking the lower
-// pending row when several coders end together. The tick's display update is left to the
-// tick: only the slots are serviced.
+// pending row when several coders end together. The views follow the first pass after a
+// tick at once and the later ones at the next tick (or the batch's end): at most two
+// redraws a tick, however many jobs end in it.
 void BatchRunner::queueSlotPass() {
     if (passQueued_) return;
     passQueued_ = true;
@@ -172,7 +180,10 @@ void BatchRunner::queueSlotPass() {
         [this] {
             passQueued_ = false;
             if (running_) serviceFreeSlots();
-            flushDisplay();
+            if (!passFlushed_) {
+                passFlushed_ = true;
+                flushDisplay();
+            }
         },
         Qt::QueuedConnection);
 }
@@ -196,7 +207,7 @@ void BatchRunner::serviceOneSlot(int s) {
             ++slot.step;
             ConversionJob job = model_.job(slot.job - 1);
             if (!startStep(s, job)) markNotStarted(s, job);
-            model_.setJob(slot.job - 1, job);
+            model_.setJobLater(slot.job - 1, job);
             return;
         }
         completeJob(s, stepSucceeded);
@@ -291,7 +302,7 @@ void BatchRunner::judgeJob(int s, bool stepsSucceeded) {
     removeWorkFiles(plan);
     job.status = verdict.status;
     job.time = FormatDuration(ElapsedSeconds(platform_.timeOfDay(), slot.startTime));
-    model_.setJob(slot.job - 1, job);
+    model_.setJobLater(slot.job - 1, job);
     emit jobEnded(slot.job - 1, verdict);
 }
 
@@ -364,7 +375,7 @@ void BatchRunner::startNextJob(int s) {
     slot.startTime = platform_.timeOfDay();
     freeSpaceDirty_ = true;
     if (!startStep(s, job)) markNotStarted(s, job);
-    model_.setJob(p, job);
+    model_.setJobLater(p, job);
     displayDirty_ = true;
 }
 
@@ -436,12 +447,15 @@ void BatchRunner::endBatch() {
     if (!running_) return;
     running_ = false;
     tmrEncode_.stop();
+    // Every job was judged and its work files removed.
+    journal_.end();
     display_.cmbEncodeEnabled = {false, true};
     display_.pbValue = display_.pbMaximum;
     // Coders that exit between ticks can end a short batch before any tick wrote the time.
     display_.lblEncodeTime[0] = FormatDuration(ElapsedSeconds(platform_.timeOfDay(), batchStart_));
     display_.lblEncodeTime[1] = FormatDuration(0);
-    emit displayChanged();
+    displayDirty_ = true;
+    flushDisplay();
     host_.UpdateWindowTitle(TitleMode::Finished);
     platform_.beep();
     emit batchEnded();
@@ -457,10 +471,11 @@ void BatchRunner::stop() {
         job.status = JobStatus::Break;
         job.statusText = texts.TxtJobBreak;
         job.bold = true;
-        model_.setJob(row, job);
+        model_.setJobLater(row, job);
     }
     display_.cmbEncodeEnabled[0] = false;
-    emit displayChanged();
+    displayDirty_ = true;
+    flushDisplay();
 }
 
 void BatchRunner::close() {

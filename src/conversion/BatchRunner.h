@@ -12,6 +12,7 @@
 #include "conversion/ConversionListModel.h"
 #include "conversion/JobVerdict.h"
 #include "conversion/ProgressDisplay.h"
+#include "conversion/WorkJournal.h"
 #include "platform/Platform.h"
 
 namespace kw {
@@ -55,6 +56,10 @@ public:
     // The last step of every job PrepareBatch plans (FinishOutput); none when empty. Tests
     // whose files exist only in a fake file system set their own.
     void setFinisher(OutputFinisher finisher) { finisher_ = std::move(finisher); }
+    // Where each batch keeps its journal while it runs (the settings folder), so that a start
+    // after a crash removes its work files; none when empty.
+    void setJournalFolder(const QString& folder) { journalFolder_ = folder; }
+    const WorkJournal& journal() const { return journal_; }
     // The plan PrepareBatch would start, with this runner's last step and texts.
     BatchPlan planFor(const CoderSetup& setup, const BatchSource& source) const {
         return PlanBatch(setup, source, platform_, host_.texts(), kMaxSlots, finisher_);
@@ -138,7 +143,10 @@ private:
     int exitSubscription_ = 0;
     int batchSerial_ = 0;
     bool passQueued_ = false;
+    bool passFlushed_ = false;  // a slot pass showed its changes since the last tick
 
+    QString journalFolder_;
+    WorkJournal journal_;
     QString listedFolder_;
     QString batchNote_;  // files left out and files to the trash
     std::array<ConversionSlot, kMaxSlots> slots_{};

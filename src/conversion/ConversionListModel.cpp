@@ -1,5 +1,7 @@
 #include "ConversionListModel.h"
 
+#include <algorithm>
+
 namespace kw {
 
 int ConversionListModel::rowCount(const QModelIndex& parent) const {
@@ -80,6 +82,7 @@ void ConversionListModel::setHeaderTexts(const QStringList& texts) {
 void ConversionListModel::clear() {
     beginResetModel();
     jobs_.clear();
+    firstChanged_ = lastChanged_ = -1;
     selectedRow_ = -1;
     scrollRow_ = -1;
     endResetModel();
@@ -88,6 +91,7 @@ void ConversionListModel::clear() {
 void ConversionListModel::reset(QList<ConversionJob> jobs) {
     beginResetModel();
     jobs_ = std::move(jobs);
+    firstChanged_ = lastChanged_ = -1;
     selectedRow_ = -1;
     scrollRow_ = -1;
     endResetModel();
@@ -104,6 +108,22 @@ void ConversionListModel::setJob(int row, const ConversionJob& job) {
     if (row < 0 || row >= jobCount()) return;
     jobs_[row] = job;
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+void ConversionListModel::setJobLater(int row, const ConversionJob& job) {
+    if (row < 0 || row >= jobCount()) return;
+    jobs_[row] = job;
+    firstChanged_ = firstChanged_ < 0 ? row : std::min(firstChanged_, row);
+    lastChanged_ = std::max(lastChanged_, row);
+}
+
+// The running jobs lie close together, so one span covers them.
+void ConversionListModel::emitPendingChanges() {
+    if (firstChanged_ < 0) return;
+    const int first = firstChanged_;
+    const int last = std::min(lastChanged_, jobCount() - 1);
+    firstChanged_ = lastChanged_ = -1;
+    if (first <= last) emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
 }
 
 void ConversionListModel::selectRow(int row, int scrollTo) {

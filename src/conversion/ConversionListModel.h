@@ -40,6 +40,10 @@ public:
     void reset(QList<ConversionJob> jobs);
     void append(const ConversionJob& job);
     void setJob(int row, const ConversionJob& job);
+    // The row changes at once; the views hear of it with the other rows changed since, at
+    // emitPendingChanges: one notice for many rows, however many jobs ended in between.
+    void setJobLater(int row, const ConversionJob& job);
+    void emitPendingChanges();
 
     // -1 when no row is selected.
     int selectedRow() const { return selectedRow_; }
@@ -54,6 +58,8 @@ private:
     QStringList headers_;
     int selectedRow_ = -1;
     int scrollRow_ = -1;
+    int firstChanged_ = -1;  // the rows changed since the last notice; -1: none
+    int lastChanged_ = -1;
 };
 
 }  // namespace kw

@@ -228,12 +228,13 @@ QList<DriveInfo> driveList() {
     return result;
 }
 
-bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit) {
+bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit,
+                    bool withDotFiles) {
     DIR* dir = ::opendir(EncodeNativeName(folder).constData());
     if (!dir) return false;
     const int dirFd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
+        if (entry->d_name[0] == '.' && !withDotFiles) continue;  // hidden, and "." and ".."
         bool regular = entry->d_type == DT_REG;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             struct stat info {};

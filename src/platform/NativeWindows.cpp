@@ -44,7 +44,8 @@ DriveType driveTypeOf(const QString& drive, const QString&, const QString&) {
 }
 }  // namespace
 
-bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit) {
+// A name with a leading dot is no hidden file here; the flag changes nothing.
+bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit, bool) {
     // The search pattern takes "\\" only: a folder given with "/" would end in "/\\*".
     QString pattern = QDir::toNativeSeparators(folder);
     if (!pattern.endsWith(QLatin1Char('\\'))) pattern += QLatin1Char('\\');

@@ -163,6 +163,17 @@ public:
         return true;
     }
 
+    // Names of the regular files of a folder that begin with `prefix`, hidden ones too: the
+    // work files a batch left behind (".kw-…").
+    virtual QStringList filesBeginningWith(const QString& folder, const QString& prefix) const {
+        QStringList names;
+        visitFiles(folder, [&](const QString& name) {
+            if (name.startsWith(prefix)) names.append(name);
+            return true;
+        });
+        return names;
+    }
+
     // Starts without waiting; 0 when the process could not be started. The child gets the
     // request's environment and null standard input; its output never reaches the terminal.
     virtual ProcessHandle startProcess(const ProcessRequest& request) = 0;

@@ -164,6 +164,18 @@ bool QtPlatform::visitEntries(
     return native::visitFolderEntries(folder, visit);
 }
 
+QStringList QtPlatform::filesBeginningWith(const QString& folder, const QString& prefix) const {
+    QStringList names;
+    native::visitFileNames(
+        folder,
+        [&](const QString& name) {
+            if (name.startsWith(prefix)) names.append(name);
+            return true;
+        },
+        true);
+    return names;
+}
+
 namespace native {
 QProcessEnvironment childEnvironment(ProcessEnvironment kind) {
     QProcessEnvironment environment;

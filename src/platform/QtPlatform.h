@@ -74,6 +74,7 @@ public:
     bool visitEntries(
         const QString& folder,
         const std::function<bool(const QString& name, bool isFolder)>& visit) const override;
+    QStringList filesBeginningWith(const QString& folder, const QString& prefix) const override;
 
     ProcessHandle startProcess(const ProcessRequest& request) override;
     bool processRunning(ProcessHandle handle) override;
@@ -130,9 +131,10 @@ FreeSpace freeSpaceOf(const QString& folder);
 QList<DriveInfo> driveList();
 void prepareProcess(QProcess& process, const ProcessRequest& request);
 // Calls `visit` with the names of the regular files of a folder (links to files included),
-// hidden and system files left out, in the order the system lists them, until it returns
-// false; false when the folder cannot be opened.
-bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit);
+// hidden and system files left out (dot files too, unless `withDotFiles`), in the order the
+// system lists them, until it returns false; false when the folder cannot be opened.
+bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit,
+                    bool withDotFiles = false);
 // The same with the non-hidden subfolders besides (isFolder true), links to folders left out.
 bool visitFolderEntries(const QString& folder,
                         const std::function<bool(const QString&, bool isFolder)>& visit);

@@ -62,6 +62,12 @@ def wav(seconds, rate=44100, channels=2):
     return b"RIFF" + struct.pack("<I", len(body)) + body
 
 
+def mp3(frames):
+    """MPEG-1 Layer III frames of silence, 128 kbps at 44100 Hz: a file the MP3 filter lists
+    and a batch decodes before it encodes (a transcoding batch)."""
+    return (b"\xff\xfb\x90\x64" + bytes(413)) * frames
+
+
 def settings_record(folder):
     record = bytearray(10310)
     struct.pack_into("<hhhh", record, 50, 0, 0, 1000, 720)
@@ -94,6 +100,7 @@ def prepare(scratch, program_dir, testcoder):
         f.write(wav(0.3))
     for name, content in [("broken.wav", b"RIFF\x00\x00"), ("noise.mp3", os.urandom(3000)),
                           ("noise.ogg", b"OggS" + os.urandom(500)), ("x.flac", b"fLaC"),
+                          ("tone.mp3", mp3(40)), ("Albums/Two/tone.mp3", mp3(20)),
                           ("Albums/One/a.wav", wav(0.2)), ("Albums/Two/b.wav", wav(0.1)),
                           # An album image with its CUE sheet, and a sheet of garbage.
                           ("Albums/One/a.cue", b'FILE "a.wav" WAVE\n TRACK 01 AUDIO\n  TITLE "One"\n'
@@ -248,9 +255,16 @@ class Driver:
         """One random action; returns a short description for the failure report."""
         x0, y0, w, h = self.geometry(window)
         rng = self.rng
-        kind = rng.choices(["spot", "batch", "toolbar", "status", "click", "double", "key",
-                            "resize", "dialog", "wheel"],
-                           weights=[30, 5, 10, 5, 20, 5, 10, 5, 5, 5])[0]
+        kind = rng.choices(["spot", "batch", "transcode", "toolbar", "status", "click",
+                            "double", "key", "resize", "dialog", "wheel"],
+                           weights=[30, 5, 3, 10, 5, 20, 5, 10, 5, 5, 5])[0]
+        if kind == "transcode":  # MP3 sources: each job decodes, encodes and copies the tags
+            steps = ["filter Mp3", "All files", rng.choice(["encode Flac", "encode Mp3"])]
+            for name in steps:
+                sx, sy = SPOTS[name]
+                self.click(x0 + (sx if sx >= 0 else w + sx), y0 + (sy if sy >= 0 else h + sy))
+                time.sleep(0.05)
+            return "transcode: " + ", ".join(steps)
         if kind == "batch":  # the WAV list, a row or two checked, an encode button
             steps = ["filter Wav", "check row 1", rng.choice(["check row 3", "All files"]),
                      rng.choice(["encode Mp3", "encode Flac"])]

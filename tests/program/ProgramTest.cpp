@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QtEndian>
 #include <csignal>
 #include <functional>
+#include <random>
 
 #include "TempFolder.h"
 #include "TestSystem.h"
@@ -893,6 +895,177 @@ TEST(PortableFolder, HoldsEveryFileTheHelpPageRefersTo) {
     ASSERT_FALSE(files.isEmpty()) << "the page shows its pictures";
     for (const QString& file : files)
         EXPECT_TRUE(QFileInfo(help + file).isFile()) << file.toStdString() << " is missing";
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+
+// The processes of a process group that still run (a zombie has ended), from /proc.
+int LiveProcessesOfGroup(qint64 group) {
+    int live = 0;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid pgrp ...": the name may hold blanks, so fields count from ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z") ++live;
+    }
+    return live;
+}
+
+// The seconds of audio a decoder finds in a file (8 kHz mono), and its title tag.
+std::pair<double, QString> PlayedSecondsAndTitle(const QString& path) {
+    QProcess decode;
+    decode.start("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar",
+                            "8000", "-"});
+    decode.waitForFinished(120000);
+    const double seconds = decode.readAllStandardOutput().size() / 16000.0;
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "format_tags=title", "-of",
+                            "default=noprint_wrappers=1:nokey=1", path});
+    probe.waitForFinished(120000);
+    return {seconds, QString::fromUtf8(probe.readAllStandardOutput()).trimmed()};
+}
+
+// kill -9 at 20 moments of a real batch of FLACs to tagged MP3s (decoding, encoding, the
+// tags, the old outputs to the trash and the renames): every next start removes what the
+// killed batch left in its folder, and every file that carries an output's name is whole.
+TEST_F(ProgramRun, AKilledBatchLeavesNothingBehindAfterTheNextStart) {
+    KW_SKIP_ON_WINDOWS("kills the program by its POSIX signal");
+    for (const char* tool : {"flac", "lame", "ffmpeg", "ffprobe"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    }
+    ASSERT_NO_FATAL_FAILURE(useRealCoders());
+    const QString music = folder.filePath("Music");
+    QDir().mkpath(music);
+    constexpr int kFiles = 16;
+    constexpr double kSeconds = 3;
+    for (int i = 1; i <= kFiles; ++i) {
+        QProcess make;
+        make.start("ffmpeg",
+                   {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                    QString("sine=frequency=%1:duration=%2").arg(200 + 20 * i).arg(kSeconds), "-ac",
+                    "2", "-ar", "44100", "-metadata", QString("title=Track %1").arg(i),
+                    music + QString("/%1.flac").arg(i, 2, 10, QChar('0'))});
+        ASSERT_TRUE(make.waitForFinished(120000) && make.exitCode() == 0);
+    }
+    const QString first = music + "/01.flac";
+    const auto startBatch = [&] {
+        QProcess* p = new QProcess;
+        test::leadOwnProcessGroup(*p);
+        p->setProcessEnvironment(environment());
+        p->setWorkingDirectory(folder.path());
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->setStandardErrorFile(QProcess::nullDevice());
+        p->start(program, {first});
+        p->waitForStarted(60000);
+        programs.append(p);
+        EXPECT_FALSE(waitFor(kMainTitle).isEmpty());
+        EXPECT_EQ(drive({"click", kMainTitle, "207", "30"}).first, 0);  // All files
+        EXPECT_EQ(drive({"click", kMainTitle, "25", "30"}).first, 0);   // the Mp3 button
+        return p;
+    };
+    // A first batch leaves outputs for the later ones to replace (through the trash).
+    QProcess* whole = startBatch();
+    ASSERT_FALSE(waitFor(QString::fromUtf8("Выполнено! - ") + kMainTitle).isEmpty());
+    whole->kill();  // the ended batch's area stays until it is closed
+    ASSERT_TRUE(whole->waitForFinished(60000));
+
+    // Each kill falls after a random number of this batch's outputs took their names (never
+    // all of them) and a random moment more, so it lands inside the batch at any speed.
+    int leftByKills = 0;
+    std::mt19937 random(28);
+    std::uniform_int_distribution<int> outputsBefore(0, kFiles - 1);
+    std::uniform_int_distribution<int> moment(0, 300);
+    for (int kill = 0; kill < 20; ++kill) {
+        SCOPED_TRACE(kill);
+        const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+        QProcess* p = startBatch();
+        const qint64 group = p->processId();
+        const int outputs = outputsBefore(random);
+        const auto renamed = [&] {
+            const QFileInfoList files = QDir(music).entryInfoList({"*.mp3"}, QDir::Files);
+            return std::count_if(files.begin(), files.end(),
+                                 [&](const QFileInfo& f) { return f.lastModified() > started; });
+        };
+        for (int i = 0; i < 2400 && renamed() < outputs; ++i) QThread::msleep(25);
+        QThread::msleep(static_cast<unsigned long>(moment(random)));
+        ::kill(static_cast<pid_t>(p->processId()), SIGKILL);
+        ASSERT_TRUE(p->waitForFinished(60000));
+        // The coders it started go on to their ends, as they would after a crash.
+        for (int i = 0; i < 1200 && LiveProcessesOfGroup(group) > 0; ++i) QThread::msleep(50);
+        ASSERT_EQ(LiveProcessesOfGroup(group), 0);
+        if (!QDir(music).entryList({".kw-*"}, QDir::Files | QDir::Hidden).isEmpty()) ++leftByKills;
+
+        QProcess* next = startProgram({first});
+        ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+        const QStringList left = QDir(music).entryList({".kw-*"}, QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left, QStringList{}) << "left by the kill";
+        for (const QString& name : QDir(music).entryList({"*.mp3"}, QDir::Files)) {
+            const auto [seconds, title] = PlayedSecondsAndTitle(music + "/" + name);
+            EXPECT_GE(seconds, kSeconds - 0.05) << name.toStdString();
+            EXPECT_EQ(title, "Track " + QString::number(name.left(2).toInt()))
+                << name.toStdString();
+        }
+        const QStringList journals =
+            QDir(folder.path()).entryList({"kestrelwave-work-*"}, QDir::Files | QDir::Hidden);
+        EXPECT_EQ(journals, QStringList{});
+        drive({"close", kMainTitle});
+        ASSERT_TRUE(next->waitForFinished(60000));
+    }
+    // The moments fall inside a batch: most kills leave work files for the start to remove.
+    EXPECT_GE(leftByKills, 5);
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+
+// Busy loops on every core and a few more, ended with the guard whatever the test found.
+class CpuHog {
+public:
+    explicit CpuHog(int loops) {
+        for (int i = 0; i < loops; ++i) {
+            auto* loop = new QProcess;
+            loop->start("/bin/sh", {"-c", "while :; do :; done"});
+            loops_.append(loop);
+        }
+    }
+    ~CpuHog() {
+        for (QProcess* loop : loops_) {
+            loop->kill();
+            loop->waitForFinished(10000);
+            delete loop;
+        }
+    }
+
+private:
+    QList<QProcess*> loops_;
+};
+
+// One close request, as a window manager sends it for the frame's close button, ends a freshly
+// started program, also while every core is busy: 30 starts in a row, each ended by a single
+// request within 5 s.
+TEST_F(ProgramRun, OneCloseRequestEndsAFreshWindowEvenUnderLoad) {
+    KW_SKIP_ON_WINDOWS("busy loops through /bin/sh");
+    startWindowManager();  // as on a desktop, where there is one
+    const CpuHog hog(QThread::idealThreadCount() + 5);
+    for (int run = 0; run < 30; ++run) {
+        SCOPED_TRACE(run);
+        QProcess* p = startProgram();
+        const QString id = waitFor(kMainTitle);
+        ASSERT_FALSE(id.isEmpty());
+        ASSERT_EQ(drive({"close-once", "id:" + id}).first, 0);
+        ASSERT_TRUE(p->waitForFinished(5000)) << "one close request did not end the program";
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    }
 }
 
 }  // namespace

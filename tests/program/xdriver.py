@@ -8,6 +8,7 @@
   xdriver.py gone TITLE SECONDS     wait until no mapped window has this title
   xdriver.py close TITLE            ask the window to close, as a window manager would, again
                                     every few seconds while it stays (at most 30 s)
+  xdriver.py close-once TITLE       ask the window to close once, as a window manager would
   xdriver.py enter TITLE            press Return in the window (answers a message box)
   xdriver.py frame TITLE            print the outer frame of the window as X Y WIDTH HEIGHT:
                                     the window manager's frame around it, or the window itself
@@ -168,6 +169,13 @@ def main():
                 return 0
             if time.time() > deadline:
                 return 0
+    if command == "close-once":
+        event = protocol.event.ClientMessage(
+            window=window, client_type=d.intern_atom("WM_PROTOCOLS"),
+            data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        window.send_event(event)
+        d.sync()
+        return 0
     if command == "iconify":
         event = protocol.event.ClientMessage(window=window,
                                              client_type=d.intern_atom("WM_CHANGE_STATE"),

@@ -1,0 +1,146 @@
+#include "WorkJournal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include "platform/NativeName.h"
+
+namespace kw {
+
+namespace {
+
+constexpr char kFirstLine[] = "kestrelwave work journal 1";
+const QString kJournalStart = QStringLiteral("kestrelwave-work-");
+const QString kJournalEnd = QStringLiteral(".journal");
+
+QByteArray encoded(const QString& value) { return EncodeNativeName(value).toPercentEncoding(); }
+QString decoded(const QByteArray& value) {
+    return DecodeNativeName(QByteArray::fromPercentEncoding(value));
+}
+
+bool isWorkPrefix(const QString& prefix) {
+    static const QRegularExpression form(QStringLiteral("^\\.kw-[0-9a-z]+_[0-9a-z]+_$"));
+    return form.match(prefix).hasMatch();
+}
+
+bool isAbsoluteFolder(const QString& folder) {
+    // POSIX "/…", Windows "C:\…" or "\\server\…".
+    return folder.startsWith(QLatin1Char('/')) || folder.startsWith(QLatin1String("\\\\")) ||
+           (folder.size() >= 3 && folder[1] == QLatin1Char(':') &&
+            (folder[2] == QLatin1Char('\\') || folder[2] == QLatin1Char('/')));
+}
+
+QString withSeparator(const QString& folder) {
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))) return folder;
+    return folder + QLatin1Char('/');
+}
+
+std::unique_ptr<QLockFile> lockOf(const QString& journal) {
+    auto lock = std::make_unique<QLockFile>(journal + QStringLiteral(".lock"));
+    // Held as long as the batch runs, however long: only a lock of a program that no longer
+    // runs is stale.
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+}  // namespace
+
+QByteArray WorkJournalText(const WorkJournalEntry& entry) {
+    QByteArray text = QByteArray(kFirstLine) + '\n';
+    text += "prefix " + encoded(entry.workPrefix) + '\n';
+    for (const QString& folder : entry.folders) text += "folder " + encoded(folder) + '\n';
+    return text;
+}
+
+std::optional<WorkJournalEntry> ReadWorkJournalText(const QByteArray& text) {
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.isEmpty() || lines.front() != kFirstLine) return std::nullopt;
+    WorkJournalEntry entry;
+    bool prefixSeen = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        if (line.isEmpty()) continue;
+        if (line.startsWith("prefix ") && !prefixSeen) {
+            entry.workPrefix = decoded(line.mid(7));
+            prefixSeen = true;
+        } else if (line.startsWith("folder ")) {
+            const QString folder = decoded(line.mid(7));
+            if (!isAbsoluteFolder(folder)) return std::nullopt;
+            entry.folders.append(folder);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!isWorkPrefix(entry.workPrefix)) return std::nullopt;
+    return entry;
+}
+
+QString WorkJournalPath(const QString& folder, const QString& workPrefix) {
+    return withSeparator(folder) + kJournalStart + workPrefix.mid(4) + kJournalEnd;
+}
+
+WorkJournal::WorkJournal() = default;
+WorkJournal::~WorkJournal() = default;
+
+bool WorkJournal::begin(const QString& folder, const WorkJournalEntry& entry) {
+    end();
+    // A folder of another system's form (in tests) is no folder here.
+    if (!QDir::isAbsolutePath(folder) || !isWorkPrefix(entry.workPrefix)) return false;
+    QDir().mkpath(folder);
+    const QString path = WorkJournalPath(folder, entry.workPrefix);
+    auto lock = lockOf(path);
+    if (!lock->tryLock(0)) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(WorkJournalText(entry)) < 0 ||
+        !file.commit())
+        return false;  // the lock goes with `lock`
+    path_ = path;
+    lock_ = std::move(lock);
+    return true;
+}
+
+// The journal goes before the lock, so no later start finds it unlocked.
+void WorkJournal::end() {
+    if (!lock_) return;
+    QFile::remove(path_);
+    lock_.reset();
+    path_.clear();
+}
+
+int RemoveLeftWorkFiles(Platform& platform, const QString& folder) {
+    if (!QDir::isAbsolutePath(folder)) return 0;
+    int removed = 0;
+    const QStringList journals = QDir(folder).entryList(
+        {kJournalStart + QLatin1Char('*') + kJournalEnd}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : journals) {
+        const QString path = withSeparator(folder) + name;
+        auto lock = lockOf(path);
+        if (!lock->tryLock(0)) continue;  // the batch runs, or another start is cleaning it
+        QFile file(path);
+        // A journal is a few lines; anything much larger is none of ours.
+        if (!file.open(QIODevice::ReadOnly) || file.size() > (1 << 22)) continue;
+        const std::optional<WorkJournalEntry> entry = ReadWorkJournalText(file.readAll());
+        file.close();
+        // A file that cannot go yet (one a coder still holds open on Windows) keeps the
+        // journal for the start after this one.
+        bool allGone = true;
+        if (entry) {
+            for (const QString& workFolder : entry->folders) {
+                const QString dir = withSeparator(workFolder);
+                for (const QString& work : platform.filesBeginningWith(dir, entry->workPrefix)) {
+                    if (platform.deleteFile(dir + work) == DeleteResult::Deleted)
+                        ++removed;
+                    else if (platform.fileExists(dir + work))
+                        allGone = false;
+                }
+            }
+        }
+        if (allGone) QFile::remove(path);
+    }
+    return removed;
+}
+
+}  // namespace kw

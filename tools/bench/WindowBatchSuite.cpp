@@ -1,0 +1,288 @@
+// kwbench batch-window: the real main window (on the offscreen platform unless a display is
+// set) running many short jobs, as a user starts them (All files, the Flac button, until the
+// batch ends), against `xargs -P` running the very command lines the window's batch ran, with
+// as many parallel jobs. 400 and 4,000 two-second WAVs (hard links of one file, in memory);
+// pairs alternate which side runs first.
+//
+//   kwbench batch-window [--runs=3]
+//
+// It ends with "ratio window/xargs flac-short-400", "... flac-short-4000" (median wall times),
+// "ratio window-cpu-per-job 4000/400" (flat when a job costs the window the same in any
+// batch) and prints the program's own processor time per job (all its threads, no coder).
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSuite.h"
+#include "Paired.h"
+#include "app/MainWindowLogic.h"
+#include "app/widgets/MainWindow.h"
+#include "platform/widgets/DesktopPlatform.h"
+
+namespace kw::bench {
+namespace {
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+QByteArray le(quint32 v, int bytes) {
+    QByteArray b(bytes, '\0');
+    for (int i = 0; i < bytes; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+// Two seconds of quiet noise, 16-bit stereo 44100 Hz.
+bool writeShortWav(const QString& path) {
+    constexpr quint32 frames = 2 * 44100;
+    QByteArray bytes = "RIFF" + le(36 + frames * 4, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) +
+                       le(2, 2) + le(44100, 4) + le(44100 * 4, 4) + le(4, 2) + le(16, 2) + "data" +
+                       le(frames * 4, 4);
+    quint64 state = 0x9E3779B97F4A7C15ull;
+    for (quint32 i = 0; i < frames * 2; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        bytes += le(static_cast<quint16>(static_cast<qint16>(state >> 48) / 256), 2);
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool fillCodecFolder(const QString& codec) {
+    QDir().mkpath(codec);
+    const QString script =
+        qEnvironmentVariable("KW_SOURCE_DIR") + "/packaging/linux/fill-codec-folder";
+    if (!QFile::exists(script)) {
+        std::fprintf(stderr, "batch-window: set KW_SOURCE_DIR to the source tree\n");
+        return false;
+    }
+    QProcess fill;
+    fill.setStandardOutputFile(QProcess::nullDevice());
+    fill.start("/bin/bash", {script, codec});
+    return fill.waitForFinished(60000) && fill.exitCode() == 0;
+}
+
+// One batch size: its folder of WAVs, and the command lines the window ran last.
+struct Case {
+    std::string label;
+    QString music;
+    int files = 0;
+    QList<ProcessRequest> commands;
+    std::vector<double> windowSeconds, xargsSeconds, cpuPerJob;
+};
+
+void removeOutputs(const Case& c) {
+    for (const QString& name :
+         QDir(c.music).entryList({"*.flac", ".kw-*"}, QDir::Files | QDir::Hidden))
+        QFile::remove(c.music + name);
+}
+
+class WindowRun {
+public:
+    WindowRun(const QString& program, const QString& codec) {
+        paths_.ProgramFolder = program;
+        paths_.ToolFolder = codec;
+        paths_.HelpFile = program + "help/rus/index.htm";
+        paths_.SettingsFolder = program;
+        logic_ = std::make_unique<MainWindowLogic>(platform_, paths_);
+        window_ = std::make_unique<MainWindow>(*logic_);
+        platform_.setDialogParent(window_.get());
+        logic_->start();
+        window_->show();
+        QCoreApplication::processEvents();
+    }
+
+    // Wall seconds from the click to the batch's end; negative when a job failed.
+    double run(Case& c) {
+        removeOutputs(c);
+        logic_->fileList().setBrowseFolder(c.music);
+        logic_->fileList().FillFileList();
+        logic_->tbMain_ButtonMenuClick(2, InfoOf(CodecKind::Flac).name);
+        if (!logic_->toolbar().allFilesPressed()) button(ToolbarState::kAllFiles)->click();
+        QCoreApplication::processEvents();
+        BatchRunner& runner = logic_->runner();
+        QEventLoop loop;
+        QObject::connect(&runner, &BatchRunner::batchEnded, &loop, &QEventLoop::quit);
+        const double cpuBefore = cpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        button(2)->click();  // the lossless encoder button
+        if (!runner.isRunning()) {
+            std::fprintf(stderr, "batch-window: no batch started: %d files listed, note \"%s\"\n",
+                         logic_->fileList().model().count(), qPrintable(logic_->note()));
+            return -1;
+        }
+        loop.exec();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        c.cpuPerJob.push_back((cpuSeconds() - cpuBefore) / c.files);
+        c.commands.clear();
+        bool allDone = runner.model().jobCount() == c.files;
+        for (int row = 0; row < runner.model().jobCount(); ++row) {
+            allDone = allDone && runner.model().job(row).status == JobStatus::Done;
+            for (const JobStep& step : runner.plan(row).steps) {
+                if (!step.isTask()) c.commands.append(step.request);
+            }
+        }
+        if (!allDone) {
+            std::fprintf(stderr, "batch-window: %d rows of %d files\n", runner.model().jobCount(),
+                         c.files);
+            for (const ConversionJob& job : runner.model().jobs()) {
+                if (job.status == JobStatus::Done) continue;
+                std::fprintf(stderr, "batch-window: %s: %s %s\n", qPrintable(job.fileName),
+                             qPrintable(job.statusText), qPrintable(job.errorText));
+                break;
+            }
+        }
+        runner.close();
+        QCoreApplication::processEvents();
+        return allDone ? seconds : -1;
+    }
+
+private:
+    QToolButton* button(int index) const {
+        return window_->findChild<QToolButton*>(QStringLiteral("tbMain_%1").arg(index));
+    }
+
+    DesktopPlatform platform_;
+    ProgramPaths paths_;
+    std::unique_ptr<MainWindowLogic> logic_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+// The window's command lines through `xargs -0 -P jobs env --`: an empty environment, no
+// terminal output, as the window starts its coders.
+double runXargs(const Case& c, int jobs) {
+    removeOutputs(c);
+    QByteArray items;
+    int perCommand = 0;
+    for (const ProcessRequest& r : c.commands) {
+        perCommand = 1 + static_cast<int>(r.arguments.size());
+        items += r.program.toUtf8() + '\0';
+        for (const QString& a : r.arguments) items += a.toUtf8() + '\0';
+    }
+    const QString list = c.music + "../xargs.list";
+    QFile file(list);
+    if (!file.open(QIODevice::WriteOnly) || file.write(items) != items.size()) return -1;
+    file.close();
+    QProcess xargs;
+    xargs.setProcessEnvironment(QProcessEnvironment());
+    xargs.setStandardInputFile(list);
+    xargs.setStandardOutputFile(QProcess::nullDevice());
+    xargs.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    xargs.start("/usr/bin/xargs", {"-0", "-P", QString::number(jobs), "-n",
+                                   QString::number(perCommand), "/usr/bin/env", "--"});
+    if (!xargs.waitForFinished(-1) || xargs.exitCode() != 0) return -1;
+    return clock.nsecsElapsed() / 1e9;
+}
+
+void printSpread(const char* what, const std::string& label, const std::vector<double>& v,
+                 double scale, const char* unit) {
+    const auto [low, high] = std::minmax_element(v.begin(), v.end());
+    std::printf("%s %s: %.3f %s (%.3f-%.3f)\n", what, label.c_str(), median(v) * scale, unit,
+                *low * scale, *high * scale);
+}
+
+int RunWindowBatchSuite(int argc, char** argv) {
+    int runs = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bool shm = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+    QTemporaryDir temp(shm ? QStringLiteral("/dev/shm/kwbench-window-XXXXXX")
+                           : QDir::tempPath() + "/kwbench-window-XXXXXX");
+    const QString program = temp.path() + "/program/";
+    const QString codec = program + "codec/";
+    QDir().mkpath(program);
+    if (!temp.isValid() || !fillCodecFolder(codec)) return 1;
+    std::vector<Case> cases;
+    for (const int files : {400, 4000}) {
+        Case c;
+        c.label = "flac-short-" + std::to_string(files);
+        c.files = files;
+        c.music = temp.path() + QString("/music%1/").arg(files);
+        QDir().mkpath(c.music);
+        const QString first = c.music + "short0000.wav";
+        if (!writeShortWav(first)) return 1;
+        for (int i = 1; i < files; ++i) {
+            const QString name = c.music + QString("short%1.wav").arg(i, 4, 10, QChar('0'));
+            if (::link(QFile::encodeName(first).constData(), QFile::encodeName(name).constData()) !=
+                0)
+                return 1;
+        }
+        cases.push_back(c);
+    }
+    const int jobs = std::clamp(QThread::idealThreadCount(), 1, BatchRunner::kMaxSlots);
+    std::printf("%d parallel jobs, %d pairs per batch size, platform %s\n", jobs, runs,
+                qPrintable(QGuiApplication::platformName()));
+    WindowRun window(program, codec);
+    for (Case& c : cases) {
+        // A first batch warms the caches and gives xargs its command lines.
+        if (window.run(c) < 0) {
+            std::fprintf(stderr, "batch-window: a job of the warm-up batch failed\n");
+            return 1;
+        }
+        c.cpuPerJob.clear();
+        for (int pair = 0; pair < runs; ++pair) {
+            double a = 0, b = 0;
+            if (pair % 2 == 0) {
+                a = window.run(c);
+                b = runXargs(c, jobs);
+            } else {
+                b = runXargs(c, jobs);
+                a = window.run(c);
+            }
+            if (a < 0 || b < 0) {
+                std::fprintf(stderr, "batch-window: a job failed\n");
+                return 1;
+            }
+            c.windowSeconds.push_back(a);
+            c.xargsSeconds.push_back(b);
+            std::printf("pair %d %s: window %.2f s, xargs %.2f s\n", pair + 1, c.label.c_str(), a,
+                        b);
+            std::fflush(stdout);
+        }
+        removeOutputs(c);
+    }
+    for (const Case& c : cases) {
+        printSpread("median window", c.label, c.windowSeconds, 1, "s");
+        printSpread("median xargs", c.label, c.xargsSeconds, 1, "s");
+        printSpread("program CPU per job", c.label, c.cpuPerJob, 1e3, "ms");
+    }
+    for (const Case& c : cases)
+        PrintRatio("window/xargs " + c.label, median(c.windowSeconds) / median(c.xargsSeconds));
+    PrintRatio("window-cpu-per-job 4000/400",
+               median(cases[1].cpuPerJob) / median(cases[0].cpuPerJob));
+    return 0;
+}
+
+KW_BENCH_GUI_SUITE("batch-window", RunWindowBatchSuite);
+
+}  // namespace
+}  // namespace kw::bench
