@@ -210,7 +210,7 @@ std::optional<JobStep> cutStep(const BatchTrack& track, CodecKind kind, const QS
 void planTrack(BatchPlan& plan, const BatchFileRow& row, const CoderSetup& setup,
                const BatchSource& source, const Platform& platform, const TextEntries& texts,
                const OutputFinisher& finisher, TakenNames& taken, int& ownSourceCount,
-               int& noFolderCount) {
+               int& noFolderCount, const QString& batchId) {
     const PathFlavour flavour = platform.pathStyle().flavour();
     const BatchTrack& cut = *row.cut;
     const CodecKindInfo* imageKind = CodecKindOfFile(cut.imageName);
@@ -241,7 +241,7 @@ void planTrack(BatchPlan& plan, const BatchFileRow& row, const CoderSetup& setup
     taken.add(job.paths.output);
     const QString folder = folderOf(job.paths.output);
     const QString outputName = job.paths.output.mid(folder.size());
-    const QString id = workId(static_cast<int>(plan.jobs.size()));
+    const QString id = batchId + QString::number(plan.jobs.size(), 36);
     job.workOutput = folder + WorkFileName(id, outputName);
     if (!taken.same(folder, source.listedFolder))
         job.steps.append(folderStep(folder, texts.TxtJobFolderNotMade));
@@ -359,7 +359,7 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
         if (row.track) {
             if (row.cut)
                 planTrack(plan, row, setup, source, platform, texts, finisher, taken,
-                          ownSource.count, noFolder.count);
+                          ownSource.count, noFolder.count, batchId);
             continue;
         }
         const CodecKindInfo* sourceKind = CodecKindOfFile(row.fileName);
