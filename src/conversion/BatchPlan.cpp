@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "conversion/BatchTexts.h"
+#include "tags/TagCopy.h"
 
 namespace kw {
 
@@ -104,6 +105,9 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
         if (source.allFiles || row.checked) taken.add(source.listedFolder + row.fileName);
     }
     CoderSetup running = setup;
+    // Album key → the group and the measurements of its jobs.
+    QMap<QString, int> albums;
+    QList<QList<AlbumMember>> albumMembers;
     for (const BatchFileRow& row : source.rows) {
         const bool chosen = source.allFiles || row.checked;
         const auto rate = userNumber(row.sampleRateText);
@@ -156,17 +160,53 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
                  {}});
             encoderSource = wav;
         }
+        const CodecKindInfo* outputKind = CodecKindOfExtension(coder.setup.TargetExt);
+        // The PCM the job has anyway is measured: the WAV the encoder reads, beside the
+        // encoder, or a decoded output before its tags are written.
+        SharedLoudness loudness;
+        if (source.loudness.isOn() && finisher && sourceKind && outputKind &&
+            CanWriteTags(outputKind->kind))
+            loudness = std::make_shared<JobLoudness>();
+        if (loudness && encoding) {
+            JobStep measure{{}, MeasureStep(encoderSource, source.loudness.peak, loudness)};
+            measure.alongside = true;
+            job.steps.append(measure);
+        }
         job.steps.append({BuildCommandLine(flavour, source.toolFolder + coder.setup.ToolName,
                                            coder.setup.Options, namingOutput(coder.form),
                                            {encoderSource, job.workOutput}),
                           {}});
-        const CodecKindInfo* outputKind = CodecKindOfExtension(coder.setup.TargetExt);
+        if (loudness && !encoding)
+            job.steps.append({{}, MeasureStep(job.workOutput, source.loudness.peak, loudness)});
         if (finisher && sourceKind && outputKind) {
-            FinishRequest request{
-                job.paths.source,          sourceKind->kind,          job.workOutput,
-                outputKind->kind,          source.copyTags,           source.id3v2Version,
-                texts.TxtJobOutputShorter, texts.TxtJobTagsNotWritten};
+            FinishRequest request{job.paths.source,
+                                  sourceKind->kind,
+                                  job.workOutput,
+                                  outputKind->kind,
+                                  source.copyTags,
+                                  source.id3v2Version,
+                                  texts.TxtJobOutputShorter,
+                                  texts.TxtJobTagsNotWritten,
+                                  loudness,
+                                  texts.TxtJobGainNotMeasured,
+                                  texts.TxtJobGainSilent};
             job.steps.append({{}, [finisher, request] { return finisher(request); }});
+        }
+        if (loudness && source.loudness.mode == ReplayGainMode::TrackAndAlbum) {
+            const QString key =
+                AlbumKeyOf(job.paths.source, sourceKind->kind, source.loudness.grouping);
+            if (!key.isEmpty()) {
+                if (!albums.contains(key)) {
+                    albums.insert(key, static_cast<int>(plan.groups.size()));
+                    plan.groups.append(JobGroup{});
+                    albumMembers.append(QList<AlbumMember>{});
+                }
+                const int g = albums.value(key);
+                plan.groups[g].jobs << static_cast<int>(plan.jobs.size());
+                albumMembers[g] << AlbumMember{job.paths.output, job.workOutput,
+                                               outputKind->kind, source.id3v2Version,
+                                               loudness,         false};
+            }
         }
         ConversionJob listRow;
         listRow.fileName = row.fileName;
@@ -180,6 +220,15 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
             listRow.noteText = texts.TxtJobNameTaken.arg(outputName);
         plan.rows.append(listRow);
         plan.jobs.append(job);
+    }
+    const AlbumTexts albumTexts{texts.TxtNoteAlbumGain, texts.TxtNoteAlbumGainTrackOnly,
+                                texts.TxtNoteAlbumGainNotWritten};
+    for (qsizetype g = 0; g < plan.groups.size(); ++g) {
+        plan.groups[g].task = [members = albumMembers[g], albumTexts](const QList<bool>& done) {
+            QList<AlbumMember> ended = members;
+            for (qsizetype i = 0; i < ended.size() && i < done.size(); ++i) ended[i].done = done[i];
+            return WriteAlbumGain(ended, albumTexts);
+        };
     }
     if (ownSource.count > 0) plan.leftOut.append(ownSource);
     plan.slotsInUse = encoding ? std::clamp(source.processorCount, 1, maxSlots) : 1;

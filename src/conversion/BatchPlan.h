@@ -18,11 +18,20 @@ struct LeftOutCount {
     int count = 0;
 };
 
+// Jobs that get something of them all once the last of them has ended (an album's gain).
+struct JobGroup {
+    QList<int> jobs;  // indexes into BatchPlan::jobs
+    // Runs on the runner's pool once every job of the group has ended, told which ended
+    // Done; its note goes to the batch's note line.
+    std::function<StepResult(const QList<bool>& done)> task;
+};
+
 // A prepared batch: one conversion-list row and one plan per chosen file.
 struct BatchPlan {
     QList<ConversionJob> rows;
     QList<JobPlan> jobs;  // jobs[i] belongs to rows[i]
     QList<LeftOutCount> leftOut;
+    QList<JobGroup> groups;
     int slotsInUse = 1;
     double totalSourceKb = 0;
     // False when a sample-rate cell or the cmbCbr text is not a number; the rows planned

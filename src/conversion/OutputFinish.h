@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "conversion/JobPlan.h"
+#include "conversion/LoudnessSteps.h"
 #include "formats/CodecKind.h"
 
 namespace kw {
@@ -20,6 +21,10 @@ struct FinishRequest {
     // The row's texts, in the language the batch started in.
     QString shorterText;
     QString tagsFailedForm;  // "%1" stands for the reason
+    // Set when the batch measures loudness: what the job's measure step found.
+    SharedLoudness loudness;
+    QString gainNotMeasuredForm;  // "%1" stands for the reason
+    QString gainSilentText;
 };
 using OutputFinisher = std::function<StepResult(const FinishRequest&)>;
 
@@ -31,7 +36,8 @@ LengthVerdict CompareLengths(const QString& source, CodecKind sourceKind, const 
                              CodecKind targetKind);
 
 // The last step of every job: the output is checked against its source (coders such as
-// mpcenc and `lame --decode` exit 0 on a full disk), then the source's tags are copied.
+// mpcenc and `lame --decode` exit 0 on a full disk), then the source's tags are copied, with
+// the measured track gain in place of any loudness fields the source had.
 StepResult FinishOutput(const FinishRequest& request);
 
 }  // namespace kw

@@ -133,6 +133,18 @@ inline constexpr EntryTexts kEntryTexts[] = {
      {"All %1 files left out: %2", "Пропущены все выбранные файлы (%1): %2"}},
     {&TextEntries::TxtNoteCloseAreaFirst,
      {"Close the conversion area first", "Сначала закройте панель преобразования"}},
+    {&TextEntries::TxtJobGainNotMeasured,
+     {"Loudness not measured: %1", "Громкость не измерена: %1"}},
+    {&TextEntries::TxtJobGainSilent,
+     {"Too quiet to measure: no ReplayGain written",
+      "Слишком тихо для измерения: ReplayGain не записан"}},
+    {&TextEntries::TxtNoteAlbumGain,
+     {"Album gain written to %1 files", "Усиление альбома записано в файлы: %1"}},
+    {&TextEntries::TxtNoteAlbumGainTrackOnly,
+     {"The album of %1 has a job that did not finish: its files have track gains only",
+      "В альбоме с %1 не все задания выполнены: у его файлов только усиление дорожек"}},
+    {&TextEntries::TxtNoteAlbumGainNotWritten,
+     {"Album gain not written to %1: %2", "Усиление альбома не записано в %1: %2"}},
 };
 
 // In TextId order.

@@ -187,6 +187,12 @@ struct TextEntries {
     QString TxtNoteNothingToConvert;
     QString TxtNoteAllLeftOut;  // %1 files, %2 the reason
     QString TxtNoteCloseAreaFirst;
+    // What the loudness measurement tells a row and the note line.
+    QString TxtJobGainNotMeasured;  // %1 the reason
+    QString TxtJobGainSilent;
+    QString TxtNoteAlbumGain;            // %1 files
+    QString TxtNoteAlbumGainTrackOnly;   // %1 a file of the album
+    QString TxtNoteAlbumGainNotWritten;  // %1 file, %2 the reason
 
     static TextEntries of(UiLanguage language);
 };
