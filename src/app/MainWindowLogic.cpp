@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ConversionInputs.h"
+#include "LoudnessOptions.h"
 #include "codecsettings/CodecDefaults.h"
 #include "codecsettings/Forecast.h"
 #include "conversion/BatchTexts.h"
@@ -47,6 +48,7 @@ void MainWindowLogic::start() {
         ApplyCodecDefaults(options_);
         programSettings_ = ProgramSettings::Read(programSettingsPath());
         ToolbarChoices choices = ReadToolbarChoices(programSettings_);
+        loudness_ = ReadLoudnessChoice(programSettings_);
         // A file named on the command line brings its own filter.
         if (startRequest_ && startRequest_->filterButton != 0)
             choices.filter = ToolbarState::filterOfButton(startRequest_->filterButton);
@@ -264,6 +266,7 @@ void MainWindowLogic::saveOnExit() {
         if (paths_.SettingsFolder != paths_.ProgramFolder) QDir().mkpath(paths_.SettingsFolder);
         SaveSettings(record_, settingsPath(), options_, *this);
         WriteToolbarChoices(programSettings_, toolbar_.choices());
+        WriteLoudnessChoice(programSettings_, loudness_);
         programSettings_.write(programSettingsPath());
     } catch (const std::exception&) {
         terminate_();  // a failing save ends the program at once
@@ -281,10 +284,26 @@ void MainWindowLogic::startConversion(int button) {
             : (target ? EncodeSetup(*target, EncoderOptionsOf(options_), windowsNames)
                       : std::nullopt);
     if (!setup) return;
-    const BatchSource source = BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_,
-                                             processorCount_, paths_.ToolFolder, windowsNames);
+    BatchSource source = BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_,
+                                       processorCount_, paths_.ToolFolder, windowsNames);
+    source.loudness = loudness_;
     BatchPlan plan = runner_.planFor(*setup, source);
     if (plan.readable && plan.jobs.isEmpty()) setNote(RefusedBatchText(plan.leftOut, texts_));
+    runner_.startPlan(std::move(plan), source.listedFolder);
+}
+
+void MainWindowLogic::measureLoudness() {
+    if (conversionAreaVisible()) {
+        runner_.showRefusal(texts_.TxtNoteCloseAreaFirst);
+        return;
+    }
+    BatchSource source =
+        BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_, processorCount_,
+                      paths_.ToolFolder, ToolNamesCarryExe(platform_));
+    source.loudness = loudness_;
+    if (!loudness_.isOn()) source.loudness.mode = ReplayGainMode::TrackAndAlbum;
+    BatchPlan plan = PlanLoudnessBatch(source, platform_, texts_, BatchRunner::kMaxSlots);
+    if (plan.jobs.isEmpty()) setNote(RefusedBatchText(plan.leftOut, texts_));
     runner_.startPlan(std::move(plan), source.listedFolder);
 }
 
@@ -330,7 +349,8 @@ void MainWindowLogic::writeControlTexts(UiLanguage language) {
     };
     writeRows(language, UiRow::cmbMode0, UiRow::frOptions, toOptions);
     runner_.model().setHeaderTexts(
-        UiTextRange(language, UiRow::lstCodeColumn1, UiRow::lstCodeColumn6));
+        UiTextRange(language, UiRow::lstCodeColumn1, UiRow::lstCodeColumn6)
+        << UiText(language, TextId::GainColumn));
     fileList_.model().setColumnTitles(
         UiTextRange(language, UiRow::lstMainColumn1, UiRow::lstMainColumn6));
     fileList_.model().setTextLanguage(language);

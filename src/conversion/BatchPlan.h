@@ -48,4 +48,12 @@ struct BatchPlan {
 BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Platform& platform,
                     const TextEntries& texts, int maxSlots, const OutputFinisher& finisher);
 
+// Plans "Measure loudness" on the chosen files themselves: each job decodes a file that is no
+// WAV to a work WAV, measures it, and writes a copy of the file with the gain fields under a
+// work name; the runner moves the original to the trash and gives the copy its name, as with
+// any output that replaces a file. Albums are written once their last job has ended. Files
+// whose tags cannot be written are left out and counted.
+BatchPlan PlanLoudnessBatch(const BatchSource& source, const Platform& platform,
+                            const TextEntries& texts, int maxSlots);
+
 }  // namespace kw

@@ -30,6 +30,21 @@ QString AlbumKeyOf(const QString& source, CodecKind kind, AlbumGrouping grouping
     return artist + QLatin1Char('\n') + album + QLatin1Char('\n') + first("DISCNUMBER");
 }
 
+StepResult WriteGainCopy(const QString& file, const QString& work, CodecKind kind,
+                         const JobLoudness& loudness, const GainCopyTexts& texts) {
+    const LoudnessResult& measured = loudness.result;
+    if (!measured.track) return {false, texts.notMeasuredForm.arg(measured.error)};
+    if (!measured.track->loudness) return {false, texts.silentText};
+    QFile::remove(work);
+    if (!QFile::copy(file, work))
+        return {false, texts.tagsFailedForm.arg(QStringLiteral("the file could not be copied"))};
+    const GainValues values{measured.track->loudness, measured.track->peak, {}, {}};
+    const QString failure =
+        UpdateFields(work, kind, GainFields(GainTagStyleOf(kind), values), IsGainField);
+    if (!failure.isEmpty()) return {false, texts.tagsFailedForm.arg(failure)};
+    return {true, {}, {}, GainText(ReplayGainOf(*values.trackLoudness))};
+}
+
 namespace {
 
 // Why not, or empty when the output took the album's fields.
@@ -37,14 +52,8 @@ QString writeAlbumFields(const AlbumMember& member, const GainValues& values) {
     QFile::remove(member.work);
     if (!QFile::copy(member.output, member.work))
         return QStringLiteral("the output could not be copied");
-    std::optional<TagSet> tags = ReadTags(member.work, member.kind);
-    QString failure;
-    if (!tags) {
-        failure = QStringLiteral("the output cannot be read");
-    } else {
-        ReplaceGainFields(tags->fields, GainTagStyleOf(member.kind), values);
-        failure = WriteTags(member.work, member.kind, *tags, member.id3v2Version);
-    }
+    QString failure = UpdateFields(member.work, member.kind,
+                                   GainFields(GainTagStyleOf(member.kind), values), IsGainField);
     if (failure.isEmpty() && !ReplaceFile(member.work, member.output))
         failure = QStringLiteral("the tagged copy could not take the output's name");
     if (!failure.isEmpty()) QFile::remove(member.work);

@@ -42,6 +42,18 @@ std::function<StepResult()> MeasureStep(const QString& wav, PeakKind peak, Share
 // gets its track gain only.
 QString AlbumKeyOf(const QString& source, CodecKind kind, AlbumGrouping grouping);
 
+struct GainCopyTexts {
+    QString notMeasuredForm;  // %1 the reason
+    QString silentText;
+    QString tagsFailedForm;  // %1 the reason
+};
+
+// The last step of measuring a file in place: a copy of `file` under `work`, whose tag keeps
+// all it had but the loudness fields, which get the measured values. The job fails, leaving
+// the file as it was, when there is no gain to write or the copy cannot take it.
+StepResult WriteGainCopy(const QString& file, const QString& work, CodecKind kind,
+                         const JobLoudness& loudness, const GainCopyTexts& texts);
+
 // One output of an album as the album step sees it once every job of the album has ended.
 struct AlbumMember {
     QString output;  // its final name

@@ -145,6 +145,8 @@ inline constexpr EntryTexts kEntryTexts[] = {
       "В альбоме с %1 не все задания выполнены: у его файлов только усиление дорожек"}},
     {&TextEntries::TxtNoteAlbumGainNotWritten,
      {"Album gain not written to %1: %2", "Усиление альбома не записано в %1: %2"}},
+    {&TextEntries::TxtLeftOutCannotTag,
+     {"their tags cannot be written", "их теги нельзя записать"}},
 };
 
 // In TextId order.
@@ -200,6 +202,17 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"%1 not found", "%1 не найден"},
     {"%1 has the tracks of %2", "у %1 уже есть дорожки из %2"},
     {"cannot be read", "не читается"},
+    {"Loudness", "Громкость"},
+    {"ReplayGain", "ReplayGain"},
+    {"Off", "Нет"},
+    {"Track", "Дорожка"},
+    {"Track and album", "Дорожка и альбом"},
+    {"True peak", "Истинный пик"},
+    {"Albums", "Альбомы"},
+    {"By folder", "По папке"},
+    {"By album tags", "По тегам альбома"},
+    {"Gain", "Усиление"},
+    {"Measure loudness", "Измерить громкость"},
 };
 
 }  // namespace kw

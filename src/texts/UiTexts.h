@@ -137,8 +137,20 @@ enum class TextId : int {
     NoteImageMissing,
     NoteImageTaken,
     NoteUnreadable,
+    // The loudness controls, the conversion list's Gain column and the file list's action.
+    LoudnessTab,
+    ReplayGainLabel,
+    ReplayGainOff,
+    ReplayGainTrack,
+    ReplayGainTrackAndAlbum,
+    TruePeak,
+    AlbumsLabel,
+    AlbumsByFolder,
+    AlbumsByTags,
+    GainColumn,
+    MeasureLoudness,
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::NoteUnreadable) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::MeasureLoudness) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 
@@ -193,6 +205,7 @@ struct TextEntries {
     QString TxtNoteAlbumGain;            // %1 files
     QString TxtNoteAlbumGainTrackOnly;   // %1 a file of the album
     QString TxtNoteAlbumGainNotWritten;  // %1 file, %2 the reason
+    QString TxtLeftOutCannotTag;
 
     static TextEntries of(UiLanguage language);
 };

@@ -8,6 +8,7 @@
 
 #include "FakePlatform.h"
 #include "TempFolder.h"
+#include "app/LoudnessOptions.h"
 #include "app/MainWindowLogic.h"
 
 namespace kw {
@@ -503,6 +504,37 @@ TEST(ToolbarSection, ReadsWhatItCanAndKeepsTheDefaultsForTheRest) {
                 ProgramSettings settings;
                 WriteToolbarChoices(settings, choices);
                 EXPECT_EQ(ReadToolbarChoices(settings), choices);
+            }
+        }
+    }
+}
+
+// The [ReplayGain] section: off, sample peak and albums by folder unless it says otherwise;
+// a value it cannot use keeps its default alone.
+TEST(ReplayGainSection, ReadsWhatItCanAndKeepsTheDefaultsForTheRest) {
+    using enum ReplayGainMode;
+    const struct {
+        const char* file;
+        LoudnessChoice choice;
+    } cases[] = {
+        {"", {Off, PeakKind::Sample, AlbumGrouping::Folder}},
+        {"[ReplayGain]\nMode=TrackAndAlbum\nTruePeak=true\nAlbums=Tags\n",
+         {TrackAndAlbum, PeakKind::True, AlbumGrouping::Tags}},
+        {"[ReplayGain]\nMode=track\nTruePeak=yes\nAlbums=Tags\n",
+         {Off, PeakKind::Sample, AlbumGrouping::Tags}},
+        {"[Toolbar]\nMode=Track\n", {Off, PeakKind::Sample, AlbumGrouping::Folder}},
+    };
+    for (const auto& c : cases) {
+        test::TempFolder folder;
+        const QString path = folder.writeFile("kestrelwave.ini", c.file);
+        EXPECT_EQ(ReadLoudnessChoice(ProgramSettings::Read(path)), c.choice) << c.file;
+    }
+    for (ReplayGainMode mode : {Off, Track, TrackAndAlbum}) {
+        for (PeakKind peak : {PeakKind::Sample, PeakKind::True}) {
+            for (AlbumGrouping albums : {AlbumGrouping::Folder, AlbumGrouping::Tags}) {
+                ProgramSettings settings;
+                WriteLoudnessChoice(settings, {mode, peak, albums});
+                EXPECT_EQ(ReadLoudnessChoice(settings), (LoudnessChoice{mode, peak, albums}));
             }
         }
     }

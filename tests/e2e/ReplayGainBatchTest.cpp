@@ -203,5 +203,87 @@ TEST_F(ReplayGainBatch, AnAlbumWithAFailedJobGetsTrackGainsOnly) {
         << runner.display().lblNote.toStdString();
 }
 
+// The audio of a file as ffmpeg decodes it, summed up.
+QByteArray AudioMd5(const QString& path) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-nostdin", "-v", "error", "-i", path, "-map", "0:a", "-f", "md5", "-"});
+    ffmpeg.waitForFinished(60000);
+    return ffmpeg.readAllStandardOutput().trimmed();
+}
+
+QByteArray Bytes(const QString& path, qint64 from, qint64 size) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    file.seek(from < 0 ? file.size() + from : from);
+    return file.read(size);
+}
+
+// "Measure loudness" writes into the listed files themselves: each original goes to the
+// trash, its tagged copy takes its name, and the copy keeps the audio and every tag it had
+// (an MP3's ID3v2 version and its ID3v1 tag too). A file that cannot be tagged is left out.
+TEST_F(ReplayGainBatch, MeasuringInPlaceTagsTheFilesAndTrashesTheOriginals) {
+    PrivateTrash trash;
+    const QString loud = writeWav(".loud.wav", Sines({-20, -20}, 1000, 4, 44100));
+    const QString quiet = writeWav("c.wav", Sines({-26, -26}, 1000, 4, 44100));
+    const QString flac = folder.musicFolder() + "a.flac";
+    const QString mp3 = folder.musicFolder() + "b.mp3";
+    QProcess coder;
+    coder.start("flac", {"-s", "-f", "-o", flac, loud});
+    ASSERT_TRUE(coder.waitForFinished(60000));
+    coder.start("lame", {"--silent", "-b", "128", "--tt", "B", "--add-id3v2", loud, mp3});
+    ASSERT_TRUE(coder.waitForFinished(60000));
+    QFile::remove(loud);
+    ASSERT_EQ(UpdateFields(flac, CodecKind::Flac,
+                           {{"TITLE", {"A"}}, {"REPLAYGAIN_TRACK_GAIN", {"+9.00 dB"}}},
+                           [](const QString&) { return false; }),
+              "");
+    QFile tak(folder.musicFolder() + "d.tak");
+    ASSERT_TRUE(tak.open(QIODevice::WriteOnly));
+    tak.write(QByteArray("tBaK") + QByteArray(4096, 'x'));
+    tak.close();
+    const QStringList names = {"a.flac", "b.mp3", "c.wav", "d.tak"};
+    QMap<QString, QByteArray> audio;
+    QMap<QString, double> gains;  // by ffmpeg's measurement: lame's encoding changes it a little
+    for (const QString& name : names.mid(0, 3)) {
+        audio[name] = AudioMd5(folder.musicFolder() + name);
+        gains[name] = -18 - FfmpegLoudness(folder.musicFolder() + name).value_or(0);
+    }
+    const QByteArray id3Head = Bytes(mp3, 0, 4);
+    ASSERT_EQ(Bytes(mp3, -128, 3), "TAG");
+
+    BatchSource source = SourceFor(folder, names, 4);
+    source.loudness = trackAndAlbum;
+    BatchPlan plan = PlanLoudnessBatch(source, platform, host.texts(), BatchRunner::kMaxSlots);
+    ASSERT_EQ(plan.leftOut.size(), 1);
+    EXPECT_EQ(plan.leftOut[0].rule, LeftOutRule::CannotTag);
+    EXPECT_EQ(plan.leftOut[0].count, 1);
+    ASSERT_TRUE(runner.startPlan(std::move(plan), folder.musicFolder()));
+    ASSERT_TRUE(RunUntilEnded(runner, 300000));
+
+    EXPECT_TRUE(runner.display().lblNote.contains("Album gain written to 3 files"))
+        << runner.display().lblNote.toStdString();
+    for (const ConversionJob& job : runner.model().jobs()) {
+        const std::string name = job.fileName.toStdString();
+        ASSERT_EQ(job.status, JobStatus::Done) << name << job.errorText.toStdString();
+        const QString path = folder.musicFolder() + job.fileName;
+        EXPECT_EQ(job.outputPath, path);
+        EXPECT_EQ(AudioMd5(path), audio[job.fileName]) << name;
+        const auto fields = TagLibFields(path);
+        EXPECT_NEAR(GainOf(fields.value("REPLAYGAIN_TRACK_GAIN")), gains[job.fileName], 0.1)
+            << name;
+        EXPECT_EQ(fields.value("REPLAYGAIN_TRACK_GAIN"), job.gain) << name;
+        EXPECT_TRUE(fields.contains("REPLAYGAIN_ALBUM_GAIN")) << name;
+        EXPECT_TRUE(fields.contains("REPLAYGAIN_ALBUM_PEAK")) << name;
+    }
+    EXPECT_EQ(TagLibFields(flac).value("TITLE"), "A");
+    EXPECT_EQ(TagLibFields(mp3).value("TITLE"), "B");
+    EXPECT_EQ(Bytes(mp3, 0, 4), id3Head);
+    EXPECT_EQ(Bytes(mp3, -128, 3), "TAG");
+    EXPECT_EQ(trash.names().size(), 3) << trash.names().join(' ').toStdString();
+    EXPECT_EQ(QDir(folder.musicFolder()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"a.flac", "b.mp3", "c.wav", "d.tak"}));
+}
+
 }  // namespace
 }  // namespace kw::test

@@ -13,6 +13,7 @@
 #include "app/MainWindowLogic.h"
 #include "app/WindowLayout.h"
 #include "app/widgets/HelpWindow.h"
+#include "app/widgets/LoudnessControls.h"
 #include "browser/widgets/DriveListView.h"
 #include "browser/widgets/FileListView.h"
 #include "browser/widgets/FillProgressBar.h"
@@ -189,12 +190,19 @@ void MainWindow::buildClientArea() {
     auto* options = new OptionsFrame(logic_.options());
     connect(options, &OptionsFrame::cmdDefaultClicked, this, [this] { logic_.cmdDefault_Click(); });
     frOptions_ = place(options, "frOptions");
+    // The loudness controls have a tab of their own after the codec tabs.
+    auto* loudness = new LoudnessControls(logic_);
+    options->addPage(loudness, loudness->caption());
+    connect(&logic_, &MainWindowLogic::textsChanged, options,
+            [options, loudness] { options->setPageCaption(loudness, loudness->caption()); });
     playerFrame_ = new PlayerFrame(logic_.preview());
     connect(&logic_, &MainWindowLogic::textsChanged, playerFrame_,
             [this] { playerFrame_->setButtonTexts(PlayerButtonNames(logic_.language())); });
     frPlayer_ = place(playerFrame_, "frPlayer");
     fileListView_ = new FileListView(logic_.fileList(), client_);
     lstMain_ = place(fileListView_, "lstMain");
+    connect(fileListView_, &FileListView::measureLoudnessRequested, this,
+            [this] { logic_.measureLoudness(); });
     frInfo_ = place(new InfoFrame(logic_.selectionStats()), "frInfo");
     lblListNote_ = place(new QLabel, "lblListNote");
     lblListNote_->hide();

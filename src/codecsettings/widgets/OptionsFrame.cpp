@@ -85,8 +85,10 @@ OptionsFrame::OptionsFrame(OptionPanels& panels, QWidget* parent)
     tabOpt_->setExpanding(false);
     tabOpt_->addTab(panels.tabCaption(1));
     tabOpt_->addTab(panels.tabCaption(2));
-    connect(tabOpt_, &QTabBar::currentChanged, this,
-            [this](int index) { panels_.tabClicked(index + 1); });
+    connect(tabOpt_, &QTabBar::currentChanged, this, [this](int index) {
+        showPage(index - kPanelTabs);
+        if (index < kPanelTabs) panels_.tabClicked(index + 1);
+    });
 
     // The lossy panels are made last so that they lie in front of the lossless ones.
     buildFlacPanels();
@@ -117,6 +119,30 @@ void OptionsFrame::placeAll() {
     for (const auto& [widget, twips] : places_) widget->setGeometry(scale.px(twips));
     QWidget* tta = flacPanels_.at(PanelIndexOf(CodecKind::Tta));
     labels_[static_cast<int>(OptLabel::lblTta)]->setGeometry(0, 0, tta->width(), tta->height());
+}
+
+void OptionsFrame::addPage(QWidget* page, const QString& caption) {
+    page->setParent(this);
+    page->setAutoFillBackground(true);
+    page->hide();
+    pages_.append(page);
+    place(page, {kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight});
+    tabOpt_->addTab(caption);
+    placeAll();
+}
+
+void OptionsFrame::setPageCaption(QWidget* page, const QString& caption) {
+    const qsizetype index = pages_.indexOf(page);
+    if (index >= 0) tabOpt_->setTabText(kPanelTabs + static_cast<int>(index), caption);
+}
+
+// A page lies in front of the panels, in their place; -1 shows the panels again.
+void OptionsFrame::showPage(int index) {
+    shownPage_ = index >= 0 && index < pages_.size() ? index : -1;
+    for (qsizetype i = 0; i < pages_.size(); ++i) {
+        pages_[i]->setVisible(i == shownPage_);
+        if (i == shownPage_) pages_[i]->raise();
+    }
 }
 
 void OptionsFrame::changeEvent(QEvent* event) {
@@ -252,7 +278,12 @@ void OptionsFrame::mirror() {
     {
         const QSignalBlocker blocker(tabOpt_);
         for (int tab = 1; tab <= 2; ++tab) tabOpt_->setTabText(tab - 1, panels_.tabCaption(tab));
-        tabOpt_->setCurrentIndex(panels_.selectedTab() - 1);
+        // A page stays in front until the panels' own tab changes.
+        if (shownPage_ < 0 || panels_.selectedTab() != mirroredTab_) {
+            tabOpt_->setCurrentIndex(panels_.selectedTab() - 1);
+            showPage(-1);
+        }
+        mirroredTab_ = panels_.selectedTab();
     }
     for (int i = 0; i < mp3Panels_.size(); ++i)
         mp3Panels_[i]->setVisible(panels_.frMp3OptVisible(i));

@@ -35,6 +35,9 @@ public:
     QWidget* frMp3Opt(int index) const { return mp3Panels_.at(index); }
     QWidget* frFlacOpt(int index) const { return flacPanels_.at(index); }
     QPushButton* cmdDefault() const { return cmdDefault_; }
+    // A page of the program's own behind a tab after the codec tabs, in the panels' place.
+    void addPage(QWidget* page, const QString& caption);
+    void setPageCaption(QWidget* page, const QString& caption);
 
 signals:
     // The window asks the question and restores the defaults (cmdDefault_Click).
@@ -56,8 +59,13 @@ private:
     void buildMp3Panels();
     void buildFlacPanels();
     void mirror();
+    void showPage(int index);
 
+    static constexpr int kPanelTabs = 2;
     OptionPanels& panels_;
+    QList<QWidget*> pages_;
+    int shownPage_ = -1;
+    int mirroredTab_ = 0;
     QTabBar* tabOpt_ = nullptr;
     QFrame* tabArea_ = nullptr;
     QList<QWidget*> mp3Panels_ = QList<QWidget*>(PanelCount(1), nullptr);
