@@ -570,6 +570,7 @@ TEST_F(WindowLogicRestart, TheFilterAndTheTargetsComeBack) {
         ASSERT_TRUE(logic.Form_QueryClose());
     }
     EXPECT_EQ(programSettings(),
+              "[ReplayGain]\nAlbums=Folder\nMode=Off\nTruePeak=false\n\n"
               "[Toolbar]\nFilter=Ogg\nLosslessTarget=Wavpack\nLossyTarget=Mpc\n");
 
     MainWindowLogic logic(platform, ProgramPathsOf(platform));
