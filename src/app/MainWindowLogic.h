@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ConversionInputs.h"
+#include "OutputOptions.h"
 #include "PreviewList.h"
 #include "StartArgument.h"
 #include "Startup.h"
@@ -49,6 +50,8 @@ public:
     FileList& fileList() { return fileList_; }
     FolderTree& folderTree() { return folderTree_; }
     OptionPanels& options() { return options_; }
+    // The Output tab: where outputs go, their names and what they carry over.
+    OutputOptions& output() { return output_; }
     SelectionStats& selectionStats() { return stats_; }
     BatchRunner& runner() { return runner_; }
     // What the loudness controls chose for the next batches; kept in [ReplayGain].
@@ -128,6 +131,7 @@ private:
     void writeControlTexts(UiLanguage language);
     void writeProcessorPanel();
     void setNote(const QString& note);
+    void updateOutputExample();
 
     // FileListHost
     void writeTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,
@@ -179,6 +183,7 @@ private:
     FileList fileList_;
     FolderTree folderTree_;
     OptionPanels options_;
+    OutputOptions output_;
     SelectionStats stats_;
     SettingsRecord record_{};
     ProgramSettings programSettings_;

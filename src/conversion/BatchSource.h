@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "conversion/LoudnessSteps.h"
+#include "conversion/OutputNaming.h"
 #include "platform/Platform.h"
 
 namespace kw {
@@ -31,6 +32,8 @@ struct BatchSource {
     // What the outputs carry over from their sources.
     bool copyTags = true;
     int id3v2Version = 3;  // of MP3 outputs: 3 or 4
+    // Where the outputs go and their names.
+    OutputNaming naming;
     LoudnessChoice loudness;
 };
 

@@ -137,6 +137,19 @@ enum class TextId : int {
     NoteImageMissing,
     NoteImageTaken,
     NoteUnreadable,
+    // The Output tab: its caption, its controls' captions (also their accessible names), the
+    // pattern's tip and the example under it (%1 the output's path).
+    OutputTab,
+    OutputFolder,
+    OutputNextToSources,
+    OutputBrowse,
+    OutputBrowseTitle,
+    OutputPattern,
+    OutputPatternTip,
+    OutputExample,
+    OutputFolderNotFull,
+    OutputCopyTags,
+    OutputId3v2,
     // The loudness controls, the conversion list's Gain column and the file list's action.
     LoudnessTab,
     ReplayGainLabel,
@@ -199,6 +212,9 @@ struct TextEntries {
     QString TxtNoteNothingToConvert;
     QString TxtNoteAllLeftOut;  // %1 files, %2 the reason
     QString TxtNoteCloseAreaFirst;
+    // Where outputs go: a chosen folder that is no full path; %1 a folder not made.
+    QString TxtLeftOutNoFolder;
+    QString TxtJobFolderNotMade;
     // What the loudness measurement tells a row and the note line.
     QString TxtJobGainNotMeasured;  // %1 the reason
     QString TxtJobGainSilent;

@@ -570,6 +570,8 @@ TEST_F(WindowLogicRestart, TheFilterAndTheTargetsComeBack) {
         ASSERT_TRUE(logic.Form_QueryClose());
     }
     EXPECT_EQ(programSettings(),
+              "[Output]\nCopyTags=true\nFolder=\nId3v2Version=3\nNextToSources=true\n"
+              "Pattern=%filename%\n\n"
               "[ReplayGain]\nAlbums=Folder\nMode=Off\nTruePeak=false\n\n"
               "[Toolbar]\nFilter=Ogg\nLosslessTarget=Wavpack\nLossyTarget=Mpc\n");
 

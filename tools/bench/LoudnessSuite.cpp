@@ -4,8 +4,8 @@
 //
 //   kwbench loudness [--files=32] [--seconds=180] [--runs=3] [--true-peak] [benchmark options]
 //
-// It ends with "ratio loudness-on/off: R" (median wall times of the batches). The codec
-// folder is filled by packaging/linux/fill-codec-folder (KW_SOURCE_DIR).
+// It ends with "ratio loudness-on/off: R", the median of the runs' on/off ratios of wall time. The
+// codec folder is filled by packaging/linux/fill-codec-folder (KW_SOURCE_DIR).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -176,10 +176,16 @@ int RunLoudnessSuite(int argc, char** argv) {
         }
     }
     const auto times = RunBenchmarks(argc, argv);
-    const double withGain = median(runsOf(times, "loudness/on"));
-    const double without = median(runsOf(times, "loudness/off"));
-    std::printf("median on: %.2f s, off: %.2f s\n", withGain, without);
-    PrintRatio("loudness-on/off", without > 0 ? withGain / without : 0);
+    const std::vector<double> ons = runsOf(times, "loudness/on");
+    const std::vector<double> offs = runsOf(times, "loudness/off");
+    // The two batches of a run follow each other, so their ratio sees one load of the
+    // machine; the median of the runs' ratios leaves out a run whose load changed midway.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ons.size() && i < offs.size(); ++i) {
+        if (offs[i] > 0) ratios.push_back(ons[i] / offs[i]);
+    }
+    std::printf("median on: %.2f s, off: %.2f s\n", median(ons), median(offs));
+    PrintRatio("loudness-on/off", median(ratios));
     return 0;
 }
 

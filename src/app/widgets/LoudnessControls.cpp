@@ -46,6 +46,22 @@ LoudnessControls::LoudnessControls(MainWindowLogic& logic, QWidget* parent)
 
 QString LoudnessControls::caption() const { return UiText(logic_.language(), TextId::LoudnessTab); }
 
+void LoudnessControls::moveRowsTo(OutputTab& tab) {
+    setParent(&tab);
+    hide();
+    while (form_->rowCount() > 0) {
+        const QFormLayout::TakeRowResult row = form_->takeRow(0);
+        QWidget* label = row.labelItem ? row.labelItem->widget() : nullptr;
+        QWidget* field = row.fieldItem ? row.fieldItem->widget() : nullptr;
+        delete row.labelItem;
+        delete row.fieldItem;
+        if (auto* caption = qobject_cast<QLabel*>(label))
+            tab.addRow(caption, field);
+        else if (field)
+            tab.addRow(field);
+    }
+}
+
 void LoudnessControls::applyTexts() {
     const UiLanguage language = logic_.language();
     const auto text = [language](TextId id) { return UiText(language, id); };

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "app/MainWindowLogic.h"
+#include "app/widgets/OutputTab.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,8 +14,8 @@ namespace kw {
 
 // The loudness controls: "ReplayGain" (Off, Track, Track and album) and "Albums" (By folder,
 // By album tags), each a combo box whose label is its buddy and gives it its accessible
-// name, and "True peak". They lie in a form of their own; another form takes them over
-// row by row (takeRows). They forward edits to the window's logic and mirror it.
+// name, and "True peak". They lie in a form of their own until the Output tab takes them
+// over row by row (moveRowsTo). They forward edits to the window's logic and mirror it.
 class LoudnessControls : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
     QComboBox* albums() const { return albums_; }
     // The caption of a tab that holds the controls.
     QString caption() const;
+    // Hands the rows to the Output tab's form, in their order; the controls stay bound here.
+    void moveRowsTo(OutputTab& tab);
 
 private:
     void applyTexts();

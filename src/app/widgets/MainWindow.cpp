@@ -14,6 +14,7 @@
 #include "app/WindowLayout.h"
 #include "app/widgets/HelpWindow.h"
 #include "app/widgets/LoudnessControls.h"
+#include "app/widgets/OutputTab.h"
 #include "browser/widgets/DriveListView.h"
 #include "browser/widgets/FileListView.h"
 #include "browser/widgets/FillProgressBar.h"
@@ -189,12 +190,11 @@ void MainWindow::buildClientArea() {
     tvMain_ = place(new FolderTreeView(logic_.folderTree()), "tvMain");
     auto* options = new OptionsFrame(logic_.options());
     connect(options, &OptionsFrame::cmdDefaultClicked, this, [this] { logic_.cmdDefault_Click(); });
+    auto* outputTab = new OutputTab(logic_.output());
+    // The loudness controls are rows of the Output tab.
+    (new LoudnessControls(logic_))->moveRowsTo(*outputTab);
+    options->setOutputPage(outputTab);
     frOptions_ = place(options, "frOptions");
-    // The loudness controls have a tab of their own after the codec tabs.
-    auto* loudness = new LoudnessControls(logic_);
-    options->addPage(loudness, loudness->caption());
-    connect(&logic_, &MainWindowLogic::textsChanged, options,
-            [options, loudness] { options->setPageCaption(loudness, loudness->caption()); });
     playerFrame_ = new PlayerFrame(logic_.preview());
     connect(&logic_, &MainWindowLogic::textsChanged, playerFrame_,
             [this] { playerFrame_->setButtonTexts(PlayerButtonNames(logic_.language())); });

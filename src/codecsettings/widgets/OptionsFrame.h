@@ -13,6 +13,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSlider;
 class QTabBar;
 
@@ -35,9 +36,10 @@ public:
     QWidget* frMp3Opt(int index) const { return mp3Panels_.at(index); }
     QWidget* frFlacOpt(int index) const { return flacPanels_.at(index); }
     QPushButton* cmdDefault() const { return cmdDefault_; }
-    // A page of the program's own behind a tab after the codec tabs, in the panels' place.
-    void addPage(QWidget* page, const QString& caption);
-    void setPageCaption(QWidget* page, const QString& caption);
+    // The page of the Output tab, the third of the strip, captioned with its window title; it
+    // scrolls inside the panels' place.
+    void setOutputPage(QWidget* page);
+    QScrollArea* outputArea() const { return outputArea_; }
 
 signals:
     // The window asks the question and restores the defaults (cmdDefault_Click).
@@ -45,6 +47,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void place(QWidget* widget, const QRect& twips);
@@ -59,13 +62,8 @@ private:
     void buildMp3Panels();
     void buildFlacPanels();
     void mirror();
-    void showPage(int index);
 
-    static constexpr int kPanelTabs = 2;
     OptionPanels& panels_;
-    QList<QWidget*> pages_;
-    int shownPage_ = -1;
-    int mirroredTab_ = 0;
     QTabBar* tabOpt_ = nullptr;
     QFrame* tabArea_ = nullptr;
     QList<QWidget*> mp3Panels_ = QList<QWidget*>(PanelCount(1), nullptr);
@@ -75,6 +73,7 @@ private:
     std::array<QLabel*, kOptLabelCount> labels_{};
     std::array<QLineEdit*, kOptTextCount> texts_{};
     QPushButton* cmdDefault_ = nullptr;
+    QScrollArea* outputArea_ = nullptr;
     std::vector<std::pair<QWidget*, QRect>> places_;  // twips inside their parents
 };
 
