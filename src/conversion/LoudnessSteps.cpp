@@ -54,7 +54,7 @@ QString writeAlbumFields(const AlbumMember& member, const GainValues& values) {
         return QStringLiteral("the output could not be copied");
     QString failure = UpdateFields(member.work, member.kind,
                                    GainFields(GainTagStyleOf(member.kind), values), IsGainField);
-    if (failure.isEmpty() && !ReplaceFile(member.work, member.output))
+    if (failure.isEmpty() && !RenameReplacing(member.work, member.output))
         failure = QStringLiteral("the tagged copy could not take the output's name");
     if (!failure.isEmpty()) QFile::remove(member.work);
     return failure;

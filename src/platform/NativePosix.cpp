@@ -308,7 +308,7 @@ bool renameWithoutReplacing(const QString& from, const QString& to) {
 
 namespace kw {
 
-bool ReplaceFile(const QString& from, const QString& to) {
+bool RenameReplacing(const QString& from, const QString& to) {
     return ::rename(EncodeNativeName(from).constData(), EncodeNativeName(to).constData()) == 0;
 }
 

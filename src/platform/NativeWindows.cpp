@@ -88,7 +88,7 @@ bool renameWithoutReplacing(const QString& from, const QString& to) {
 
 namespace kw {
 
-bool ReplaceFile(const QString& from, const QString& to) {
+bool RenameReplacing(const QString& from, const QString& to) {
     return ::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
                          reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
