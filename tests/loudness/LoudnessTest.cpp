@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <cmath>
 
 #include "SignalWav.h"
@@ -119,16 +120,19 @@ TEST(Loudness, AnAlbumMeasuresAsTheConcatenationOfItsTracks) {
     const TrackLoudness a = Measure(folder, "a.wav", WavOf(loud));
     const TrackLoudness b = Measure(folder, "b.wav", WavOf(quiet));
     const std::optional<double> album = AlbumLoudness({a, b});
-    const std::optional<double> joined =
-        FfmpegIntegrated(folder.writeFile("ab.wav", WavOf(Joined(loud, quiet))));
-    ASSERT_TRUE(album && joined && a.loudness && b.loudness);
-    EXPECT_NEAR(*album, *joined, 0.1);
+    ASSERT_TRUE(album && a.loudness && b.loudness);
     EXPECT_GT(std::abs(*album - (*a.loudness + *b.loudness) / 2), 2.0);
     // The album's fields sit beside the track's; the album peak is the larger track peak.
     const auto fields =
         GainFields(GainTagStyle::ReplayGain, {b.loudness, b.peak, album, std::max(a.peak, b.peak)});
     EXPECT_EQ(fields.value("REPLAYGAIN_ALBUM_GAIN"), QStringList{GainText(-18 - *album)});
     EXPECT_EQ(fields.value("REPLAYGAIN_ALBUM_PEAK"), QStringList{PeakText(a.peak)});
+    // ffmpeg measures the concatenation on its own (there is none under Wine).
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) GTEST_SKIP() << "no ffmpeg here";
+    const std::optional<double> joined =
+        FfmpegIntegrated(folder.writeFile("ab.wav", WavOf(Joined(loud, quiet))));
+    ASSERT_TRUE(joined);
+    EXPECT_NEAR(*album, *joined, 0.1);
 }
 
 TEST(ReplayGain, TextsOfGainsAndPeaks) {
