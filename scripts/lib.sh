@@ -21,7 +21,7 @@ KW_BUILD_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
     qt6-svg-dev libqt6svg6
     qt6-qpa-plugins libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-    libgtest-dev libgmock-dev googletest libbenchmark-dev libtag1-dev libuchardet-dev
+    libgtest-dev libgmock-dev googletest libbenchmark-dev libtag1-dev libuchardet-dev libebur128-dev
     lame madplay vorbis-tools musepack-tools flac wavpack opus-tools ffmpeg sox libsox-fmt-all xdg-utils
     librsvg2-bin qt6-svg-dev libqt6svg6 libpulse0
 )
@@ -48,6 +48,8 @@ KW_WINDOWS_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools googletest
     # uchardet's source is fetched in the version of the host's own.
     libuchardet-dev
+    # libebur128 is cross-built from Debian's source in the version of the host's own.
+    libebur128-dev
     wine wine64 fonts-wine xvfb xauth
     # The pictures are rendered to PNG at build time (no Qt Svg for Windows).
     librsvg2-bin

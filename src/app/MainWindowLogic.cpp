@@ -6,6 +6,7 @@
 
 #include "ConversionInputs.h"
 #include "Location.h"
+#include "LoudnessOptions.h"
 #include "codecsettings/CodecDefaults.h"
 #include "codecsettings/Forecast.h"
 #include "codecsettings/OpusSettings.h"
@@ -60,6 +61,7 @@ void MainWindowLogic::start() {
         output_.setChoices(ReadOutputChoices(programSettings_));
         output_.setListsSubfolders(fileList_.includeSubfolders());
         fileList_.setHiddenPart(ReadHiddenPart(programSettings_));
+        loudness_ = ReadLoudnessChoice(programSettings_);
         // A file named on the command line brings its own filter.
         if (startRequest_ && startRequest_->filterButton != 0)
             choices.filter = ToolbarState::filterOfButton(startRequest_->filterButton);
@@ -373,6 +375,7 @@ void MainWindowLogic::saveOnExit() {
         if (folderTree_.showHidden() || !programSettings_.text(browser, showHidden).isEmpty())
             programSettings_.setFlag(browser, showHidden, folderTree_.showHidden());
         WriteHiddenPart(programSettings_, fileList_.hiddenPart());
+        WriteLoudnessChoice(programSettings_, loudness_);
         programSettings_.write(programSettingsPath());
     } catch (const std::exception&) {
         terminate_();  // a failing save ends the program at once
@@ -397,6 +400,7 @@ void MainWindowLogic::startConversion(int button) {
     source.copyTags = output.copyTags;
     source.id3v2Version = output.id3v2Version;
     source.skipExisting = output_.skipExisting();
+    source.loudness = loudness_;
     BatchPlan plan = runner_.planFor(*setup, source);
     if (plan.readable && plan.jobs.isEmpty()) setNote(RefusedBatchText(plan.leftOut, texts_));
     runner_.startPlan(std::move(plan), source.listedFolder);
@@ -424,6 +428,21 @@ void MainWindowLogic::subfoldersSkipped(const QStringList& unreadable) {
     if (unreadable.size() > kNamed) paths += QStringLiteral(", …");
     setNote(UiText(language_, TextId::SubfoldersUnreadable)
                 .arg(QString::number(unreadable.size()), paths));
+}
+
+void MainWindowLogic::measureLoudness() {
+    if (conversionAreaVisible()) {
+        runner_.showRefusal(texts_.TxtNoteCloseAreaFirst);
+        return;
+    }
+    BatchSource source =
+        BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_, processorCount_,
+                      paths_.ToolFolder, ToolNamesCarryExe(platform_));
+    source.loudness = loudness_;
+    if (!loudness_.isOn()) source.loudness.mode = ReplayGainMode::TrackAndAlbum;
+    BatchPlan plan = PlanLoudnessBatch(source, platform_, texts_, BatchRunner::kMaxSlots);
+    if (plan.jobs.isEmpty()) setNote(RefusedBatchText(plan.leftOut, texts_));
+    runner_.startPlan(std::move(plan), source.listedFolder);
 }
 
 void MainWindowLogic::setNote(const QString& note) {
@@ -471,7 +490,8 @@ void MainWindowLogic::writeControlTexts(UiLanguage language) {
     };
     writeRows(language, UiRow::cmbMode0, UiRow::frOptions, toOptions);
     runner_.model().setHeaderTexts(
-        UiTextRange(language, UiRow::lstCodeColumn1, UiRow::lstCodeColumn6));
+        UiTextRange(language, UiRow::lstCodeColumn1, UiRow::lstCodeColumn6)
+        << UiText(language, TextId::GainColumn));
     fileList_.model().setColumnTitles(
         UiTextRange(language, UiRow::lstMainColumn1, UiRow::lstMainColumn6));
     fileList_.model().setTextLanguage(language);

@@ -19,6 +19,7 @@
 #include "codecsettings/SettingsFile.h"
 #include "codecsettings/SettingsRecord.h"
 #include "conversion/BatchRunner.h"
+#include "conversion/LoudnessSteps.h"
 #include "platform/Platform.h"
 #include "preview/PreviewPlayer.h"
 #include "texts/TitleMode.h"
@@ -53,6 +54,12 @@ public:
     OutputOptions& output() { return output_; }
     SelectionStats& selectionStats() { return stats_; }
     BatchRunner& runner() { return runner_; }
+    // What the loudness controls chose for the next batches; kept in [ReplayGain].
+    const LoudnessChoice& loudness() const { return loudness_; }
+    void setLoudness(const LoudnessChoice& choice) { loudness_ = choice; }
+    // "Measure loudness": the chosen files (all listed ones when All files is pressed) get
+    // ReplayGain fields themselves, track and album unless the choice is Track alone.
+    void measureLoudness();
     PreviewPlayer& preview() { return preview_; }
     // Captions of cmbEncode(0) and (1).
     const QString& stopCaption() const { return stopCaption_; }
@@ -190,6 +197,7 @@ private:
     Platform& platform_;
     ProgramPaths paths_;
     ToolbarState toolbar_;
+    LoudnessChoice loudness_;
     StatusBarState statusBar_;
     QString title_;
     TextEntries texts_;

@@ -272,6 +272,9 @@ void planTrack(BatchPlan& plan, const BatchFileRow& row, const CoderSetup& setup
                               source.id3v2Version,
                               texts.TxtJobOutputShorter,
                               texts.TxtJobTagsNotWritten,
+                              {},
+                              {},
+                              {},
                               cut.seconds(),
                               cut.tags};
         job.steps.append({{}, [finisher, request] { return finisher(request); }});
@@ -341,6 +344,9 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
     const QString batchId = nextBatchId();
     plan.workPrefix = WorkFileName(batchId, {});
     plan.workPrefix.chop(1);  // the '-' before a file name
+    // Album key → the group and the measurements of its jobs.
+    QMap<QString, int> albums;
+    QList<QList<AlbumMember>> albumMembers;
     for (const BatchFileRow& row : source.rows) {
         const bool chosen = isChosen(row);
         const auto rate = userNumber(row.sampleRateText);
@@ -413,17 +419,53 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
                  {}});
             encoderSource = wav;
         }
+        const CodecKindInfo* outputKind = CodecKindOfExtension(coder.setup.TargetExt);
+        // The PCM the job has anyway is measured: the WAV the encoder reads, beside the
+        // encoder, or a decoded output before its tags are written.
+        SharedLoudness loudness;
+        if (source.loudness.isOn() && finisher && sourceKind && outputKind &&
+            CanWriteTags(outputKind->kind))
+            loudness = std::make_shared<JobLoudness>();
+        if (loudness && encoding) {
+            JobStep measure{{}, MeasureStep(encoderSource, source.loudness.peak, loudness)};
+            measure.alongside = true;
+            job.steps.append(measure);
+        }
         job.steps.append({BuildCommandLine(flavour, source.toolFolder + coder.setup.ToolName,
                                            coder.setup.Options, namingOutput(coder.form),
                                            {encoderSource, job.workOutput}),
                           {}});
-        const CodecKindInfo* outputKind = CodecKindOfExtension(coder.setup.TargetExt);
+        if (loudness && !encoding)
+            job.steps.append({{}, MeasureStep(job.workOutput, source.loudness.peak, loudness)});
         if (finisher && sourceKind && outputKind) {
-            FinishRequest request{
-                job.paths.source,          sourceKind->kind,          job.workOutput,
-                outputKind->kind,          source.copyTags,           source.id3v2Version,
-                texts.TxtJobOutputShorter, texts.TxtJobTagsNotWritten};
+            FinishRequest request{job.paths.source,
+                                  sourceKind->kind,
+                                  job.workOutput,
+                                  outputKind->kind,
+                                  source.copyTags,
+                                  source.id3v2Version,
+                                  texts.TxtJobOutputShorter,
+                                  texts.TxtJobTagsNotWritten,
+                                  loudness,
+                                  texts.TxtJobGainNotMeasured,
+                                  texts.TxtJobGainSilent};
             job.steps.append({{}, [finisher, request] { return finisher(request); }});
+        }
+        if (loudness && source.loudness.mode == ReplayGainMode::TrackAndAlbum) {
+            const QString key =
+                AlbumKeyOf(job.paths.source, sourceKind->kind, source.loudness.grouping);
+            if (!key.isEmpty()) {
+                if (!albums.contains(key)) {
+                    albums.insert(key, static_cast<int>(plan.groups.size()));
+                    plan.groups.append(JobGroup{});
+                    albumMembers.append(QList<AlbumMember>{});
+                }
+                const int g = albums.value(key);
+                plan.groups[g].jobs << static_cast<int>(plan.jobs.size());
+                albumMembers[g] << AlbumMember{job.paths.output, job.workOutput,
+                                               outputKind->kind, source.id3v2Version,
+                                               loudness,         false};
+            }
         }
         ConversionJob listRow;
         listRow.fileName = row.fileName;
@@ -447,10 +489,108 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
             plan.workFolders.append(folder);
         }
     }
+    const AlbumTexts albumTexts{texts.TxtNoteAlbumGain, texts.TxtNoteAlbumGainTrackOnly,
+                                texts.TxtNoteAlbumGainNotWritten};
+    for (qsizetype g = 0; g < plan.groups.size(); ++g) {
+        plan.groups[g].task = [members = albumMembers[g], albumTexts](const QList<bool>& done) {
+            QList<AlbumMember> ended = members;
+            for (qsizetype i = 0; i < ended.size() && i < done.size(); ++i) ended[i].done = done[i];
+            return WriteAlbumGain(ended, albumTexts);
+        };
+    }
     if (ownSource.count > 0) plan.leftOut.append(ownSource);
     if (noFolder.count > 0) plan.leftOut.append(noFolder);
     if (upToDate.count > 0) plan.leftOut.append(upToDate);
     plan.slotsInUse = encoding ? std::clamp(source.processorCount, 1, maxSlots) : 1;
+    return plan;
+}
+
+BatchPlan PlanLoudnessBatch(const BatchSource& source, const Platform& platform,
+                            const TextEntries& texts, int maxSlots) {
+    BatchPlan plan;
+    LeftOutCount untaggable{LeftOutRule::CannotTag, 0};
+    const PathFlavour flavour = platform.pathStyle().flavour();
+    const QString& wavExtension = InfoOf(CodecKind::Wav).extension;
+    QMap<QString, int> albums;
+    QList<QList<AlbumMember>> albumMembers;
+    const GainCopyTexts copyTexts{texts.TxtJobGainNotMeasured, texts.TxtJobGainSilent,
+                                  texts.TxtJobTagsNotWritten};
+    // Its copies are work files like a batch's, noted in the journal the same way.
+    const QString batchId = nextBatchId();
+    plan.workPrefix = WorkFileName(batchId, {});
+    plan.workPrefix.chop(1);  // the '-' before a file name
+    if (!source.rows.isEmpty()) plan.workFolders.append(source.listedFolder);
+    for (const BatchFileRow& row : source.rows) {
+        if (!(source.allFiles || row.checked) || row.track) continue;
+        const CodecKindInfo* kind = CodecKindOfFile(row.fileName);
+        if (!kind) continue;
+        if (!CanWriteTags(kind->kind) || (kind->kind != CodecKind::Wav && !kind->decoder)) {
+            ++untaggable.count;
+            continue;
+        }
+        JobPlan job;
+        job.paths.source = source.listedFolder + row.fileName;
+        job.paths.output = job.paths.source;
+        const QString id = batchId + QString::number(plan.jobs.size(), 36);
+        job.workOutput = source.listedFolder + WorkFileName(id, row.fileName);
+        QString wav = job.paths.source;
+        if (kind->kind != CodecKind::Wav) {
+            wav = source.listedFolder +
+                  WorkFileName(id, QFileInfo(row.fileName).completeBaseName() + wavExtension);
+            job.scratch << wav;
+            const CoderUse& decoder = *kind->decoder;
+            job.failureForms.insert(0, texts.TxtJobDecodingFailed);
+            job.steps.append(
+                {BuildCommandLine(
+                     flavour,
+                     source.toolFolder + ToolFileName(decoder.tool, source.windowsToolNames),
+                     decoder.options, namingOutput(decoder.form), {job.paths.source, wav}),
+                 {}});
+        }
+        const auto loudness = std::make_shared<JobLoudness>();
+        job.steps.append({{}, MeasureStep(wav, source.loudness.peak, loudness)});
+        job.steps.append(
+            {{},
+             [file = job.paths.source, work = job.workOutput, k = kind->kind, loudness, copyTexts] {
+                 return WriteGainCopy(file, work, k, *loudness, copyTexts);
+             }});
+        if (source.loudness.mode == ReplayGainMode::TrackAndAlbum) {
+            const QString key = AlbumKeyOf(job.paths.source, kind->kind, source.loudness.grouping);
+            if (!key.isEmpty()) {
+                if (!albums.contains(key)) {
+                    albums.insert(key, static_cast<int>(plan.groups.size()));
+                    plan.groups.append(JobGroup{});
+                    albumMembers.append(QList<AlbumMember>{});
+                }
+                const int g = albums.value(key);
+                plan.groups[g].jobs << static_cast<int>(plan.jobs.size());
+                albumMembers[g] << AlbumMember{job.paths.output,    job.workOutput, kind->kind,
+                                               source.id3v2Version, loudness,       false};
+            }
+        }
+        ConversionJob listRow;
+        listRow.fileName = row.fileName;
+        listRow.sourceBytes =
+            static_cast<double>(platform.fileSizeByName(job.paths.source).value_or(0));
+        listRow.sourceSize = KbText(listRow.sourceBytes / 1024.0, texts);
+        plan.totalSourceKb += listRow.sourceBytes / 1024.0;
+        // The file itself goes to the trash when its tagged copy takes its name.
+        listRow.replacesFile = true;
+        listRow.replacesText = texts.TxtJobReplacesFile;
+        plan.rows.append(listRow);
+        plan.jobs.append(job);
+    }
+    const AlbumTexts albumTexts{texts.TxtNoteAlbumGain, texts.TxtNoteAlbumGainTrackOnly,
+                                texts.TxtNoteAlbumGainNotWritten};
+    for (qsizetype g = 0; g < plan.groups.size(); ++g) {
+        plan.groups[g].task = [members = albumMembers[g], albumTexts](const QList<bool>& done) {
+            QList<AlbumMember> ended = members;
+            for (qsizetype i = 0; i < ended.size() && i < done.size(); ++i) ended[i].done = done[i];
+            return WriteAlbumGain(ended, albumTexts);
+        };
+    }
+    if (untaggable.count > 0) plan.leftOut.append(untaggable);
+    plan.slotsInUse = std::clamp(source.processorCount, 1, maxSlots);
     return plan;
 }
 

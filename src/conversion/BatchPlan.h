@@ -18,11 +18,20 @@ struct LeftOutCount {
     int count = 0;
 };
 
+// Jobs that get something of them all once the last of them has ended (an album's gain).
+struct JobGroup {
+    QList<int> jobs;  // indexes into BatchPlan::jobs
+    // Runs on the runner's pool once every job of the group has ended, told which ended
+    // Done; its note goes to the batch's note line.
+    std::function<StepResult(const QList<bool>& done)> task;
+};
+
 // A prepared batch: one conversion-list row and one plan per chosen file.
 struct BatchPlan {
     QList<ConversionJob> rows;
     QList<JobPlan> jobs;  // jobs[i] belongs to rows[i]
     QList<LeftOutCount> leftOut;
+    QList<JobGroup> groups;
     int slotsInUse = 1;
     double totalSourceKb = 0;
     // False when a sample-rate cell or the cmbCbr text is not a number; the rows planned
@@ -48,5 +57,13 @@ QString TrackOutputName(int number, const QString& title, PathFlavour flavour);
 // Encoding runs one job per processor (at most kMaxSlots); decoding runs one at a time.
 BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Platform& platform,
                     const TextEntries& texts, int maxSlots, const OutputFinisher& finisher);
+
+// Plans "Measure loudness" on the chosen files themselves: each job decodes a file that is no
+// WAV to a work WAV, measures it, and writes a copy of the file with the gain fields under a
+// work name; the runner moves the original to the trash and gives the copy its name, as with
+// any output that replaces a file. Albums are written once their last job has ended. Files
+// whose tags cannot be written are left out and counted.
+BatchPlan PlanLoudnessBatch(const BatchSource& source, const Platform& platform,
+                            const TextEntries& texts, int maxSlots);
 
 }  // namespace kw

@@ -53,6 +53,11 @@ bool BatchRunner::startPlan(BatchPlan plan, const QString& listedFolder) {
     listedFolder_ = listedFolder;
     model_.reset(std::move(plan.rows));
     plans_ = std::move(plan.jobs);
+    groups_ = std::move(plan.groups);
+    groupStarted_ = QList<bool>(groups_.size(), false);
+    groupsRunning_ = 0;
+    endWaitsForGroups_ = false;
+    groupNotes_.clear();
     totalSourceKb_ = plan.totalSourceKb;
     if (!plan.readable) return false;
     clearSlots();
@@ -143,7 +148,7 @@ void BatchRunner::updateDisplay() {
 
 bool BatchRunner::slotBusy(int s) const {
     const ConversionSlot& slot = slots_[s - 1];
-    return slot.taskRunning || platform_.processRunning(slot.handle);
+    return slot.taskRunning || slot.sideRunning || platform_.processRunning(slot.handle);
 }
 
 void BatchRunner::serviceFreeSlots() {
@@ -166,6 +171,49 @@ void BatchRunner::onTaskEnded(int s, int serial, const StepResult& result) {
     slot.taskRunning = false;
     slot.taskResult = result;
     if (running_) queueSlotPass();
+}
+
+void BatchRunner::onSideTaskEnded(int s, int serial) {
+    if (serial != batchSerial_) return;
+    slots_[s - 1].sideRunning = false;
+    if (running_) queueSlotPass();
+}
+
+// A group whose jobs have all ended runs its task; the batch ends only after it.
+void BatchRunner::startReadyGroups() {
+    for (qsizetype g = 0; g < groups_.size(); ++g) {
+        if (groupStarted_[g] || !groups_[g].task) continue;
+        QList<bool> done;
+        bool ended = true;
+        for (const int j : groups_[g].jobs) {
+            const JobStatus status = model_.job(j).status;
+            ended = ended && status != JobStatus::Pending && status != JobStatus::InProgress;
+            done << (status == JobStatus::Done);
+        }
+        if (!ended) continue;
+        groupStarted_[g] = true;
+        ++groupsRunning_;
+        taskPool_.start([this, work = groups_[g].task, done, serial = batchSerial_] {
+            const StepResult result = work(done);
+            QMetaObject::invokeMethod(
+                this, [this, serial, result] { onGroupEnded(serial, result); },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+void BatchRunner::onGroupEnded(int serial, const StepResult& result) {
+    if (serial != batchSerial_) return;
+    --groupsRunning_;
+    if (!result.note.isEmpty()) {
+        groupNotes_ << result.note;
+        display_.lblNote = JoinNotes(QStringList{batchNote_} + groupNotes_);
+        emit displayChanged();
+    }
+    if (groupsRunning_ == 0 && endWaitsForGroups_) {
+        endWaitsForGroups_ = false;
+        endBatch();
+    }
 }
 
 // One full pass in slot order, from the event loop, keeps the lower slot taking the lower
@@ -240,6 +288,7 @@ QString BatchRunner::endedStepFailure(int s) const {
 void BatchRunner::completeJob(int s, bool stepsSucceeded) {
     const int j = slots_[s - 1].job - 1;
     judgeJob(s, stepsSucceeded);
+    startReadyGroups();
     const DoneFigures done = countDone();
     updateEstimate(done.count, done.kb);
     const int rows = model_.jobCount();
@@ -282,6 +331,7 @@ void BatchRunner::judgeJob(int s, bool stepsSucceeded) {
         job.sourceSize = QString::number(srcKb) + texts.TxtUnitKb;
         job.outputSize = QString::number(outKb) + texts.TxtUnitKb;
         job.statusText = texts.TxtJobDone;
+        job.gain = slot.taskResult.gain;
         if (!slot.taskResult.note.isEmpty()) {
             job.noteText = job.noteText.isEmpty()
                                ? slot.taskResult.note
@@ -383,6 +433,16 @@ void BatchRunner::startNextJob(int s) {
 bool BatchRunner::startStep(int s, ConversionJob& job) {
     ConversionSlot& slot = slots_[s - 1];
     const JobStep& step = plans_[slot.job - 1].steps.at(slot.step);
+    if (step.isTask() && step.alongside) {
+        slot.sideRunning = true;
+        taskPool_.start([this, work = step.task, s, serial = batchSerial_] {
+            work();
+            QMetaObject::invokeMethod(
+                this, [this, s, serial] { onSideTaskEnded(s, serial); }, Qt::QueuedConnection);
+        });
+        ++slot.step;
+        return startStep(s, job);
+    }
     if (step.isTask()) {
         slot.taskRunning = true;
         slot.taskResult = {};
@@ -445,6 +505,11 @@ void BatchRunner::endIfNothingLeft() {
 
 void BatchRunner::endBatch() {
     if (!running_) return;
+    startReadyGroups();
+    if (groupsRunning_ > 0) {
+        endWaitsForGroups_ = true;
+        return;
+    }
     running_ = false;
     tmrEncode_.stop();
     // Every job was judged and its work files removed.

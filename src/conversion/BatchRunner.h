@@ -25,6 +25,7 @@ struct ConversionSlot {
     ProcessHandle handle = 0;
     double startTime = 0;
     bool taskRunning = false;  // an in-process step is still at work
+    bool sideRunning = false;  // a step that runs beside the others is still at work
     StepResult taskResult;     // what the last in-process step reported
 };
 
@@ -112,6 +113,9 @@ private:
         double kb = 0;
     };
     void onTaskEnded(int s, int serial, const StepResult& result);
+    void onSideTaskEnded(int s, int serial);
+    void startReadyGroups();
+    void onGroupEnded(int serial, const StepResult& result);
     bool endedStepSucceeded(int s) const;
     QString endedStepFailure(int s) const;
     void completeJob(int s, bool stepsSucceeded);
@@ -136,6 +140,11 @@ private:
     ConversionHost& host_;
     ConversionListModel model_;
     QList<JobPlan> plans_;
+    QList<JobGroup> groups_;
+    QList<bool> groupStarted_;
+    int groupsRunning_ = 0;
+    bool endWaitsForGroups_ = false;
+    QStringList groupNotes_;
     OutputFinisher finisher_ = FinishOutput;
     ProgressDisplayState display_;
     QTimer tmrEncode_;

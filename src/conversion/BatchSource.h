@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "conversion/LoudnessSteps.h"
 #include "conversion/OutputNaming.h"
 #include "platform/Platform.h"
 
@@ -61,6 +62,7 @@ struct BatchSource {
     // "Skip existing outputs": a file whose output exists and was written after it is left
     // out, so a stopped batch started again goes on where it stopped.
     bool skipExisting = false;
+    LoudnessChoice loudness;
 };
 
 // Tool names carry ".exe" exactly on Windows.

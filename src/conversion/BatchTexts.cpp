@@ -41,6 +41,8 @@ QString leftOutReason(LeftOutRule rule, const TextEntries& texts) {
             return texts.TxtLeftOutNoFolder;
         case LeftOutRule::OutputUpToDate:
             return texts.TxtLeftOutUpToDate;
+        case LeftOutRule::CannotTag:
+            return texts.TxtLeftOutCannotTag;
         case LeftOutRule::None:
             break;
     }

@@ -16,6 +16,7 @@ struct ConversionJob {
     QString outputSize;  // column 4, empty until done
     QString ratio;       // column 5, empty until done
     QString time;        // column 6, empty until the job has ended
+    QString gain;        // column 7, the track gain written ("-6.48 dB"), empty without
     bool red = false;
     bool bold = false;
     // Why the job failed (the last lines of the coder's error stream, its exit code or the

@@ -13,8 +13,8 @@ struct TwipsRect {
     bool operator==(const TwipsRect&) const = default;
 };
 
-// Initial widths of lstCode's columns 2 to 6, in twips.
-constexpr std::array<int, 5> kLstCodeColumnWidths{1400, 1200, 1200, 600, 1400};
+// Initial widths of lstCode's columns 2 to 7, in twips.
+constexpr std::array<int, 6> kLstCodeColumnWidths{1400, 1200, 1200, 600, 1400, 1000};
 
 // The places inside the conversion area `frEncode`(0) for an area of the given size, so
 // that its boxes line up with the columns and the information panel of the window below.
@@ -30,8 +30,8 @@ struct ConversionAreaLayout {
     int lblEncodeTime1Left = 0;
 };
 
-// `columns2to6` is the sum of the widths of lstCode's columns 2 to 6; `lblEncodeTime1Width`
-// the width of the right time label's text.
+// `columns2to6` is the sum of the widths of lstCode's columns after the first;
+// `lblEncodeTime1Width` the width of the right time label's text.
 ConversionAreaLayout LayoutConversionArea(int areaWidth, int areaHeight, int columns2to6,
                                           int lblEncodeTime1Width);
 

@@ -27,6 +27,8 @@ QString cellText(const ConversionJob& job, int column) {
             return job.ratio;
         case ConversionListModel::Time:
             return job.time;
+        case ConversionListModel::Gain:
+            return job.gain;
         default:
             return {};
     }

@@ -14,7 +14,7 @@ namespace kw {
 class ConversionListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { FileName, Status, FileSize, Size, Ratio, Time, ColumnCount };
+    enum Column { FileName, Status, FileSize, Size, Ratio, Time, Gain, ColumnCount };
     static constexpr int RedRole = Qt::UserRole + 1;
     static constexpr int BoldRole = Qt::UserRole + 2;
     // True for a row whose output replaces an existing file (the view marks it).

@@ -13,12 +13,14 @@ namespace kw {
 
 // How a step ended. A failed step ends its job as an Error with `errorText` as the reason.
 struct StepResult {
-    StepResult(bool ok = true, QString errorText = {}, QString note = {})
-        : ok(ok), errorText(std::move(errorText)), note(std::move(note)) {}
+    StepResult(bool ok = true, QString errorText = {}, QString note = {}, QString gain = {})
+        : ok(ok), errorText(std::move(errorText)), note(std::move(note)), gain(std::move(gain)) {}
     bool ok = true;
     QString errorText;
     // Something a Done job's row should tell all the same (tags that could not be written).
     QString note;
+    // The track gain written into the output ("-6.48 dB"), for the row's Gain cell.
+    QString gain;
 };
 
 // One step of a job: a coder process, or a task of the program's own (tags, loudness) that
@@ -26,6 +28,10 @@ struct StepResult {
 struct JobStep {
     ProcessRequest request;            // a coder step
     std::function<StepResult()> task;  // a task step when set
+    // A task that runs beside the step after it (a measurement beside the encoder): the job
+    // goes on at once, and its later steps wait until both have ended. Its result is not the
+    // job's; it hands what it found to a later step itself.
+    bool alongside = false;
     bool isTask() const { return static_cast<bool>(task); }
 };
 

@@ -68,14 +68,30 @@ StepResult FinishOutput(const FinishRequest& request) {
     if (CompareLengths(request.source, request.sourceKind, request.output, request.targetKind,
                        request.trackSeconds) != LengthVerdict::Fits)
         return {false, request.shorterText, {}};
-    if (!request.copyTags || !CanWriteTags(request.targetKind)) return {};
-    std::optional<TagSet> tags = ReadTags(request.source, request.sourceKind);
-    if (request.trackSeconds) tags = TrackTags(request.trackTags, tags);
-    if (!tags || tags->isEmpty()) return {};
+    if (!CanWriteTags(request.targetKind)) return {};
+    QString note;
+    std::optional<GainValues> gain;
+    if (request.loudness) {
+        const LoudnessResult& measured = request.loudness->result;
+        if (!measured.track)
+            note = request.gainNotMeasuredForm.arg(measured.error);
+        else if (!measured.track->loudness)
+            note = request.gainSilentText;
+        else
+            gain = GainValues{measured.track->loudness, measured.track->peak, {}, {}};
+    }
+    TagSet tags;
+    if (request.copyTags) {
+        std::optional<TagSet> read = ReadTags(request.source, request.sourceKind);
+        if (request.trackSeconds) read = TrackTags(request.trackTags, read);
+        if (read) tags = std::move(*read);
+    }
+    if (gain) ReplaceGainFields(tags.fields, GainTagStyleOf(request.targetKind), *gain);
+    if (tags.isEmpty()) return {true, {}, note};
     const QString failure =
-        WriteTags(request.output, request.targetKind, *tags, request.id3v2Version);
-    if (failure.isEmpty()) return {};
-    return {true, {}, request.tagsFailedForm.arg(failure)};
+        WriteTags(request.output, request.targetKind, tags, request.id3v2Version);
+    if (!failure.isEmpty()) return {true, {}, request.tagsFailedForm.arg(failure)};
+    return {true, {}, note, gain ? GainText(ReplayGainOf(*gain->trackLoudness)) : QString()};
 }
 
 }  // namespace kw

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "conversion/JobPlan.h"
+#include "conversion/LoudnessSteps.h"
 #include "formats/CodecKind.h"
 #include "tags/TagCopy.h"
 
@@ -24,6 +25,10 @@ struct FinishRequest {
     // The row's texts, in the language the batch started in.
     QString shorterText;
     QString tagsFailedForm;  // "%1" stands for the reason
+    // Set when the batch measures loudness: what the job's measure step found.
+    SharedLoudness loudness;
+    QString gainNotMeasuredForm;  // "%1" stands for the reason
+    QString gainSilentText;
     // A track cut from an image (`source`): the track's own length in seconds, and the tags
     // its sheet gives it.
     std::optional<double> trackSeconds{};
@@ -47,7 +52,8 @@ TagSet TrackTags(const QMap<QString, QStringList>& sheetFields, const std::optio
 
 // The last step of every job: the output is checked against its source (coders such as
 // mpcenc and `lame --decode` exit 0 on a full disk), then the source's tags are copied (a
-// track's: TrackTags).
+// track's: TrackTags), with the measured track gain in place of any loudness fields the source
+// had.
 StepResult FinishOutput(const FinishRequest& request);
 
 }  // namespace kw

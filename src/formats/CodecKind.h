@@ -75,6 +75,7 @@ enum class LeftOutRule {
     OutputIsSource,    // any target: the output would replace the source itself
     NoOutputFolder,    // any target: the chosen output folder is no full path
     OutputUpToDate,    // "Skip existing outputs": the output exists and is newer
+    CannotTag,         // measuring loudness in place: a file whose tags cannot be written
 };
 
 // The toolbar's encoder buttons; a target's menu entry and option panel sit under one.

@@ -31,6 +31,7 @@
 #include "AnsiCodePage.h"
 #include "CodePage.h"
 #include "CommandLineTool.h"
+#include "FileReplace.h"
 #include "NativeName.h"
 #include "QtPlatform.h"
 #include "ReadOnlyFile.h"
@@ -345,6 +346,18 @@ bool renameWithoutReplacing(const QString& from, const QString& to) {
     if (::lstat(target.constData(), &info) == 0) return false;
     return ::rename(source.constData(), target.constData()) == 0;
 }
+
+}  // namespace kw::native
+
+namespace kw {
+
+bool RenameReplacing(const QString& from, const QString& to) {
+    return ::rename(EncodeNativeName(from).constData(), EncodeNativeName(to).constData()) == 0;
+}
+
+}  // namespace kw
+
+namespace kw::native {
 
 std::optional<quint64> fileSizeOf(const QString& path) {
     struct stat info {};

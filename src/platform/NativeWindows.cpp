@@ -18,6 +18,7 @@
 #include "AnsiCodePage.h"
 #include "CodePage.h"
 #include "CommandLineTool.h"
+#include "FileReplace.h"
 #include "QtPlatform.h"
 #include "ReadOnlyFile.h"
 
@@ -119,6 +120,20 @@ bool renameWithoutReplacing(const QString& from, const QString& to) {
                          reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
                          0) != 0;
 }
+
+}  // namespace kw::native
+
+namespace kw {
+
+bool RenameReplacing(const QString& from, const QString& to) {
+    return ::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                         reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace kw
+
+namespace kw::native {
 
 std::optional<quint64> fileSizeOf(const QString& path) {
     const QFileInfo info(path);

@@ -314,6 +314,106 @@ std::optional<TagSet> ReadTags(const QString& path, CodecKind kind) {
     return tags;
 }
 
+namespace {
+
+// The tag's own fields less the dropped ones, with the new ones; what the tag refuses.
+template <typename Tag>
+QString updateTag(Tag* tag, const QMap<QString, QStringList>& fields,
+                  const std::function<bool(const QString&)>& drop) {
+    TagLib::PropertyMap map = tag->properties();
+    TagLib::PropertyMap kept;
+    for (const auto& [key, values] : map) {
+        if (!drop(fromTag(key))) kept.insert(key, values);
+    }
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        TagLib::StringList values;
+        for (const QString& value : it.value()) values.append(toTag(value));
+        kept.replace(toTag(it.key()), values);
+    }
+    return refused(tag->setProperties(kept));
+}
+
+TagLib::ID3v2::Version versionOf(TagLib::ID3v2::Tag* tag) {
+    return tag && tag->header()->majorVersion() == 4 ? TagLib::ID3v2::v4 : TagLib::ID3v2::v3;
+}
+
+}  // namespace
+
+QString UpdateFields(const QString& path, CodecKind kind, const QMap<QString, QStringList>& fields,
+                     const std::function<bool(const QString& name)>& drop) {
+    const NativePath name(path);
+    const QString notOpened = QStringLiteral("the file cannot be opened for writing");
+    QString left;
+    bool saved = false;
+    switch (kind) {
+        case CodecKind::Mp3: {
+            TagLib::MPEG::File file(name.get(), false);
+            if (!file.isValid() || file.readOnly()) return notOpened;
+            const auto version =
+                file.hasID3v2Tag() ? versionOf(file.ID3v2Tag()) : TagLib::ID3v2::v3;
+            left = updateTag(file.ID3v2Tag(true), fields, drop);
+            saved = file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, version,
+                              TagLib::File::DoNotDuplicate);
+            break;
+        }
+        case CodecKind::Tta: {
+            TagLib::TrueAudio::File file(name.get(), false);
+            if (!file.isValid() || file.readOnly()) return notOpened;
+            left = updateTag(file.ID3v2Tag(true), fields, drop);
+            saved = file.save();
+            break;
+        }
+        case CodecKind::Wav: {
+            TagLib::RIFF::WAV::File file(name.get(), false);
+            if (!file.isValid() || file.readOnly()) return notOpened;
+            const auto version =
+                file.hasID3v2Tag() ? versionOf(file.ID3v2Tag()) : TagLib::ID3v2::v3;
+            left = updateTag(file.ID3v2Tag(), fields, drop);
+            saved = file.save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripNone, version);
+            break;
+        }
+        case CodecKind::Flac: {
+            TagLib::FLAC::File file(name.get(), false);
+            if (!file.isValid() || file.readOnly()) return notOpened;
+            left = updateTag(file.xiphComment(true), fields, drop);
+            saved = file.save();
+            break;
+        }
+        case CodecKind::Ogg: {
+            TagLib::Ogg::Vorbis::File file(name.get(), false);
+            if (!file.isValid() || file.readOnly()) return notOpened;
+            left = updateTag(file.tag(), fields, drop);
+            saved = file.save();
+            break;
+        }
+        case CodecKind::Mpc: {
+            TagLib::MPC::File file(name.get(), false);
+            if (!file.isValid() || file.readOnly()) return notOpened;
+            left = updateTag(file.APETag(true), fields, drop);
+            saved = file.save();
+            break;
+        }
+        case CodecKind::Wavpack: {
+            TagLib::WavPack::File file(name.get(), false);
+            if (!file.isValid() || file.readOnly()) return notOpened;
+            left = updateTag(file.APETag(true), fields, drop);
+            saved = file.save();
+            break;
+        }
+        case CodecKind::Ape: {
+            TagLib::APE::File file(name.get(), false);
+            if (!file.isValid() || file.readOnly()) return notOpened;
+            left = updateTag(file.APETag(true), fields, drop);
+            saved = file.save();
+            break;
+        }
+        case CodecKind::Tak:
+            return QStringLiteral("TAK files are not tagged");
+    }
+    if (!saved) return QStringLiteral("the file could not be saved");
+    return left;
+}
+
 QString WriteTags(const QString& path, CodecKind kind, const TagSet& tags, int id3v2Version) {
     const NativePath name(path);
     const auto version = id3v2Version == 4 ? TagLib::ID3v2::v4 : TagLib::ID3v2::v3;

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "formats/CodecKind.h"
@@ -42,6 +43,13 @@ std::optional<TagSet> ReadTags(const QString& path, CodecKind kind);
 // "Cover Art (Front)" item (Musepack, WavPack, APE), LIST/INFO and an "id3 " chunk (WAV).
 // Empty when written; otherwise why not. TAK outputs are not written (TagLib cannot).
 QString WriteTags(const QString& path, CodecKind kind, const TagSet& tags, int id3v2Version);
+
+// Changes some fields of a file's own tag and leaves the rest of the file as it was: the
+// fields `drop` names go, `fields` are set, and the tag keeps its kind and version (an MP3's
+// ID3v2 version, a WAV's other chunks, an MP3's ID3v1 or APE tag). Empty when written;
+// otherwise why not.
+QString UpdateFields(const QString& path, CodecKind kind, const QMap<QString, QStringList>& fields,
+                     const std::function<bool(const QString& name)>& drop);
 
 // Whether WriteTags writes tags of this kind.
 bool CanWriteTags(CodecKind kind);

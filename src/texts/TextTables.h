@@ -146,6 +146,20 @@ inline constexpr EntryTexts kEntryTexts[] = {
      {"Cutting the track from its image failed: %1", "Не удалось вырезать трек из образа: %1"}},
     {&TextEntries::TxtLeftOutUpToDate,
      {"the output exists and is newer", "результат уже есть и новее исходного"}},
+    {&TextEntries::TxtJobGainNotMeasured,
+     {"Loudness not measured: %1", "Громкость не измерена: %1"}},
+    {&TextEntries::TxtJobGainSilent,
+     {"Too quiet to measure: no ReplayGain written",
+      "Слишком тихо для измерения: ReplayGain не записан"}},
+    {&TextEntries::TxtNoteAlbumGain,
+     {"Album gain written to %1 files", "Усиление альбома записано в файлы: %1"}},
+    {&TextEntries::TxtNoteAlbumGainTrackOnly,
+     {"The album of %1 has a job that did not finish: its files have track gains only",
+      "В альбоме с %1 не все задания выполнены: у его файлов только усиление дорожек"}},
+    {&TextEntries::TxtNoteAlbumGainNotWritten,
+     {"Album gain not written to %1: %2", "Усиление альбома не записано в %1: %2"}},
+    {&TextEntries::TxtLeftOutCannotTag,
+     {"their tags cannot be written", "их теги нельзя записать"}},
 };
 
 // In TextId order.
@@ -240,6 +254,17 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
      "Не преобразовывать файлы, чей результат уже есть и новее; по умолчанию включено для "
      "списков с подпапками"},
     {"Pattern presets", "Готовые шаблоны"},
+    {"Loudness", "Громкость"},
+    {"ReplayGain", "ReplayGain"},
+    {"Off", "Нет"},
+    {"Track", "Дорожка"},
+    {"Track and album", "Дорожка и альбом"},
+    {"True peak", "Истинный пик"},
+    {"Albums", "Альбомы"},
+    {"By folder", "По папке"},
+    {"By album tags", "По тегам альбома"},
+    {"Gain", "Усиление"},
+    {"Measure loudness", "Измерить громкость"},
 };
 
 }  // namespace kw

@@ -177,8 +177,20 @@ enum class TextId : int {
     SkipExisting,          // the Output tab's row
     SkipExistingTip,
     PatternPresets,  // the button beside the pattern whose menu holds the presets
+    // The loudness controls, the conversion list's Gain column and the file list's action.
+    LoudnessTab,
+    ReplayGainLabel,
+    ReplayGainOff,
+    ReplayGainTrack,
+    ReplayGainTrackAndAlbum,
+    TruePeak,
+    AlbumsLabel,
+    AlbumsByFolder,
+    AlbumsByTags,
+    GainColumn,
+    MeasureLoudness,
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::PatternPresets) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::MeasureLoudness) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 
@@ -232,6 +244,13 @@ struct TextEntries {
     QString TxtLeftOutNoFolder;
     QString TxtJobFolderNotMade;
     QString TxtLeftOutUpToDate;
+    // What the loudness measurement tells a row and the note line.
+    QString TxtJobGainNotMeasured;  // %1 the reason
+    QString TxtJobGainSilent;
+    QString TxtNoteAlbumGain;            // %1 files
+    QString TxtNoteAlbumGainTrackOnly;   // %1 a file of the album
+    QString TxtNoteAlbumGainNotWritten;  // %1 file, %2 the reason
+    QString TxtLeftOutCannotTag;
 
     static TextEntries of(UiLanguage language);
 };

@@ -9,6 +9,7 @@
 #include "FakePlatform.h"
 #include "TempFolder.h"
 #include "TestSystem.h"
+#include "app/LoudnessOptions.h"
 #include "app/MainWindowLogic.h"
 
 namespace kw {
@@ -511,6 +512,37 @@ TEST(ToolbarSection, ReadsWhatItCanAndKeepsTheDefaultsForTheRest) {
     }
 }
 
+// The [ReplayGain] section: off, sample peak and albums by folder unless it says otherwise;
+// a value it cannot use keeps its default alone.
+TEST(ReplayGainSection, ReadsWhatItCanAndKeepsTheDefaultsForTheRest) {
+    using enum ReplayGainMode;
+    const struct {
+        const char* file;
+        LoudnessChoice choice;
+    } cases[] = {
+        {"", {Off, PeakKind::Sample, AlbumGrouping::Folder}},
+        {"[ReplayGain]\nMode=TrackAndAlbum\nTruePeak=true\nAlbums=Tags\n",
+         {TrackAndAlbum, PeakKind::True, AlbumGrouping::Tags}},
+        {"[ReplayGain]\nMode=track\nTruePeak=yes\nAlbums=Tags\n",
+         {Off, PeakKind::Sample, AlbumGrouping::Tags}},
+        {"[Toolbar]\nMode=Track\n", {Off, PeakKind::Sample, AlbumGrouping::Folder}},
+    };
+    for (const auto& c : cases) {
+        test::TempFolder folder;
+        const QString path = folder.writeFile("kestrelwave.ini", c.file);
+        EXPECT_EQ(ReadLoudnessChoice(ProgramSettings::Read(path)), c.choice) << c.file;
+    }
+    for (ReplayGainMode mode : {Off, Track, TrackAndAlbum}) {
+        for (PeakKind peak : {PeakKind::Sample, PeakKind::True}) {
+            for (AlbumGrouping albums : {AlbumGrouping::Folder, AlbumGrouping::Tags}) {
+                ProgramSettings settings;
+                WriteLoudnessChoice(settings, {mode, peak, albums});
+                EXPECT_EQ(ReadLoudnessChoice(settings), (LoudnessChoice{mode, peak, albums}));
+            }
+        }
+    }
+}
+
 class WindowLogicRestart : public ::testing::Test {
 protected:
     WindowLogicRestart() {
@@ -564,6 +596,7 @@ TEST_F(WindowLogicRestart, TheFilterAndTheTargetsComeBack) {
               "[Opus]\nBitrate=128\nCommandLine=--vbr --bitrate 128 --comp 10\nMode=Vbr\n\n"
               "[Output]\nCopyTags=true\nFolder=\nId3v2Version=3\nNextToSources=true\n"
               "Pattern=%filename%\nSkipExistingInFolder=false\nSkipExistingWithSubfolders=true\n\n"
+              "[ReplayGain]\nAlbums=Folder\nMode=Off\nTruePeak=false\n\n"
               "[Toolbar]\nFilter=Ogg\nLosslessTarget=Wavpack\nLossyTarget=Mpc\n");
 
     MainWindowLogic logic(platform, ProgramPathsOf(platform));

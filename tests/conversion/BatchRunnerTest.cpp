@@ -497,6 +497,74 @@ TEST_F(Runner, AJobRunsItsStepsInOrderAndAFailedStepEndsIt) {
     EXPECT_FALSE(runner.isRunning());
 }
 
+// A step beside the coder (a measurement) starts with it; the job's next step waits for
+// both. A group's task runs once all its jobs have ended, told which ended Done, and the
+// batch ends after it with the task's note on the note line.
+TEST_F(Runner, AStepBesideTheCoderAndAGroupTaskHoldTheJobAndTheBatchUntilTheyEnd) {
+    std::atomic<bool> release{false};
+    std::atomic<int> sidesDone{0};
+    std::atomic<int> finishesAfterSide{0};
+    QList<bool> groupSaw;
+    BatchPlan plan;
+    for (const char* base : {"a", "b"}) {
+        const QString name = QString(base) + ".wav";
+        platform.addFile(kFolder + name, 4096);
+        ConversionJob row;
+        row.fileName = name;
+        row.sourceSize = "4 KB";
+        JobPlan job;
+        job.paths = {kFolder + name, kFolder + base + ".flac"};
+        JobStep side{{}, [&] {
+                         QDeadlineTimer deadline(60000);
+                         while (!release && !deadline.hasExpired()) QThread::msleep(5);
+                         ++sidesDone;
+                         return StepResult{};
+                     }};
+        side.alongside = true;
+        job.steps.append(side);
+        job.steps.append({BuildCommandLine(PathFlavour::Windows, kTools + "flac.exe", "-f -5",
+                                           CommandForm::B, job.paths),
+                          {}});
+        job.steps.append({{}, [&] {
+                              if (sidesDone > 0) ++finishesAfterSide;
+                              return StepResult{true, {}, {}, "-1.00 dB"};
+                          }});
+        plan.rows.append(row);
+        plan.jobs.append(job);
+    }
+    plan.slotsInUse = 2;
+    plan.groups.append({{0, 1}, [&groupSaw](const QList<bool>& done) {
+                            groupSaw = done;
+                            return StepResult{true, {}, "Album gain written to 2 files"};
+                        }});
+    ASSERT_TRUE(runner.startPlan(plan, kFolder));
+    tick();
+    // Both coders run while the steps beside them are still at work.
+    ASSERT_EQ(platform.processes().size(), 2);
+    EXPECT_EQ(runner.slot(1).step, 1);
+    finishSlot(1, 9000);
+    finishSlot(2, 9000);
+    for (int i = 0; i < 5; ++i) {
+        tick();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(statuses(), (QList<S>{S::InProgress, S::InProgress}));
+    EXPECT_EQ(finishesAfterSide, 0);
+    release = true;
+    QDeadlineTimer deadline(60000);
+    while (runner.isRunning() && !deadline.hasExpired()) {
+        tick();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(statuses(), (QList<S>{S::Done, S::Done}));
+    EXPECT_EQ(finishesAfterSide, 2);
+    EXPECT_EQ(job(1).gain, "-1.00 dB");
+    EXPECT_EQ(groupSaw, (QList<bool>{true, true}));
+    EXPECT_TRUE(runner.display().lblNote.endsWith("Album gain written to 2 files"))
+        << runner.display().lblNote.toStdString();
+    EXPECT_FALSE(runner.isRunning());
+}
+
 TEST(ProgressTitle, StartsAtTheBlankEndingTheFinishedText) {
     EXPECT_EQ(ProgressTitle("Finished 3 of 10", "0:04:10", "Finished ", "Kestrelwave v2.6"),
               " 3 of 10 (0:04:10) - Kestrelwave v2.6");

@@ -65,7 +65,8 @@ TEST_F(Area, ControlsCarryTheirNamesAndFixedPlaces) {
     EXPECT_EQ(header->sectionSize(1), s.px(1400));
     EXPECT_EQ(header->sectionSize(4), s.px(600));
     int columns = 0;
-    for (int c = 1; c < 6; ++c) columns += s.tw(header->sectionSize(c));
+    for (int c = 1; c < ConversionListModel::ColumnCount; ++c)
+        columns += s.tw(header->sectionSize(c));
     EXPECT_NEAR(header->sectionSize(0), s.px(11415 - columns - 360), 1);
     EXPECT_TRUE(Near(area.pbEncode()->geometry(), s.px(120, 420, 8085, 450)));
 }

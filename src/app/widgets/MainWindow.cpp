@@ -22,6 +22,7 @@
 #include "app/MainWindowLogic.h"
 #include "app/WindowLayout.h"
 #include "app/widgets/HelpWindow.h"
+#include "app/widgets/LoudnessControls.h"
 #include "app/widgets/OutputTab.h"
 #include "browser/widgets/DriveListView.h"
 #include "browser/widgets/FileListView.h"
@@ -308,7 +309,10 @@ void MainWindow::buildClientArea() {
     tvMain_ = place(new FolderTreeView(logic_.folderTree()), "tvMain");
     auto* options = new OptionsFrame(logic_.options());
     connect(options, &OptionsFrame::cmdDefaultClicked, this, [this] { logic_.cmdDefault_Click(); });
-    options->setOutputPage(new OutputTab(logic_.output()));
+    auto* outputTab = new OutputTab(logic_.output());
+    // The loudness controls are rows of the Output tab.
+    (new LoudnessControls(logic_))->moveRowsTo(*outputTab);
+    options->setOutputPage(outputTab);
     frOptions_ = place(options, "frOptions");
     playerFrame_ = new PlayerFrame(logic_.preview());
     connect(&logic_, &MainWindowLogic::textsChanged, playerFrame_,
@@ -316,6 +320,8 @@ void MainWindow::buildClientArea() {
     frPlayer_ = place(playerFrame_, "frPlayer");
     fileListView_ = new FileListView(logic_.fileList(), client_);
     lstMain_ = place(fileListView_, "lstMain");
+    connect(fileListView_, &FileListView::measureLoudnessRequested, this,
+            [this] { logic_.measureLoudness(); });
     frInfo_ = place(new InfoFrame(logic_.selectionStats()), "frInfo");
     lblListNote_ = place(new QLabel, "lblListNote");
     lblListNote_->hide();

@@ -129,6 +129,14 @@ void FileListView::contextMenuEvent(QContextMenuEvent* event) {
     const FileListModel& model = list_.model();
     if (!index.isValid()) return;
     const ListedSheet* sheet = model.row(index.row()).sheet.get();
+    if (!sheet && !model.isTrack(index.row())) {
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("mnuFile"));
+        QAction* measure = menu.addAction(UiText(model.textLanguage(), TextId::MeasureLoudness));
+        measure->setObjectName(QStringLiteral("actMeasureLoudness"));
+        if (menu.exec(event->globalPos()) == measure) emit measureLoudnessRequested();
+        return;
+    }
     if (!sheet) return;
     const UiLanguage language = model.textLanguage();
     QMenu menu(this);

@@ -30,6 +30,10 @@ public:
     std::array<int, 5> columnTwips2to6() const;
     void setFirstColumnTwips(int twips);
 
+signals:
+    // "Measure loudness" from the context menu of an audio file's row.
+    void measureLoudnessRequested();
+
 protected:
     void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -122,7 +122,7 @@ ConversionArea::ConversionArea(BatchRunner& runner, QWidget* parent)
     lstCode_->header()->setStretchLastSection(false);
     lstCode_->header()->setSectionsMovable(false);
     scale_ = ScaleOf(this);
-    for (int c = 0; c < 5; ++c)
+    for (int c = 0; c < static_cast<int>(kLstCodeColumnWidths.size()); ++c)
         lstCode_->header()->resizeSection(c + 1, scale_.px(kLstCodeColumnWidths[c]));
 
     lblNote_ = new QLabel(frames_[0]);
@@ -221,7 +221,7 @@ void ConversionArea::resizeEvent(QResizeEvent* event) {
 void ConversionArea::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
     if (event->type() != QEvent::FontChange || !lstCode_) return;
-    const std::array<int, 5> twips = columnTwips2to6();
+    const std::array<int, kLstCodeColumnWidths.size()> twips = columnTwips2to6();
     scale_ = ScaleOf(this);
     for (int c = 1; c < ConversionListModel::ColumnCount; ++c)
         lstCode_->header()->resizeSection(c, scale_.px(twips[c - 1]));
@@ -231,8 +231,8 @@ void ConversionArea::changeEvent(QEvent* event) {
     layoutBoxes();
 }
 
-std::array<int, 5> ConversionArea::columnTwips2to6() const {
-    std::array<int, 5> twips = kLstCodeColumnWidths;
+std::array<int, kLstCodeColumnWidths.size()> ConversionArea::columnTwips2to6() const {
+    std::array<int, kLstCodeColumnWidths.size()> twips = kLstCodeColumnWidths;
     for (int c = 1; c < ConversionListModel::ColumnCount; ++c)
         twips[c - 1] = scale_.keptTw(lstCode_->header()->sectionSize(c), twips[c - 1]);
     return twips;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "conversion/BatchRunner.h"
+#include "conversion/ConversionLayout.h"
 #include "conversion/ProgressDisplay.h"
 #include "platform/Twips.h"
 
@@ -68,7 +69,7 @@ private:
     void followSelection(int row, int scrollTo);
     void applySelection();
     void layoutBoxes();
-    std::array<int, 5> columnTwips2to6() const;
+    std::array<int, kLstCodeColumnWidths.size()> columnTwips2to6() const;
 
     BatchRunner& runner_;
     std::array<QFrame*, 3> frames_{};
