@@ -386,6 +386,13 @@ QString UpdateFields(const QString& path, CodecKind kind, const QMap<QString, QS
             saved = file.save();
             break;
         }
+        case CodecKind::Opus: {
+            TagLib::Ogg::Opus::File file(name.get(), false);
+            if (!file.isValid() || file.readOnly()) return notOpened;
+            left = updateTag(file.tag(), fields, drop);
+            saved = file.save();
+            break;
+        }
         case CodecKind::Mpc: {
             TagLib::MPC::File file(name.get(), false);
             if (!file.isValid() || file.readOnly()) return notOpened;

@@ -160,6 +160,18 @@ TEST_F(ReplayGainBatch, EveryTargetCarriesTrackAndAlbumGainAndPeak) {
             << ext;
     }
 
+    // Opus players read R128 gains: Q7.8 dB relative to -23 LUFS, and no ReplayGain fields.
+    run(encodeTo(CodecKind::Opus), {"a.wav", "b.wav"}, trackAndAlbum);
+    for (const ConversionJob& job : runner.model().jobs()) {
+        ASSERT_EQ(job.status, JobStatus::Done) << job.errorText.toStdString();
+        const QString base = job.fileName.left(1);
+        const auto fields = TagLibFields(job.outputPath);
+        EXPECT_NEAR(fields.value("R128_TRACK_GAIN").toDouble() / 256, trackGain[base] - 5, 0.1)
+            << job.fileName.toStdString();
+        EXPECT_NEAR(fields.value("R128_ALBUM_GAIN").toDouble() / 256, -23 - *album, 0.1);
+        EXPECT_FALSE(fields.contains("REPLAYGAIN_TRACK_GAIN"));
+    }
+
     // A decoded WAV is measured itself and carries the fields in its id3 chunk.
     ASSERT_EQ(QFile::rename(folder.musicFolder() + "a.flac", folder.musicFolder() + "c.flac"),
               true);
