@@ -166,6 +166,7 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
                 job.paths.source,          sourceKind->kind,          job.workOutput,
                 outputKind->kind,          source.copyTags,           source.id3v2Version,
                 texts.TxtJobOutputShorter, texts.TxtJobTagsNotWritten};
+            job.taskNames.insert(static_cast<int>(job.steps.size()), texts.TxtLogFinishTask);
             job.steps.append({{}, [finisher, request] { return finisher(request); }});
         }
         ConversionJob listRow;
