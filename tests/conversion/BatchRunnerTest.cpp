@@ -505,7 +505,10 @@ TEST_F(Runner, TheLogHoldsEachStepsCommandLineAndHowItEnded) {
     tick();
     platform.addFile(runner.plan(0).scratch[0], 400000);
     platform.advance(2.5);
-    platform.process(runner.slot(1).handle)->errorTail = "a.flac: done";
+    // Progress that wrote over itself reads as the terminal would have shown it.
+    platform.process(runner.slot(1).handle)->errorTail =
+        "a.flac: 50% complete\b\b\b\b\b\b\b\b\b\b\b\bdone        \n\x1b[K12%\r\x1b[Kready\n"
+        "b: 9% complete\b\b\b\b\b\b\b\b\b\b\bdone";  // its blanks trimmed away
     platform.finishProcess(runner.slot(1).handle);
     tick();
     finishSlot(1, 90000);
@@ -528,7 +531,7 @@ TEST_F(Runner, TheLogHoldsEachStepsCommandLineAndHowItEnded) {
     EXPECT_EQ(a.steps[0].state, StepRecord::State::Ended);
     EXPECT_EQ(a.steps[0].startTime, 3600.1);
     EXPECT_NEAR(a.steps[0].endTime - a.steps[0].startTime, 2.6, 1e-9);
-    EXPECT_EQ(a.steps[0].errorOutput, "a.flac: done");
+    EXPECT_TRUE(a.steps[0].errorOutput.startsWith("a.flac: 50% complete\b"));
     EXPECT_TRUE(a.steps[1].ok);
     EXPECT_TRUE(a.renamed);
     const JobRecord& b = log.jobs[1];
@@ -542,7 +545,7 @@ TEST_F(Runner, TheLogHoldsEachStepsCommandLineAndHowItEnded) {
              QString("Batch started at 01:00:00\n"),
              QString("1. a.flac — Done\n"),
              "   Step 1, 01:00:00, 2.6 s: exit code 0\n   " + a.steps[0].commandLine + "\n",
-             QString("   | a.flac: done\n"),
+             QString("   | a.flac: done\n   | ready\n   | b: done\n"),
              QString("Written as .kw-"),
              QString("a.mp3, then renamed to a.mp3\n"),
              QString("2. b & c.flac — Error\n"),

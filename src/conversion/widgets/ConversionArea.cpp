@@ -155,6 +155,11 @@ void ConversionArea::buildSummaryBox() {
     cmdLog_->setObjectName(QStringLiteral("cmdLog"));
     logPanel_ = new LogPanel(runner_, this);
     connect(cmdLog_, &QPushButton::clicked, this, [this] {
+        // Wide enough for a command line with its paths, first as wide as the window.
+        if (!logPanelSized_) {
+            logPanelSized_ = true;
+            logPanel_->resize(window()->width() * 9 / 10, window()->height() * 7 / 10);
+        }
         logPanel_->show();
         logPanel_->raise();
         logPanel_->activateWindow();

@@ -91,6 +91,7 @@ private:
     QLabel* lblNote_ = nullptr;
     QPushButton* cmdLog_ = nullptr;
     LogPanel* logPanel_ = nullptr;
+    bool logPanelSized_ = false;
     UiLanguage language_ = UiLanguage::English;
     std::optional<std::pair<int, int>> pendingSelection_;  // row, row to keep in view
 };

@@ -70,9 +70,11 @@ void LogPanel::setLanguage(UiLanguage language) {
 
 QString LogPanel::text() const { return BatchLogText(runner_.log(), TextEntries::of(language_)); }
 
+// Opened, the log starts at its top: the batch's start and the first job.
 void LogPanel::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    refresh();
+    view_->setPlainText(text());
+    view_->verticalScrollBar()->setValue(0);
 }
 
 // A reader scrolled up to an earlier job stays there; one at the end follows the new lines.
