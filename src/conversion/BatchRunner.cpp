@@ -530,7 +530,7 @@ void BatchRunner::stop() {
         job.statusText = texts.TxtJobBreak;
         job.bold = true;
         model_.setJob(row, job);
-        log_.jobs[row].status = JobStatus::Break;
+        if (row < log_.jobs.size()) log_.jobs[row].status = JobStatus::Break;
     }
     display_.cmbEncodeEnabled[0] = false;
     emit logChanged();
