@@ -31,6 +31,7 @@ MainWindowLogic::MainWindowLogic(Platform& platform, ProgramPaths paths, QObject
       folderTree_(platform, *this),
       options_([this](int button) { return toolbar_.button(button).caption; },
                [this] { UpdateSelectionStats(); }),
+      output_(platform.pathStyle()),
       runner_(platform, *this),
       previewList_(
           fileList_, [this](TitleMode mode) { UpdateWindowTitle(mode); },
@@ -47,6 +48,7 @@ void MainWindowLogic::start() {
         ApplyCodecDefaults(options_);
         programSettings_ = ProgramSettings::Read(programSettingsPath());
         ToolbarChoices choices = ReadToolbarChoices(programSettings_);
+        output_.setChoices(ReadOutputChoices(programSettings_));
         // A file named on the command line brings its own filter.
         if (startRequest_ && startRequest_->filterButton != 0)
             choices.filter = ToolbarState::filterOfButton(startRequest_->filterButton);
@@ -221,6 +223,7 @@ void MainWindowLogic::tbMain_ButtonMenuClick(int index, const QString& entry) {
         if (!target || target->button != static_cast<EncoderButton>(index)) return;
         toolbar_.chooseTarget(index, target->kind);
         options_.captionAndSelectTab(index, target->name);
+        if (index == 1) updateOutputExample();
     } catch (const std::exception&) {
     }
 }
@@ -239,6 +242,29 @@ void MainWindowLogic::UpdateSelectionStats() {
     };
     stats_.UpdateSelectionStats(rows.count(), rowAt, toolbar_.allFilesPressed(),
                                 ForecastBitrates(options_), texts_);
+    updateOutputExample();
+}
+
+// The example names the first chosen file, or the first listed one while none is chosen, as
+// toolbar button 1's target would be called.
+void MainWindowLogic::updateOutputExample() {
+    const FileListModel& rows = fileList_.model();
+    const std::optional<CodecKind> target = toolbar_.button(1).target;
+    int first = -1;
+    for (int row = 0; row < rows.count(); ++row) {
+        if (rows.isTrack(row)) continue;
+        if (first < 0) first = row;
+        if (toolbar_.allFilesPressed() || rows.isChecked(row)) {
+            first = row;
+            break;
+        }
+    }
+    if (first < 0 || !target) {
+        output_.setExampleFile(std::nullopt);
+        return;
+    }
+    output_.setExampleFile(
+        ExampleFile{fileList_.ListedFolder(), rows.fileName(first), InfoOf(*target).extension});
 }
 
 void MainWindowLogic::stbMain_PanelClick(int index) {
@@ -264,6 +290,7 @@ void MainWindowLogic::saveOnExit() {
         if (paths_.SettingsFolder != paths_.ProgramFolder) QDir().mkpath(paths_.SettingsFolder);
         SaveSettings(record_, settingsPath(), options_, *this);
         WriteToolbarChoices(programSettings_, toolbar_.choices());
+        WriteOutputChoices(programSettings_, output_.choices());
         programSettings_.write(programSettingsPath());
     } catch (const std::exception&) {
         terminate_();  // a failing save ends the program at once
@@ -281,8 +308,12 @@ void MainWindowLogic::startConversion(int button) {
             : (target ? EncodeSetup(*target, EncoderOptionsOf(options_), windowsNames)
                       : std::nullopt);
     if (!setup) return;
-    const BatchSource source = BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_,
-                                             processorCount_, paths_.ToolFolder, windowsNames);
+    BatchSource source = BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_,
+                                       processorCount_, paths_.ToolFolder, windowsNames);
+    const OutputChoices& output = output_.choices();
+    source.naming = output.naming;
+    source.copyTags = output.copyTags;
+    source.id3v2Version = output.id3v2Version;
     BatchPlan plan = runner_.planFor(*setup, source);
     if (plan.readable && plan.jobs.isEmpty()) setNote(RefusedBatchText(plan.leftOut, texts_));
     runner_.startPlan(std::move(plan), source.listedFolder);
@@ -317,6 +348,7 @@ void MainWindowLogic::writeUiTexts(UiLanguage language) {
     // Names and tips beyond the control texts.
     toolbar_.writeTips(language);
     options_.writeSliderNames(language);
+    output_.writeTexts(language);
     writeRows(language, UiRow::lblInfo0, UiRow::lblInfo8,
               [this](UiRow row, const QString& text) { stats_.writeUiText(row, text); });
 }

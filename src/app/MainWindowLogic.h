@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ConversionInputs.h"
+#include "OutputOptions.h"
 #include "PreviewList.h"
 #include "StartArgument.h"
 #include "Startup.h"
@@ -48,6 +49,8 @@ public:
     FileList& fileList() { return fileList_; }
     FolderTree& folderTree() { return folderTree_; }
     OptionPanels& options() { return options_; }
+    // The Output tab: where outputs go, their names and what they carry over.
+    OutputOptions& output() { return output_; }
     SelectionStats& selectionStats() { return stats_; }
     BatchRunner& runner() { return runner_; }
     PreviewPlayer& preview() { return preview_; }
@@ -121,6 +124,7 @@ private:
     void writeControlTexts(UiLanguage language);
     void writeProcessorPanel();
     void setNote(const QString& note);
+    void updateOutputExample();
 
     // FileListHost
     void writeTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,
@@ -171,6 +175,7 @@ private:
     FileList fileList_;
     FolderTree folderTree_;
     OptionPanels options_;
+    OutputOptions output_;
     SelectionStats stats_;
     SettingsRecord record_{};
     ProgramSettings programSettings_;

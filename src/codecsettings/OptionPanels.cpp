@@ -293,8 +293,15 @@ bool OptionPanels::setTabCaption(int tab, const QString& codecName) {
 bool OptionPanels::selectTab(int tab) {
     if (tab != 1 && tab != 2) return false;
     selectedTab_ = tab;
+    outputTabShown_ = false;
     TabOpt_Click();
     return true;
+}
+
+void OptionPanels::showOutputTab() {
+    if (outputTabShown_) return;
+    outputTabShown_ = true;
+    emit changed();
 }
 
 void OptionPanels::sliderScrolled(OptSlider id, int value) {

@@ -138,6 +138,14 @@ public:
     bool frMp3OptVisible(int index) const { return mp3Panels_.at(index); }
     bool frFlacOptVisible(int index) const { return flacPanels_.at(index); }
     int selectedTab() const { return selectedTab_; }  // 1 or 2
+    // The Output tab, after the two codec tabs, shows the output options in the panels'
+    // place; the codec tab selected before it stays selectedTab(), which the record keeps.
+    static constexpr int kOutputTab = 3;
+    bool outputTabShown() const { return outputTabShown_; }
+    // The tab the strip shows as current: 1, 2 or kOutputTab.
+    int shownTab() const { return outputTabShown_ ? kOutputTab : selectedTab_; }
+    // Default restores the codec settings: it belongs to the codec tabs.
+    bool cmdDefaultVisible() const { return !outputTabShown_; }
     QString tabCaption(int tab) const { return tabCaptions_.at(tab - 1); }
     QString frOptionsCaption() const { return frOptionsCaption_; }
     QString cmdDefaultCaption() const { return cmdDefaultCaption_; }
@@ -179,7 +187,8 @@ public:
     void comboClicked(OptCombo id, int index) { setComboIndex(id, index); }
     void sliderScrolled(OptSlider id, int value);
     void textEdited(OptText id, const QString& text) { setText(id, text); }
-    void tabClicked(int tab) { selectTab(tab); }
+    void tabClicked(int tab) { tab == kOutputTab ? showOutputTab() : (void)selectTab(tab); }
+    void showOutputTab();
 
     // The reactions, named after the events they handle.
     void cmbMode_Click();
@@ -217,6 +226,7 @@ private:
     QList<bool> mp3Panels_;
     QList<bool> flacPanels_;
     int selectedTab_ = 1;
+    bool outputTabShown_ = false;
     std::array<QString, 2> tabCaptions_{QStringLiteral("Mp3"), QStringLiteral("Flac")};
     QString frOptionsCaption_;
     QString cmdDefaultCaption_;

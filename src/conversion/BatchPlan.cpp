@@ -1,6 +1,7 @@
 #include "BatchPlan.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
@@ -8,6 +9,8 @@
 #include <atomic>
 
 #include "conversion/BatchTexts.h"
+#include "conversion/OutputNaming.h"
+#include "tags/TagCopy.h"
 
 namespace kw {
 
@@ -86,6 +89,31 @@ QString workId(int job) {
            QString::number(job, 36);
 }
 
+// The output's path by the batch's naming; nothing when its chosen folder is no full path.
+// The tags are read only when the pattern names one of them.
+std::optional<QString> namedOutput(const BatchSource& source, const JobPaths& paths,
+                                   const CodecKindInfo* sourceKind, const QString& targetExt,
+                                   const PathStyle& style) {
+    if (source.naming.isPlain()) return paths.output;
+    NamingSource named;
+    named.fileName =
+        paths.output.mid(source.listedFolder.size(),
+                         paths.output.size() - source.listedFolder.size() - targetExt.size());
+    if (sourceKind && PatternReadsTags(source.naming.pattern)) {
+        if (const std::optional<TagSet> tags = ReadTags(paths.source, sourceKind->kind))
+            named.tags = tags->fields;
+    }
+    return OutputPathFor(source.naming, source.listedFolder, named, targetExt, style);
+}
+
+// A job whose output goes to a folder of its own makes that folder first.
+JobStep folderStep(const QString& folder, const QString& failureForm) {
+    return {{}, [folder, failureForm] {
+                return QDir().mkpath(folder) ? StepResult{}
+                                             : StepResult{false, failureForm.arg(folder)};
+            }};
+}
+
 }  // namespace
 
 BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Platform& platform,
@@ -95,6 +123,7 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
     const LeftOutRule rule = target ? target->leftOut : LeftOutRule::None;
     if (rule != LeftOutRule::None) plan.leftOut.append({rule, 0});
     LeftOutCount ownSource{LeftOutRule::OutputIsSource, 0};
+    LeftOutCount noFolder{LeftOutRule::NoOutputFolder, 0};
     const PathFlavour flavour = platform.pathStyle().flavour();
     const QString& wavExtension = InfoOf(CodecKind::Wav).extension;
     const bool encoding = setup.SourceExt == wavExtension;
@@ -129,6 +158,13 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
         job.paths = JobPathsFor(flavour, source.listedFolder, row.fileName,
                                 transcoding ? sourceKind->extension : coder.setup.SourceExt,
                                 coder.setup.TargetExt);
+        const std::optional<QString> named =
+            namedOutput(source, job.paths, sourceKind, coder.setup.TargetExt, platform.pathStyle());
+        if (!named) {
+            ++noFolder.count;
+            continue;
+        }
+        job.paths.output = *named;
         if (taken.same(job.paths.output, job.paths.source)) {
             ++ownSource.count;
             continue;
@@ -141,6 +177,8 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
         const QString outputName = job.paths.output.mid(folder.size());
         const QString id = workId(static_cast<int>(plan.jobs.size()));
         job.workOutput = folder + WorkFileName(id, outputName);
+        if (!taken.same(folder, source.listedFolder))
+            job.steps.append(folderStep(folder, texts.TxtJobFolderNotMade));
         QString encoderSource = job.paths.source;
         if (transcoding) {
             const QString wav =
@@ -183,6 +221,7 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
         plan.jobs.append(job);
     }
     if (ownSource.count > 0) plan.leftOut.append(ownSource);
+    if (noFolder.count > 0) plan.leftOut.append(noFolder);
     plan.slotsInUse = encoding ? std::clamp(source.processorCount, 1, maxSlots) : 1;
     return plan;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "conversion/OutputNaming.h"
 #include "platform/Platform.h"
 
 namespace kw {
@@ -30,6 +31,8 @@ struct BatchSource {
     // What the outputs carry over from their sources.
     bool copyTags = true;
     int id3v2Version = 3;  // of MP3 outputs: 3 or 4
+    // Where the outputs go and their names.
+    OutputNaming naming;
 };
 
 // Tool names carry ".exe" exactly on Windows.

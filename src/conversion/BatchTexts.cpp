@@ -37,6 +37,8 @@ QString leftOutReason(LeftOutRule rule, const TextEntries& texts) {
             return texts.TxtLeftOutCbrRate;
         case LeftOutRule::OutputIsSource:
             return texts.TxtLeftOutOwnSource;
+        case LeftOutRule::NoOutputFolder:
+            return texts.TxtLeftOutNoFolder;
         case LeftOutRule::None:
             break;
     }

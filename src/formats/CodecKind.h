@@ -70,6 +70,7 @@ enum class LeftOutRule {
     NeedsCdRate,       // only 44100 Hz sources (Musepack)
     CbrNeedsFullRate,  // constant bitrates above 160 kbps need 32000 Hz or more (MP3)
     OutputIsSource,    // any target: the output would replace the source itself
+    NoOutputFolder,    // any target: the chosen output folder is no full path
 };
 
 // The toolbar's encoder buttons; a target's menu entry and option panel sit under one.

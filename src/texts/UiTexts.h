@@ -137,6 +137,19 @@ enum class TextId : int {
     NoteImageMissing,
     NoteImageTaken,
     NoteUnreadable,
+    // The Output tab: its caption, its controls' captions (also their accessible names), the
+    // pattern's tip and the example under it (%1 the output's path).
+    OutputTab,
+    OutputFolder,
+    OutputNextToSources,
+    OutputBrowse,
+    OutputBrowseTitle,
+    OutputPattern,
+    OutputPatternTip,
+    OutputExample,
+    OutputFolderNotFull,
+    OutputCopyTags,
+    OutputId3v2,
     // The batch's log: the conversion area's button, its panel and the list's context menu.
     LogButton,
     LogTitle,
@@ -195,6 +208,9 @@ struct TextEntries {
     QString TxtNoteNothingToConvert;
     QString TxtNoteAllLeftOut;  // %1 files, %2 the reason
     QString TxtNoteCloseAreaFirst;
+    // Where outputs go: a chosen folder that is no full path; %1 a folder not made.
+    QString TxtLeftOutNoFolder;
+    QString TxtJobFolderNotMade;
     // The batch's log: a job's state, each step's head and outcome, where its output went.
     QString TxtLogBatchStarted;  // %1 the clock time
     QString TxtLogPending;

@@ -538,6 +538,8 @@ TEST_F(WindowLogicRestart, TheFilterAndTheTargetsComeBack) {
         ASSERT_TRUE(logic.Form_QueryClose());
     }
     EXPECT_EQ(programSettings(),
+              "[Output]\nCopyTags=true\nFolder=\nId3v2Version=3\nNextToSources=true\n"
+              "Pattern=%filename%\n\n"
               "[Toolbar]\nFilter=Ogg\nLosslessTarget=Wavpack\nLossyTarget=Mpc\n");
 
     MainWindowLogic logic(platform, ProgramPathsOf(platform));

@@ -233,5 +233,31 @@ TEST_F(PrepareBatch, JobsOfOneBatchNeverShareAnOutputName) {
     EXPECT_EQ(runner.display().lblNote, "1 file left out: the output would replace its source");
 }
 
+// Into a chosen folder on Windows: "/" reads as "\", the folder is made before the coders
+// that write into it, names differ by more than case, and a folder that is the sources' own
+// in other letters still leaves out a job that would replace its source.
+TEST_F(PrepareBatch, AChosenFolderOnWindows) {
+    for (const char* name : {"Song.flac", "song.wv", "Y.mp3"})
+        platform.addFile(kFolder + name, 5000);
+    BatchSource source = sourceOf({"Song.flac", "song.wv"});
+    source.naming = {false, "D:/Phone", "%filename%"};
+    const BatchPlan plan = runner.planFor(mp3Setup(), source);
+    ASSERT_EQ(plan.jobs.size(), 2);
+    EXPECT_EQ(plan.jobs[0].paths.output, "D:\\Phone\\Song.mp3");
+    EXPECT_EQ(plan.jobs[1].paths.output, "D:\\Phone\\song (2).mp3");
+    for (const JobPlan& job : plan.jobs) {
+        ASSERT_EQ(job.steps.size(), 3);
+        EXPECT_TRUE(job.steps[0].isTask()) << "the folder is made first";
+        EXPECT_TRUE(job.scratch.at(0).startsWith("D:\\Phone\\.kw-"));
+        EXPECT_TRUE(job.steps[2].request.commandLine.contains("\"" + job.workOutput + "\""));
+    }
+    source = sourceOf({"Y.mp3"});
+    source.naming = {false, "c:\\music", "%filename%"};
+    const BatchPlan own = runner.planFor(mp3Setup(), source);
+    EXPECT_TRUE(own.jobs.isEmpty());
+    ASSERT_FALSE(own.leftOut.isEmpty());
+    EXPECT_EQ(own.leftOut.back().rule, LeftOutRule::OutputIsSource);
+}
+
 }  // namespace
 }  // namespace kw::test

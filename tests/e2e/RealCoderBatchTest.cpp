@@ -230,7 +230,9 @@ protected:
         return QDir(dir.isEmpty() ? folder.musicFolder() : dir)
             .entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
-    void runTo(CodecKind target, const QStringList& sources, int processors = 2) {
+    // Into `outputFolder` when given, named by `pattern`, else next to the sources.
+    void runTo(CodecKind target, const QStringList& sources, int processors = 2,
+               const QString& outputFolder = {}, const QString& pattern = "%filename%") {
         EncoderOptions options;
         options.cmbPreset = "--preset standard";
         const auto setup =
@@ -238,7 +240,9 @@ protected:
                 ? DecodeSetup(InfoOf(CodecKindOfFile(sources.first())->kind).filter, false)
                 : EncodeSetup(target, options, false);
         ASSERT_TRUE(setup);
-        ASSERT_TRUE(runner.PrepareBatch(*setup, SourceFor(folder, sources, processors)));
+        BatchSource source = SourceFor(folder, sources, processors);
+        if (!outputFolder.isEmpty()) source.naming = {false, outputFolder, pattern};
+        ASSERT_TRUE(runner.PrepareBatch(*setup, source));
         ASSERT_TRUE(RunUntilEnded(runner));
     }
     // The playing time of a file decoded whole by ffmpeg (ffprobe's header figure for
@@ -539,8 +543,10 @@ protected:
     }
 };
 
-// Every source type's tags and cover reach every other target, read back by TagLib and by
-// ffmpeg. A WAV source carries only what LIST/INFO holds (no album artist, disc or cover).
+// Every source type's tags and cover reach every target, read back by TagLib and by ffmpeg;
+// a target of the source's own type goes into an output folder (MP3 -> MP3). A WAV source
+// carries only what LIST/INFO holds (no album artist, disc or cover), and WAV -> WAV is no
+// job of the program.
 TEST_F(TagCopy, TagsAndCoversReachEveryTarget) {
     const QByteArray cover = makeCover(48, false);
     const struct {
@@ -559,7 +565,7 @@ TEST_F(TagCopy, TagsAndCoversReachEveryTarget) {
         const QString ext = InfoOf(target).extension;
         QStringList batch;
         for (const QString& name : names) {
-            if (!name.endsWith(ext)) batch << name;
+            if (target != CodecKind::Wav || !name.endsWith(ext)) batch << name;
         }
         // Decoding runs per listed type; encoding takes the whole table at once.
         QList<QStringList> batches;
@@ -568,13 +574,16 @@ TEST_F(TagCopy, TagsAndCoversReachEveryTarget) {
         } else {
             batches << batch;
         }
+        const QString outputs = folder.musicFolder() + "out" + ext + "/";
         for (const QStringList& files : batches) {
-            runTo(target, files, 4);
+            runTo(target, files, 4, outputs);
+            ASSERT_EQ(runner.model().jobCount(), files.size()) << "no source is left out";
             for (const ConversionJob& job : runner.model().jobs()) {
                 const std::string pair = job.fileName.toStdString() + " -> " + ext.toStdString();
                 ASSERT_EQ(job.status, JobStatus::Done)
                     << pair << ": " << job.errorText.toStdString();
                 EXPECT_TRUE(job.noteText.isEmpty()) << pair << ": " << job.noteText.toStdString();
+                EXPECT_EQ(QFileInfo(job.outputPath).path() + "/", outputs) << pair;
                 const bool fromInfo = job.fileName.endsWith(".wav");
                 const auto byTagLib = tagLibTags(job.outputPath);
                 const auto byFfprobe = ffprobeTags(job.outputPath);
@@ -671,6 +680,28 @@ TEST_F(TagCopy, ATagThatCannotBeWrittenLeavesTheJobDone) {
                     .toString()
                     .startsWith("Tags could not be written: "))
         << job.noteText.toStdString();
+}
+
+// Outputs named by their tags go into folders made for them; a second batch replaces them
+// through the trash, as beside the sources, and no work file is left anywhere.
+TEST_F(TagCopy, AnOutputFolderTakesTagNamesAndReplacesThroughTheTrash) {
+    PrivateTrash trash;
+    makeSource("a.flac", 1.0);
+    tagSource(folder.musicFolder() + "a.flac", makeCover(32, false));
+    const QString out = folder.musicFolder() + "Phone/";
+    const QString mp3 = out + "Кино/Album ä/03 " + QString::fromUtf8(kTitle) + ".mp3";
+    for (int run = 0; run < 2; ++run) {
+        runTo(CodecKind::Mp3, {"a.flac"}, 2, out, "%artist%/%album%/%track% %title%");
+        const ConversionJob& job = runner.model().job(0);
+        ASSERT_EQ(job.status, JobStatus::Done) << job.errorText.toStdString();
+        EXPECT_EQ(job.outputPath, mp3);
+        EXPECT_EQ(tagLibTags(mp3).value("title").toStdString(), kTitle);
+    }
+    EXPECT_EQ(trash.names(), QStringList{QFileInfo(mp3).fileName()});
+    EXPECT_EQ(trash.originalPath(QFileInfo(mp3).fileName()), mp3);
+    EXPECT_EQ(files(QFileInfo(mp3).path()), QStringList{QFileInfo(mp3).fileName()});
+    EXPECT_FALSE(files().join(' ').contains(".kw-")) << files().join(' ').toStdString();
+    EXPECT_FALSE(files().contains("a.mp3"));
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ SPOTS = {
     "filter Lossless": (462, 30), "Stop": (150, -108), "Close": (150, -84),
     "language": (-95, -11), "language (Russian)": (-130, -11), "check row 1": (238, 124),
     "check row 3": (238, 152), "check row 6": (238, 194), "tab Flac": (86, -196),
+    "tab Output": (140, -196),
     "tree": (120, 300),
 }
 KEYS = ["Tab", "space", "Return", "Escape", "Up", "Down", "Left", "Right", "Home", "End",

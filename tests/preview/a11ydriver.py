@@ -9,6 +9,9 @@
   a11ydriver.py key KEYSYM          press and release a key ("space", "Return", "Down")
   a11ydriver.py find ROLE NAME      whether a showing control of this role and name exists
   a11ydriver.py checked ROLE NAME   whether that control is checked (exit status 3: it is not)
+  a11ydriver.py set-text ROLE NAME TEXT
+                                    replace the text of that editable control, as voice input
+                                    or a screen reader's edit would
   a11ydriver.py menu BUTTON ENTRY   open the menu of the push button BUTTON and press ENTRY
   a11ydriver.py close               ask the program's window to close, as a window manager
                                     would, whatever its title
@@ -141,6 +144,9 @@ def main():
             time.sleep(0.05)
     elif command == "find":
         pass
+    elif command == "set-text":
+        if not target.queryEditableText().setTextContents(sys.argv[4]):
+            return 3
     elif command == "checked":
         return 0 if target.getState().contains(pyatspi.STATE_CHECKED) else 3
     else:

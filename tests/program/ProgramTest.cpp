@@ -146,6 +146,51 @@ protected:
         server.waitForStarted(30000);
     }
 
+    // Two tagged FLAC tracks with a cover, made by ffmpeg and metaflac; the test is skipped
+    // where a tool the album or its batch needs is missing.
+    static inline const QStringList kAlbumTitles = {"Группа крови", "Закрой за мной дверь"};
+    void makeFlacAlbum(const QString& album) {
+        for (const char* tool : {"flac", "metaflac", "lame", "ffmpeg", "ffprobe"}) {
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        }
+        ASSERT_NO_FATAL_FAILURE(useRealCoders());
+        QDir().mkpath(album);
+        const auto run = [](const QString& program, const QStringList& arguments) {
+            QProcess p;
+            p.start(program, arguments);
+            return p.waitForFinished(120000) && p.exitCode() == 0;
+        };
+        ASSERT_TRUE(
+            run("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                           "color=red:s=64x64", "-frames:v", "1", folder.filePath("cover.jpg")}));
+        for (int i = 0; i < kAlbumTitles.size(); ++i) {
+            const QString flac = album + QString("/0%1.flac").arg(i + 1);
+            ASSERT_TRUE(run("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                       QString("sine=frequency=%1:duration=3").arg(300 + 100 * i),
+                                       "-ac", "2", "-ar", "44100", flac}));
+            ASSERT_TRUE(
+                run("metaflac",
+                    {"--remove-all-tags", "--set-tag=TITLE=" + kAlbumTitles[i],
+                     "--set-tag=ARTIST=Кино", "--set-tag=ALBUM=Группа крови",
+                     QString("--set-tag=TRACKNUMBER=%1").arg(i + 1), "--set-tag=TRACKTOTAL=2",
+                     "--import-picture-from=" + folder.filePath("cover.jpg"), flac}));
+        }
+    }
+    // Track i's tags and cover in an MP3 made from the album, as ffprobe reads them.
+    static void expectAlbumTags(const QString& mp3, int i) {
+        QProcess probe;
+        probe.start("ffprobe", {"-v", "error", "-show_entries",
+                                "format_tags=title,artist,album,track", "-show_entries",
+                                "stream=codec_type", "-of", "default=noprint_wrappers=1", mp3});
+        ASSERT_TRUE(probe.waitForFinished(60000));
+        const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+        EXPECT_TRUE(out.contains("TAG:title=" + kAlbumTitles[i])) << out.toStdString();
+        EXPECT_TRUE(out.contains("TAG:artist=Кино")) << out.toStdString();
+        EXPECT_TRUE(out.contains(QString("TAG:track=%1/2").arg(i + 1))) << out.toStdString();
+        EXPECT_TRUE(out.contains("codec_type=video")) << "the cover: " << out.toStdString();
+    }
+
     // Runs the accessibility driver; its exit code.
     int a11y(const QStringList& arguments) const {
         QProcess driver;
@@ -499,33 +544,9 @@ TEST_F(ProgramRun, AFolderOnTheCommandLineIsOpenedInsteadOfTheStoredOne) {
 // then the Mp3 button) in the built window with the system's real coders: one batch, tagged
 // MP3s beside the FLACs, nothing else left in the folder.
 TEST_F(ProgramRun, AFlacAlbumBecomesTaggedMp3sInOneBatch) {
-    for (const char* tool : {"flac", "metaflac", "lame", "ffmpeg", "ffprobe"}) {
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
-    }
-    ASSERT_NO_FATAL_FAILURE(useRealCoders());
     const QString album = folder.filePath("Music/Кино - Группа крови");
-    QDir().mkpath(album);
-    const auto run = [](const QString& program, const QStringList& arguments) {
-        QProcess p;
-        p.start(program, arguments);
-        return p.waitForFinished(120000) && p.exitCode() == 0;
-    };
-    ASSERT_TRUE(
-        run("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "color=red:s=64x64",
-                       "-frames:v", "1", folder.filePath("cover.jpg")}));
-    const QStringList titles = {"Группа крови", "Закрой за мной дверь"};
-    for (int i = 0; i < titles.size(); ++i) {
-        const QString flac = album + QString("/0%1.flac").arg(i + 1);
-        ASSERT_TRUE(run("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                   QString("sine=frequency=%1:duration=3").arg(300 + 100 * i),
-                                   "-ac", "2", "-ar", "44100", flac}));
-        ASSERT_TRUE(run("metaflac",
-                        {"--remove-all-tags", "--set-tag=TITLE=" + titles[i],
-                         "--set-tag=ARTIST=Кино", "--set-tag=ALBUM=Группа крови",
-                         QString("--set-tag=TRACKNUMBER=%1").arg(i + 1), "--set-tag=TRACKTOTAL=2",
-                         "--import-picture-from=" + folder.filePath("cover.jpg"), flac}));
-    }
+    ASSERT_NO_FATAL_FAILURE(makeFlacAlbum(album));
+    if (IsSkipped()) return;
     startProgram({album + "/01.flac"});
     ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
     ASSERT_EQ(drive({"click", kMainTitle, "207", "30"}).first, 0);  // All files
@@ -534,18 +555,41 @@ TEST_F(ProgramRun, AFlacAlbumBecomesTaggedMp3sInOneBatch) {
         << "the batch ends";
     QStringList files = QDir(album).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     EXPECT_EQ(files, (QStringList{"01.flac", "01.mp3", "02.flac", "02.mp3"}));
-    for (int i = 0; i < titles.size(); ++i) {
+    for (int i = 0; i < kAlbumTitles.size(); ++i) {
         const QString mp3 = album + QString("/0%1.mp3").arg(i + 1);
-        QProcess probe;
-        probe.start("ffprobe", {"-v", "error", "-show_entries",
-                                "format_tags=title,artist,album,track", "-show_entries",
-                                "stream=codec_type", "-of", "default=noprint_wrappers=1", mp3});
-        ASSERT_TRUE(probe.waitForFinished(60000));
-        const QString out = QString::fromUtf8(probe.readAllStandardOutput());
-        EXPECT_TRUE(out.contains("TAG:title=" + titles[i])) << out.toStdString();
-        EXPECT_TRUE(out.contains("TAG:artist=Кино")) << out.toStdString();
-        EXPECT_TRUE(out.contains(QString("TAG:track=%1/2").arg(i + 1))) << out.toStdString();
-        EXPECT_TRUE(out.contains("codec_type=video")) << "the cover: " << out.toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectAlbumTags(mp3, i));
+    }
+}
+
+// The same album into a folder of its own, named by its tags: the Output tab is set through
+// the accessibility tree as a screen-reader user would, the folders are made, and the
+// album's folder keeps only its FLACs.
+TEST_F(ProgramRun, AFlacAlbumGoesIntoAnOutputFolderNamedByItsTags) {
+    if (!startAccessibilityBus()) GTEST_SKIP() << "needs dbus-daemon, at-spi2-core and pyatspi";
+    const QString album = folder.filePath("Music/album");
+    ASSERT_NO_FATAL_FAILURE(makeFlacAlbum(album));
+    if (IsSkipped()) return;
+    const QString phone = folder.filePath("Phone");
+    startProgram({album + "/01.flac"});
+    ASSERT_FALSE(waitFor(kMainTitle).isEmpty());
+    ASSERT_EQ(a11y({"click", "page tab", "Output"}), 0);
+    ASSERT_EQ(a11y({"click", "check box", "Next to the source files"}), 0);
+    ASSERT_EQ(a11y({"set-text", "text", "Output folder", phone}), 0);
+    ASSERT_EQ(a11y({"set-text", "text", "File name pattern", "%artist%/%album%/%track% %title%"}),
+              0);
+    const QString folders = phone + "/Кино/Группа крови/";
+    EXPECT_EQ(a11y({"find", "label", "Example: Кино/Группа крови/01 Группа крови.mp3"}), 0)
+        << "the example names the first listed file";
+    ASSERT_EQ(a11y({"click", "check box", "All files"}), 0);
+    ASSERT_EQ(a11y({"click", "push button", "Mp3"}), 0);
+    ASSERT_FALSE(waitFor(kFinishedTitle).isEmpty()) << "the batch ends";
+    EXPECT_EQ(QDir(folders).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"01 Группа крови.mp3", "02 Закрой за мной дверь.mp3"}));
+    EXPECT_EQ(QDir(album).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"01.flac", "02.flac"}));
+    for (int i = 0; i < kAlbumTitles.size(); ++i) {
+        const QString mp3 = folders + QString("0%1 ").arg(i + 1) + kAlbumTitles[i] + ".mp3";
+        ASSERT_NO_FATAL_FAILURE(expectAlbumTags(mp3, i));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "app/MainWindowLogic.h"
 #include "app/WindowLayout.h"
 #include "app/widgets/HelpWindow.h"
+#include "app/widgets/OutputTab.h"
 #include "browser/widgets/DriveListView.h"
 #include "browser/widgets/FileListView.h"
 #include "browser/widgets/FillProgressBar.h"
@@ -188,6 +189,7 @@ void MainWindow::buildClientArea() {
     tvMain_ = place(new FolderTreeView(logic_.folderTree()), "tvMain");
     auto* options = new OptionsFrame(logic_.options());
     connect(options, &OptionsFrame::cmdDefaultClicked, this, [this] { logic_.cmdDefault_Click(); });
+    options->setOutputPage(new OutputTab(logic_.output()));
     frOptions_ = place(options, "frOptions");
     playerFrame_ = new PlayerFrame(logic_.preview());
     connect(&logic_, &MainWindowLogic::textsChanged, playerFrame_,

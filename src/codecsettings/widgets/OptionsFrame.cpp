@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
@@ -114,6 +115,12 @@ void OptionsFrame::placeAll() {
     const int barHeight = tabOpt_->sizeHint().height();
     tabOpt_->setGeometry(strip.left(), strip.top(), strip.width(), barHeight);
     tabArea_->setGeometry(strip.adjusted(0, barHeight - 1, 0, 0));
+    // The Output page has no Default button under it and takes its place too.
+    if (outputArea_) {
+        const QRect area = tabArea_->geometry();
+        outputArea_->setGeometry(area.left(), area.top(), area.width(),
+                                 scale.px(kDefaultTop + kDefaultHeight) - area.top());
+    }
     for (const auto& [widget, twips] : places_) widget->setGeometry(scale.px(twips));
     QWidget* tta = flacPanels_.at(PanelIndexOf(CodecKind::Tta));
     labels_[static_cast<int>(OptLabel::lblTta)]->setGeometry(0, 0, tta->width(), tta->height());
@@ -122,6 +129,29 @@ void OptionsFrame::placeAll() {
 void OptionsFrame::changeEvent(QEvent* event) {
     QGroupBox::changeEvent(event);
     if (event->type() == QEvent::FontChange && cmdDefault_) placeAll();
+}
+
+void OptionsFrame::setOutputPage(QWidget* page) {
+    outputArea_ = new QScrollArea(this);
+    outputArea_->setObjectName(QStringLiteral("OutputArea"));
+    outputArea_->setFrameShape(QFrame::StyledPanel);
+    outputArea_->setWidgetResizable(true);
+    outputArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outputArea_->setWidget(page);
+    page->installEventFilter(this);
+    {
+        const QSignalBlocker blocker(tabOpt_);
+        tabOpt_->addTab(page->windowTitle());
+    }
+    placeAll();
+    mirror();
+}
+
+bool OptionsFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (outputArea_ && watched == outputArea_->widget() &&
+        event->type() == QEvent::WindowTitleChange)
+        tabOpt_->setTabText(OptionPanels::kOutputTab - 1, outputArea_->widget()->windowTitle());
+    return QGroupBox::eventFilter(watched, event);
 }
 
 QWidget* OptionsFrame::makePanel(const QString& name) {
@@ -252,12 +282,15 @@ void OptionsFrame::mirror() {
     {
         const QSignalBlocker blocker(tabOpt_);
         for (int tab = 1; tab <= 2; ++tab) tabOpt_->setTabText(tab - 1, panels_.tabCaption(tab));
-        tabOpt_->setCurrentIndex(panels_.selectedTab() - 1);
+        tabOpt_->setCurrentIndex(std::min(panels_.shownTab(), tabOpt_->count()) - 1);
     }
+    const bool output = outputArea_ && panels_.outputTabShown();
+    if (outputArea_) outputArea_->setVisible(output);
+    cmdDefault_->setVisible(panels_.cmdDefaultVisible());
     for (int i = 0; i < mp3Panels_.size(); ++i)
-        mp3Panels_[i]->setVisible(panels_.frMp3OptVisible(i));
+        mp3Panels_[i]->setVisible(panels_.frMp3OptVisible(i) && !output);
     for (int i = 0; i < flacPanels_.size(); ++i)
-        flacPanels_[i]->setVisible(panels_.frFlacOptVisible(i));
+        flacPanels_[i]->setVisible(panels_.frFlacOptVisible(i) && !output);
     for (int i = 0; i < kOptComboCount; ++i)
         MirrorCombo(combos_[i], panels_.combo(static_cast<OptCombo>(i)));
     for (int i = 0; i < kOptSliderCount; ++i)

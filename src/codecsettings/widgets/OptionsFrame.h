@@ -13,6 +13,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSlider;
 class QTabBar;
 
@@ -35,6 +36,10 @@ public:
     QWidget* frMp3Opt(int index) const { return mp3Panels_.at(index); }
     QWidget* frFlacOpt(int index) const { return flacPanels_.at(index); }
     QPushButton* cmdDefault() const { return cmdDefault_; }
+    // The page of the Output tab, the third of the strip, captioned with its window title; it
+    // scrolls inside the panels' place.
+    void setOutputPage(QWidget* page);
+    QScrollArea* outputArea() const { return outputArea_; }
 
 signals:
     // The window asks the question and restores the defaults (cmdDefault_Click).
@@ -42,6 +47,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void place(QWidget* widget, const QRect& twips);
@@ -67,6 +73,7 @@ private:
     std::array<QLabel*, kOptLabelCount> labels_{};
     std::array<QLineEdit*, kOptTextCount> texts_{};
     QPushButton* cmdDefault_ = nullptr;
+    QScrollArea* outputArea_ = nullptr;
     std::vector<std::pair<QWidget*, QRect>> places_;  // twips inside their parents
 };
 
