@@ -11,6 +11,9 @@ namespace {
 
 // What sh hands a program for each word: printf prints every argument between brackets.
 TEST(PosixShellWord, ShHandsTheProgramEveryArgumentAsItWas) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "no POSIX shell on Windows";
+#endif
     if (!QFile::exists("/bin/sh") || !QFile::exists("/usr/bin/printf"))
         GTEST_SKIP() << "no POSIX shell here";
     const QStringList arguments = {
