@@ -449,6 +449,7 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
                                   loudness,
                                   texts.TxtJobGainNotMeasured,
                                   texts.TxtJobGainSilent};
+            job.taskNames.insert(static_cast<int>(job.steps.size()), texts.TxtLogFinishTask);
             job.steps.append({{}, [finisher, request] { return finisher(request); }});
         }
         if (loudness && source.loudness.mode == ReplayGainMode::TrackAndAlbum) {

@@ -6,6 +6,7 @@
 #include "audioinfo/Rounding.h"
 #include "conversion/BatchEstimate.h"
 #include "conversion/BatchTexts.h"
+#include "platform/ShellQuoting.h"
 
 namespace kw {
 
@@ -59,6 +60,7 @@ bool BatchRunner::startPlan(BatchPlan plan, const QString& listedFolder) {
     endWaitsForGroups_ = false;
     groupNotes_.clear();
     totalSourceKb_ = plan.totalSourceKb;
+    startLog();
     if (!plan.readable) return false;
     clearSlots();
     if (model_.jobCount() == 0) return false;
@@ -101,6 +103,56 @@ bool BatchRunner::startPlan(BatchPlan plan, const QString& listedFolder) {
     return true;
 }
 
+// The command lines are those the coders get, quoted for the system's shell, written down
+// before any of them runs.
+void BatchRunner::startLog() {
+    const PathFlavour flavour = platform_.pathStyle().flavour();
+    log_ = BatchLog{};
+    log_.startTime = platform_.timeOfDay();
+    for (int j = 0; j < plans_.size(); ++j) {
+        const JobPlan& plan = plans_.at(j);
+        JobRecord record;
+        record.fileName = j < model_.jobCount() ? model_.job(j).fileName : plan.paths.source;
+        record.workOutput = plan.workOutput;
+        record.output = plan.paths.output;
+        for (int s = 0; s < plan.steps.size(); ++s) {
+            const JobStep& step = plan.steps.at(s);
+            StepRecord stepRecord;
+            if (step.isTask())
+                stepRecord.taskName = plan.taskNames.value(s);
+            else
+                stepRecord.commandLine = ShellCommandLine(flavour, step.request);
+            record.steps << stepRecord;
+        }
+        log_.jobs << record;
+    }
+    logDirty_ = false;
+    emit logChanged();
+}
+
+StepRecord& BatchRunner::stepRecord(int s) {
+    const ConversionSlot& slot = slots_[s - 1];
+    return log_.jobs[slot.job - 1].steps[slot.step];
+}
+
+// Read while the slot still holds the step's process: the next step releases it.
+void BatchRunner::recordEndedStep(int s) {
+    const ConversionSlot& slot = slots_[s - 1];
+    StepRecord& record = stepRecord(s);
+    if (record.state != StepRecord::State::Running) return;
+    record.state = StepRecord::State::Ended;
+    record.endTime = platform_.timeOfDay();
+    if (plans_[slot.job - 1].steps.at(slot.step).isTask()) {
+        record.ok = slot.taskResult.ok;
+        record.errorOutput = slot.taskResult.ok ? slot.taskResult.note : slot.taskResult.errorText;
+    } else {
+        record.exit = platform_.processExit(slot.handle);
+        record.ok = CoderStepSucceeded(record.exit);
+        record.errorOutput = platform_.processErrorTail(slot.handle);
+    }
+    logDirty_ = true;
+}
+
 void BatchRunner::clearSlots() {
     for (ConversionSlot& slot : slots_) {
         if (slot.handle != 0) platform_.releaseProcess(slot.handle);
@@ -124,6 +176,10 @@ void BatchRunner::tick() {
 // per tick, so what the window redraws does not grow with the number of jobs that ended.
 void BatchRunner::flushDisplay() {
     model_.emitPendingChanges();
+    if (logDirty_) {
+        logDirty_ = false;
+        emit logChanged();
+    }
     if (displayDirty_) {
         displayDirty_ = false;
         emit displayChanged();
@@ -250,6 +306,7 @@ void BatchRunner::serviceOneSlot(int s) {
     ConversionSlot& slot = slots_[s - 1];
     if (slot.taskRunning) return;
     if (slot.job > 0 && model_.job(slot.job - 1).status == JobStatus::InProgress) {
+        recordEndedStep(s);
         const bool stepSucceeded = endedStepSucceeded(s);
         if (stepSucceeded && slot.step + 1 < plans_[slot.job - 1].steps.size()) {
             ++slot.step;
@@ -353,6 +410,11 @@ void BatchRunner::judgeJob(int s, bool stepsSucceeded) {
     job.status = verdict.status;
     job.time = FormatDuration(ElapsedSeconds(platform_.timeOfDay(), slot.startTime));
     model_.setJobLater(slot.job - 1, job);
+    JobRecord& record = log_.jobs[slot.job - 1];
+    record.status = verdict.status;
+    record.reason = verdict.errorText;
+    record.renamed = verdict.status == JobStatus::Done && !plan.workOutput.isEmpty();
+    logDirty_ = true;
     emit jobEnded(slot.job - 1, verdict);
 }
 
@@ -440,9 +502,19 @@ bool BatchRunner::startStep(int s, ConversionJob& job) {
             QMetaObject::invokeMethod(
                 this, [this, s, serial] { onSideTaskEnded(s, serial); }, Qt::QueuedConnection);
         });
+        // The log shows it ended as it starts: its result reaches the job through its finish.
+        StepRecord& side = stepRecord(s);
+        side.startTime = side.endTime = platform_.timeOfDay();
+        side.state = StepRecord::State::Ended;
+        side.ok = true;
+        logDirty_ = true;
         ++slot.step;
         return startStep(s, job);
     }
+    StepRecord& record = stepRecord(s);
+    record.startTime = platform_.timeOfDay();
+    record.state = StepRecord::State::Running;
+    logDirty_ = true;
     if (step.isTask()) {
         slot.taskRunning = true;
         slot.taskResult = {};
@@ -454,11 +526,15 @@ bool BatchRunner::startStep(int s, ConversionJob& job) {
         });
     } else {
         const ProcessHandle handle = platform_.startProcess(step.request);
-        if (handle == 0) return false;
+        if (handle == 0) {
+            record.state = StepRecord::State::NotStarted;
+            return false;
+        }
         if (slot.handle != 0) platform_.releaseProcess(slot.handle);
         slot.handle = handle;
     }
     job.status = JobStatus::InProgress;
+    log_.jobs[slot.job - 1].status = JobStatus::InProgress;
     job.statusText = host_.texts().TxtJobInProgress;
     display_.imProc[s - 1] = SlotPicture::Red;
     return true;
@@ -469,6 +545,8 @@ void BatchRunner::markNotStarted(int s, ConversionJob& job) {
     job.status = JobStatus::ReadOnly;
     job.statusText = host_.texts().TxtJobReadOnly;
     removeWorkFiles(plans_[slots_[s - 1].job - 1]);
+    log_.jobs[slots_[s - 1].job - 1].status = job.status;
+    logDirty_ = true;
     emit jobEnded(slots_[s - 1].job - 1, {job.status, {}});
 }
 
@@ -537,9 +615,11 @@ void BatchRunner::stop() {
         job.statusText = texts.TxtJobBreak;
         job.bold = true;
         model_.setJobLater(row, job);
+        if (row < log_.jobs.size()) log_.jobs[row].status = JobStatus::Break;
     }
     display_.cmbEncodeEnabled[0] = false;
     displayDirty_ = true;
+    logDirty_ = true;
     flushDisplay();
 }
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <array>
 
+#include "conversion/BatchLog.h"
 #include "conversion/BatchPlan.h"
 #include "conversion/BatchSource.h"
 #include "conversion/CoderSetup.h"
@@ -87,6 +88,8 @@ public:
     float BatchStart() const { return batchStart_; }
     const ConversionSlot& slot(int s) const { return slots_.at(s - 1); }
     const JobPlan& plan(int row) const { return plans_.at(row); }
+    // What the batch ran so far, job by job (the rows of the conversion list).
+    const BatchLog& log() const { return log_; }
 
     // The window title for TitleMode::Progress.
     QString progressTitleText(const QString& plainTitle) const;
@@ -99,6 +102,8 @@ signals:
     // A job's row has its final status.
     void jobEnded(int row, const kw::JobVerdict& verdict);
     void batchEnded();
+    // The log has news; sent at most once per slot pass.
+    void logChanged();
 
 private:
     void updateDisplay();
@@ -128,6 +133,9 @@ private:
     void startNextJob(int s);
     bool startStep(int s, ConversionJob& job);
     void markNotStarted(int s, ConversionJob& job);
+    void startLog();
+    void recordEndedStep(int s);
+    StepRecord& stepRecord(int s);
     enum class Commit { Done, NotTrashed, NotRenamed };
     Commit commitOutput(const JobPlan& plan);
     void removeWorkFiles(const JobPlan& plan);
@@ -145,6 +153,8 @@ private:
     int groupsRunning_ = 0;
     bool endWaitsForGroups_ = false;
     QStringList groupNotes_;
+    BatchLog log_;
+    bool logDirty_ = false;
     OutputFinisher finisher_ = FinishOutput;
     ProgressDisplayState display_;
     QTimer tmrEncode_;

@@ -44,5 +44,7 @@ constexpr TwipsRect ImProcRect(int index) {
 constexpr int kLblEncodeTimeTop = 180;
 constexpr int kLblEncodeTime0Left = 120;
 constexpr int kLabelHeight = 195;
+// The Log button, below the slot indicators and level with Close.
+constexpr TwipsRect kCmdLogRect = {120, 570, 1170, 300};
 
 }  // namespace kw

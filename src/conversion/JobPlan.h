@@ -47,6 +47,8 @@ struct JobPlan {
     // By step index: the form ("Decoding failed: %1") that wraps what a failed coder left, so
     // the row says which step it was.
     QMap<int, QString> failureForms;
+    // By step index: what a task step does, as the batch's log tells it.
+    QMap<int, QString> taskNames;
     // Where the steps write.
     const QString& writtenOutput() const {
         return workOutput.isEmpty() ? paths.output : workOutput;

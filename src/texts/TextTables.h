@@ -160,6 +160,25 @@ inline constexpr EntryTexts kEntryTexts[] = {
      {"Album gain not written to %1: %2", "Усиление альбома не записано в %1: %2"}},
     {&TextEntries::TxtLeftOutCannotTag,
      {"their tags cannot be written", "их теги нельзя записать"}},
+    {&TextEntries::TxtLogBatchStarted, {"Batch started at %1", "Преобразование начато в %1"}},
+    {&TextEntries::TxtLogPending, {"Pending", "Ожидает"}},
+    {&TextEntries::TxtLogStep, {"Step %1", "Шаг %1"}},
+    {&TextEntries::TxtLogNotRun, {"not run", "не выполнялся"}},
+    {&TextEntries::TxtLogRunning, {"running", "выполняется"}},
+    {&TextEntries::TxtLogNotStarted, {"could not be started", "не удалось запустить"}},
+    {&TextEntries::TxtLogExitCode, {"exit code %1", "код завершения %1"}},
+    {&TextEntries::TxtLogSignal, {"ended by signal %1", "остановлен сигналом %1"}},
+    {&TextEntries::TxtLogExitUnknown, {"ended, exit code unknown", "завершён, код неизвестен"}},
+    {&TextEntries::TxtLogTaskDone, {"done", "выполнено"}},
+    {&TextEntries::TxtLogTaskFailed, {"failed", "не выполнено"}},
+    {&TextEntries::TxtLogFinishTask,
+     {"(Kestrelwave itself) checks the output's playing time and copies the tags",
+      "(сама программа Kestrelwave) проверяет длительность результата и копирует теги"}},
+    {&TextEntries::TxtLogRenamed,
+     {"Written as %1, then renamed to %2", "Записан как %1, затем переименован в %2"}},
+    {&TextEntries::TxtLogWorkName,
+     {"Written as %1, which was removed; %2 was not written",
+      "Записывался как %1, этот файл удалён; %2 не записан"}},
 };
 
 // In TextId order.
@@ -265,6 +284,13 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"By album tags", "По тегам альбома"},
     {"Gain", "Усиление"},
     {"Measure loudness", "Измерить громкость"},
+    {"Log", "Журнал"},
+    {"Kestrelwave: batch log", "Kestrelwave: журнал преобразования"},
+    {"Copy", "Копировать"},
+    {"Save…", "Сохранить…"},
+    {"Close", "Закрыть"},
+    {"The log could not be saved to %1", "Не удалось сохранить журнал в %1"},
+    {"Copy command line", "Копировать командную строку"},
 };
 
 }  // namespace kw

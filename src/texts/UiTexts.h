@@ -189,8 +189,16 @@ enum class TextId : int {
     AlbumsByTags,
     GainColumn,
     MeasureLoudness,
+    // The batch's log: the conversion area's button, its panel and the list's context menu.
+    LogButton,
+    LogTitle,
+    LogCopy,
+    LogSave,
+    LogClose,
+    LogNotSaved,  // %1 the file
+    LogCopyCommandLine,
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::MeasureLoudness) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::LogCopyCommandLine) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 
@@ -251,6 +259,21 @@ struct TextEntries {
     QString TxtNoteAlbumGainTrackOnly;   // %1 a file of the album
     QString TxtNoteAlbumGainNotWritten;  // %1 file, %2 the reason
     QString TxtLeftOutCannotTag;
+    // The batch's log: a job's state, each step's head and outcome, where its output went.
+    QString TxtLogBatchStarted;  // %1 the clock time
+    QString TxtLogPending;
+    QString TxtLogStep;  // %1 the step's number
+    QString TxtLogNotRun;
+    QString TxtLogRunning;
+    QString TxtLogNotStarted;
+    QString TxtLogExitCode;  // %1 the exit status
+    QString TxtLogSignal;    // %1 the signal
+    QString TxtLogExitUnknown;
+    QString TxtLogTaskDone;
+    QString TxtLogTaskFailed;
+    QString TxtLogFinishTask;  // what the last step of a job does
+    QString TxtLogRenamed;     // %1 the work name, %2 the final name
+    QString TxtLogWorkName;    // the same for a job whose output did not take its name
 
     static TextEntries of(UiLanguage language);
 };

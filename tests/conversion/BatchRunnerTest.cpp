@@ -565,6 +565,90 @@ TEST_F(Runner, AStepBesideTheCoderAndAGroupTaskHoldTheJobAndTheBatchUntilTheyEnd
     EXPECT_FALSE(runner.isRunning());
 }
 
+// The log keeps per job the command lines as the shell takes them, how each step ended and
+// where the output went.
+TEST_F(Runner, TheLogHoldsEachStepsCommandLineAndHowItEnded) {
+    platform.setTimeOfDay(3600);
+    ASSERT_TRUE(startBatch({"a.flac", "b & c.flac"}, mp3Setup(), 1));
+    tick();
+    platform.addFile(runner.plan(0).scratch[0], 400000);
+    platform.advance(2.5);
+    // Progress that wrote over itself reads as the terminal would have shown it.
+    platform.process(runner.slot(1).handle)->errorTail =
+        "a.flac: 50% complete\b\b\b\b\b\b\b\b\b\b\b\bdone        \n\x1b[K12%\r\x1b[Kready\n"
+        "b: 9% complete\b\b\b\b\b\b\b\b\b\b\bdone";  // its blanks trimmed away
+    platform.finishProcess(runner.slot(1).handle);
+    tick();
+    finishSlot(1, 90000);
+    tick();
+    ASSERT_EQ(job(1).status, S::Done);
+    platform.process(runner.slot(1).handle)->exit = {true, -1073741819, "STATUS_ACCESS_VIOLATION"};
+    platform.process(runner.slot(1).handle)->errorTail = "ERROR while decoding\nframe 3";
+    finishSlot(1, 0, false);
+    tick();
+    ASSERT_EQ(job(2).status, S::Error);
+
+    const BatchLog& log = runner.log();
+    ASSERT_EQ(log.jobs.size(), 2);
+    const JobRecord& a = log.jobs[0];
+    ASSERT_EQ(a.steps.size(), 2);
+    // On Windows the line is the CreateProcess one; with nothing for cmd to read, unchanged.
+    EXPECT_EQ(a.steps[0].commandLine, runner.plan(0).steps[0].request.commandLine);
+    EXPECT_EQ(JobCommandLines(a), runner.plan(0).steps[0].request.commandLine + " && " +
+                                      runner.plan(0).steps[1].request.commandLine);
+    EXPECT_EQ(a.steps[0].state, StepRecord::State::Ended);
+    EXPECT_EQ(a.steps[0].startTime, 3600.1);
+    EXPECT_NEAR(a.steps[0].endTime - a.steps[0].startTime, 2.6, 1e-9);
+    EXPECT_TRUE(a.steps[0].errorOutput.startsWith("a.flac: 50% complete\b"));
+    EXPECT_TRUE(a.steps[1].ok);
+    EXPECT_TRUE(a.renamed);
+    const JobRecord& b = log.jobs[1];
+    EXPECT_EQ(b.status, S::Error);
+    EXPECT_FALSE(b.steps[0].ok);
+    EXPECT_EQ(b.steps[1].state, StepRecord::State::NotRun);
+    EXPECT_FALSE(b.renamed);
+
+    const QString text = BatchLogText(log, host.texts());
+    for (const QString& part : {
+             QString("Batch started at 01:00:00\n"),
+             QString("1. a.flac — Done\n"),
+             "   Step 1, 01:00:00, 2.6 s: exit code 0\n   " + a.steps[0].commandLine + "\n",
+             QString("   | a.flac: done\n   | ready\n   | b: done\n"),
+             QString("Written as .kw-"),
+             QString("a.mp3, then renamed to a.mp3\n"),
+             QString("2. b & c.flac — Error\n"),
+             QString("ended by signal -1073741819 (STATUS_ACCESS_VIOLATION)\n"),
+             QString("   | ERROR while decoding\n   | frame 3\n"),
+             QString("   Step 2: not run\n"),
+             QString("b & c.mp3 was not written"),
+         })
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+    // Read again in the other language.
+    EXPECT_TRUE(
+        BatchLogText(log, TextEntries::of(UiLanguage::Russian)).contains("Шаг 2: не выполнялся"));
+}
+
+TEST_F(Runner, TheLogFollowsJobsThatBreakOrCannotStart) {
+    platform.failingPrograms.insert(kTools + "flac.exe");
+    ASSERT_TRUE(startBatch(names(3), flacSetup(), 1));
+    for (int i = 0; i < 3; ++i) tick();  // a slot takes one job a pass
+    EXPECT_EQ(runner.log().jobs[0].status, S::ReadOnly);
+    EXPECT_EQ(runner.log().jobs[0].steps[0].state, StepRecord::State::NotStarted);
+    EXPECT_EQ(runner.log().jobs[1].status, S::ReadOnly);
+    EXPECT_EQ(runner.log().jobs[2].status, S::ReadOnly);
+
+    platform.failingPrograms.clear();
+    ASSERT_TRUE(startBatch(names(3), flacSetup(), 1));
+    tick();
+    EXPECT_EQ(runner.log().jobs[0].status, S::InProgress);
+    EXPECT_EQ(runner.log().jobs[0].steps[0].state, StepRecord::State::Running);
+    runner.stop();
+    EXPECT_EQ(runner.log().jobs[1].status, S::Break);
+    EXPECT_EQ(runner.log().jobs[2].status, S::Break);
+    EXPECT_TRUE(
+        BatchLogText(runner.log(), host.texts()).contains("   Step 1, 10:00:00: running\n"));
+}
+
 TEST(ProgressTitle, StartsAtTheBlankEndingTheFinishedText) {
     EXPECT_EQ(ProgressTitle("Finished 3 of 10", "0:04:10", "Finished ", "Kestrelwave v2.6"),
               " 3 of 10 (0:04:10) - Kestrelwave v2.6");

@@ -1,17 +1,22 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QColor>
+#include <QFile>
 #include <QFont>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
 #include <cstdlib>
 
 #include "RunnerFixture.h"
+#include "TempFolder.h"
 #include "conversion/ConversionLayout.h"
 #include "conversion/widgets/ConversionArea.h"
+#include "conversion/widgets/LogPanel.h"
 #include "platform/widgets/FontTwipScale.h"
 
 namespace kw::test {
@@ -133,6 +138,47 @@ TEST_F(Area, TheNoteTakesALineAboveTheListAndReplacingRowsCarryAnIcon) {
     EXPECT_FALSE(cell(1, 0, Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_EQ(cell(1, 0, Qt::ToolTipRole).toString(),
               "Replaces an existing file, which goes to the trash");
+}
+
+// The Log button opens the panel, which follows the batch and copies and saves its text;
+// the row's menu copies that job's command lines.
+TEST_F(Area, TheLogButtonShowsTheBatchsLogToCopyAndSave) {
+    ASSERT_TRUE(startBatch({"a & b.flac", "c.flac"}, mp3Setup(), 1));
+    tick();
+    EXPECT_EQ(area.cmdLog()->accessibleName(), "Log");
+    EXPECT_TRUE(Near(area.cmdLog()->geometry(), scale.px(120, 570, 1170, 300)));
+    LogPanel* panel = area.logPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible());
+    area.cmdLog()->click();
+    EXPECT_TRUE(panel->isVisible());
+    auto* view = panel->findChild<QPlainTextEdit*>("txtLog");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->toPlainText(), BatchLogText(runner.log(), host.texts()));
+    EXPECT_TRUE(view->toPlainText().contains("Step 1, 10:00:00: running"));
+    // A coder's end reaches the shown panel.
+    platform.process(runner.slot(1).handle)->exit = {false, 2, {}};
+    finishSlot(1, 0, false);
+    tick();
+    EXPECT_TRUE(view->toPlainText().contains("exit code 2")) << view->toPlainText().toStdString();
+
+    panel->copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), view->toPlainText());
+    EXPECT_EQ(area.commandLinesOf(0), JobCommandLines(runner.log().jobs[0]));
+    EXPECT_TRUE(area.commandLinesOf(0).contains(" && "));
+    EXPECT_TRUE(area.commandLinesOf(0).contains("a & b.flac"));
+    EXPECT_EQ(area.commandLinesOf(5), QString());
+
+    area.setLanguage(UiLanguage::Russian);
+    EXPECT_EQ(area.cmdLog()->text(), "Журнал");
+    EXPECT_TRUE(view->toPlainText().contains("код завершения 2"));
+    TempFolder temp;
+    ASSERT_TRUE(panel->saveTo(temp.filePath("журнал.txt")));
+    QFile saved(temp.filePath("журнал.txt"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), view->toPlainText().toUtf8());
+    EXPECT_FALSE(panel->saveTo(temp.filePath("no such folder/log.txt")));
+    EXPECT_TRUE(panel->findChild<QLabel*>("lblLogNote")->isVisible());
 }
 
 }  // namespace

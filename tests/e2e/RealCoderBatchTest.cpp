@@ -716,3 +716,77 @@ TEST_F(TagCopy, AnOutputFolderTakesTagNamesAndReplacesThroughTheTrash) {
 
 }  // namespace
 }  // namespace kw::test
+
+namespace kw::test {
+namespace {
+
+// The log's command lines repeat the batch in a shell: the failed job fails again the same
+// way, and the others write the same bytes again under their work names.
+TEST_F(Transcode, TheLogsCommandLinesRepeatEachJobInTheShell) {
+    makeSource("it's two $HOME.flac", 2);
+    QFile broken(folder.musicFolder() + "broken.flac");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray("fLaC") + QByteArray(8000, '\x5a'));
+    broken.close();
+    runTo(CodecKind::Mp3, {"one.wav", "it's two $HOME.flac", "broken.flac"});
+    const QList<ConversionJob>& jobs = runner.model().jobs();
+    ASSERT_EQ(jobs.size(), 3);
+    EXPECT_EQ(jobs[0].status, JobStatus::Done) << jobs[0].errorText.toStdString();
+    EXPECT_EQ(jobs[1].status, JobStatus::Done) << jobs[1].errorText.toStdString();
+    ASSERT_EQ(jobs[2].status, JobStatus::Error);
+
+    const BatchLog& log = runner.log();
+    const QString text = BatchLogText(log, host.texts());
+    if (qEnvironmentVariableIsSet("KW_SHOW_LOG")) qInfo().noquote() << text;
+    const auto repeat = [](const QString& line) {
+        auto sh = std::make_unique<QProcess>();
+        sh->start("/bin/sh", {"-c", line});
+        EXPECT_TRUE(sh->waitForFinished(120000)) << line.toStdString();
+        return sh;
+    };
+    for (int j = 0; j < 2; ++j) {
+        const JobRecord& job = log.jobs[j];
+        SCOPED_TRACE(job.fileName.toStdString());
+        const QString lines = JobCommandLines(job);
+        for (const StepRecord& step : job.steps) {
+            if (!step.commandLine.isEmpty()) {
+                EXPECT_TRUE(text.contains("   " + step.commandLine + "\n"));
+            }
+        }
+        EXPECT_TRUE(text.contains(QFileInfo(job.output).fileName()));
+        ASSERT_FALSE(QFile::exists(job.workOutput));
+        const auto sh = repeat(lines);
+        EXPECT_EQ(sh->exitCode(), 0) << lines.toStdString();
+        QFile again(job.workOutput), output(job.output);
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly)) << lines.toStdString();
+        ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+        const QByteArray made = again.readAll();
+        EXPECT_GT(made.size(), 4096);
+        EXPECT_TRUE(made == output.readAll()) << lines.toStdString();
+        QFile::remove(job.workOutput);
+        for (const QString& scratch : runner.plan(j).scratch) QFile::remove(scratch);
+    }
+    EXPECT_EQ(log.jobs[1].steps.size(), 3);  // decode, encode, the program's own check
+
+    const JobRecord& failed = log.jobs[2];
+    ASSERT_FALSE(failed.steps.isEmpty());
+    const StepRecord& decode = failed.steps[0];
+    ASSERT_TRUE(decode.exit);
+    EXPECT_FALSE(decode.exit->crashed);
+    EXPECT_NE(decode.exit->code, 0);
+    EXPECT_TRUE(text.contains("exit code " + QString::number(decode.exit->code)));
+    EXPECT_TRUE(text.contains("   " + decode.commandLine + "\n"));
+    const auto sh = repeat(JobCommandLines(failed));
+    EXPECT_EQ(sh->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sh->exitCode(), decode.exit->code);
+    // flac names the file it could not read, in the batch and again from the shell.
+    const QString again = QString::fromUtf8(sh->readAllStandardError());
+    EXPECT_TRUE(decode.errorOutput.contains("broken.flac")) << decode.errorOutput.toStdString();
+    const QString lastLine = decode.errorOutput.trimmed().section('\n', -1);
+    EXPECT_TRUE(again.contains(lastLine)) << again.toStdString() << "\n" << lastLine.toStdString();
+    EXPECT_FALSE(QFile::exists(failed.workOutput));
+    for (const QString& scratch : runner.plan(2).scratch) QFile::remove(scratch);
+}
+
+}  // namespace
+}  // namespace kw::test

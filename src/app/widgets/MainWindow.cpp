@@ -327,8 +327,10 @@ void MainWindow::buildClientArea() {
     lblListNote_->hide();
     pbMain_ = new FillProgressBar(logic_.fileList(), frInfo_);
     auto* area = new ConversionArea(logic_.runner());
-    connect(&logic_, &MainWindowLogic::textsChanged, area,
-            [this, area] { area->setButtonTexts(logic_.stopCaption(), logic_.closeCaption()); });
+    connect(&logic_, &MainWindowLogic::textsChanged, area, [this, area] {
+        area->setButtonTexts(logic_.stopCaption(), logic_.closeCaption());
+        area->setLanguage(logic_.language());
+    });
     frEncode_ = place(area, "frEncode_0");
 }
 

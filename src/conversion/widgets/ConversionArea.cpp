@@ -1,6 +1,7 @@
 #include "ConversionArea.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColor>
 #include <QEvent>
 #include <QFont>
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPalette>
 #include <QProgressBar>
@@ -17,6 +19,7 @@
 #include <numeric>
 
 #include "conversion/ConversionLayout.h"
+#include "conversion/widgets/LogPanel.h"
 #include "platform/widgets/FontTwipScale.h"
 
 namespace kw {
@@ -135,6 +138,8 @@ ConversionArea::ConversionArea(BatchRunner& runner, QWidget* parent)
     connect(&runner_, &BatchRunner::listFocusRequested, lstCode_, [this] { lstCode_->setFocus(); });
     connect(&runner_.model(), &ConversionListModel::selectionRequested, this,
             &ConversionArea::followSelection);
+    lstCode_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lstCode_, &QWidget::customContextMenuRequested, this, &ConversionArea::showRowMenu);
     mirrorDisplay();
 }
 
@@ -146,6 +151,20 @@ void ConversionArea::buildSummaryBox() {
     }
     connect(cmbEncode_[0], &QPushButton::clicked, &runner_, &BatchRunner::stop);
     connect(cmbEncode_[1], &QPushButton::clicked, &runner_, &BatchRunner::close);
+    cmdLog_ = new QPushButton(summary);
+    cmdLog_->setObjectName(QStringLiteral("cmdLog"));
+    logPanel_ = new LogPanel(runner_, this);
+    connect(cmdLog_, &QPushButton::clicked, this, [this] {
+        // Wide enough for a command line with its paths, first as wide as the window.
+        if (!logPanelSized_) {
+            logPanelSized_ = true;
+            logPanel_->resize(window()->width() * 9 / 10, window()->height() * 7 / 10);
+        }
+        logPanel_->show();
+        logPanel_->raise();
+        logPanel_->activateWindow();
+    });
+    setLanguage(language_);
     for (int i = 0; i < 8; ++i) {
         imProc_[i] = new SlotIndicator(summary);
         imProc_[i]->setObjectName(QStringLiteral("imProc_%1").arg(i));
@@ -170,6 +189,30 @@ void ConversionArea::buildProgressBox() {
 void ConversionArea::setButtonTexts(const QString& stop, const QString& close) {
     cmbEncode_[0]->setText(stop);
     cmbEncode_[1]->setText(close);
+}
+
+void ConversionArea::setLanguage(UiLanguage language) {
+    language_ = language;
+    cmdLog_->setText(UiText(language, TextId::LogButton));
+    cmdLog_->setAccessibleName(cmdLog_->text());
+    logPanel_->setLanguage(language);
+}
+
+QString ConversionArea::commandLinesOf(int row) const {
+    const BatchLog& log = runner_.log();
+    return row >= 0 && row < log.jobs.size() ? JobCommandLines(log.jobs.at(row)) : QString();
+}
+
+void ConversionArea::showRowMenu(const QPoint& position) {
+    const QModelIndex index = lstCode_->indexAt(position);
+    if (!index.isValid()) return;
+    const QString lines = commandLinesOf(index.row());
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mnuConversionRow"));
+    QAction* copy = menu.addAction(UiText(language_, TextId::LogCopyCommandLine));
+    copy->setEnabled(!lines.isEmpty());
+    if (menu.exec(lstCode_->viewport()->mapToGlobal(position)) == copy)
+        QGuiApplication::clipboard()->setText(lines);
 }
 
 void ConversionArea::mirrorDisplay() {
@@ -266,6 +309,7 @@ void ConversionArea::layoutBoxes() {
                         centre->height());
     lblEncodeTime_[1]->move(scale.px(l.lblEncodeTime1Left), labelTop);
     for (int i = 0; i < 2; ++i) cmbEncode_[i]->setGeometry(pixels(scale, kCmbEncodeRect[i]));
+    cmdLog_->setGeometry(pixels(scale, kCmdLogRect));
     for (int i = 0; i < 8; ++i) imProc_[i]->setGeometry(pixels(scale, ImProcRect(i)));
 }
 

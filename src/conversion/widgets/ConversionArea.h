@@ -11,6 +11,7 @@
 #include "conversion/ConversionLayout.h"
 #include "conversion/ProgressDisplay.h"
 #include "platform/Twips.h"
+#include "texts/UiTexts.h"
 
 class QLabel;
 class QProgressBar;
@@ -18,6 +19,8 @@ class QPushButton;
 class QTreeView;
 
 namespace kw {
+
+class LogPanel;
 
 // The red of a failed job's row, readable on the list's base colour.
 QColor RedOnBase(const QColor& base);
@@ -54,9 +57,15 @@ public:
     QLabel* lblEncodeTime(int index) const { return lblEncodeTime_.at(index); }
     QFrame* frEncode(int index) const { return frames_.at(index - 1); }  // 1..3
     QLabel* lblNote() const { return lblNote_; }
+    QPushButton* cmdLog() const { return cmdLog_; }
+    LogPanel* logPanel() const { return logPanel_; }
+    // What the row's "Copy command line" puts on the clipboard.
+    QString commandLinesOf(int row) const;
 
     // Writes the button captions (text table rows 1 and 2).
     void setButtonTexts(const QString& stop, const QString& close);
+    // The Log button, its panel and the list's context menu.
+    void setLanguage(UiLanguage language);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -68,6 +77,7 @@ private:
     void mirrorDisplay();
     void followSelection(int row, int scrollTo);
     void applySelection();
+    void showRowMenu(const QPoint& position);
     void layoutBoxes();
     std::array<int, kLstCodeColumnWidths.size()> columnTwips2to6() const;
 
@@ -80,6 +90,10 @@ private:
     std::array<QLabel*, 3> lblEncodeTime_{};
     TwipScale scale_;
     QLabel* lblNote_ = nullptr;
+    QPushButton* cmdLog_ = nullptr;
+    LogPanel* logPanel_ = nullptr;
+    bool logPanelSized_ = false;
+    UiLanguage language_ = UiLanguage::English;
     std::optional<std::pair<int, int>> pendingSelection_;  // row, row to keep in view
 };
 
