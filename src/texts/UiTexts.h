@@ -165,7 +165,7 @@ enum class TextId : int {
     LocationNotFound,    // why a typed path opens nothing; %1 the path
     LocationNotFull,     // %1 the path
     LocationUnreadable,  // %1 the path
-    HiddenPartMenu,  // the file list's context menu on a sheet's rows
+    HiddenPartMenu,      // the file list's context menu on a sheet's rows
     HiddenPartLeaveOut,
     HiddenPartAddToFirst,
     // The toolbar's toggle that lists the subfolders' files too: caption, name, tip

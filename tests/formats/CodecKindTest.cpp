@@ -61,8 +61,7 @@ TEST(CodecKinds, MenusToolsAndMasksFollowTheTableOrder) {
     EXPECT_EQ(coding,
               (QStringList{"lame.exe", "madplay.exe", "mppenc.exe", "mppdec.exe", "oggenc2.exe",
                            "oggdec.exe", "flac.exe", "wavpack.exe", "wvunpack.exe", "mac.exe",
-                           "takc.exe", "ttaenc.exe", "opusenc.exe", "opusdec.exe",
-                           "ffmpeg.exe"}));
+                           "takc.exe", "ttaenc.exe", "opusenc.exe", "opusdec.exe", "ffmpeg.exe"}));
 }
 
 }  // namespace
