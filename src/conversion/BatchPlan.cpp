@@ -205,6 +205,29 @@ std::optional<JobStep> cutStep(const BatchTrack& track, CodecKind kind, const QS
     }
 }
 
+// What every plan ends with: the folders its work files go to, for the batch's journal, and
+// the album tasks that write each group's gain once its jobs have ended.
+void finishPlan(BatchPlan& plan, const QList<QList<AlbumMember>>& albumMembers,
+                const TextEntries& texts) {
+    QSet<QString> workFolders;
+    for (const JobPlan& job : plan.jobs) {
+        const QString folder = folderOf(job.workOutput);
+        if (!workFolders.contains(folder)) {
+            workFolders.insert(folder);
+            plan.workFolders.append(folder);
+        }
+    }
+    const AlbumTexts albumTexts{texts.TxtNoteAlbumGain, texts.TxtNoteAlbumGainTrackOnly,
+                                texts.TxtNoteAlbumGainNotWritten};
+    for (qsizetype g = 0; g < plan.groups.size(); ++g) {
+        plan.groups[g].task = [members = albumMembers[g], albumTexts](const QList<bool>& done) {
+            QList<AlbumMember> ended = members;
+            for (qsizetype i = 0; i < ended.size() && i < done.size(); ++i) ended[i].done = done[i];
+            return WriteAlbumGain(ended, albumTexts);
+        };
+    }
+}
+
 // Plans the job of a track's row: the cut to a work WAV (or, for a WAV target, to the work
 // output), the encoder, and the finish held to the track's length.
 void planTrack(BatchPlan& plan, const BatchFileRow& row, const CoderSetup& setup,
@@ -481,24 +504,7 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
         plan.rows.append(listRow);
         plan.jobs.append(job);
     }
-    // The folders the work files go to, tracks' jobs included, for the batch's journal.
-    QSet<QString> workFolders;
-    for (const JobPlan& job : plan.jobs) {
-        const QString folder = folderOf(job.workOutput);
-        if (!workFolders.contains(folder)) {
-            workFolders.insert(folder);
-            plan.workFolders.append(folder);
-        }
-    }
-    const AlbumTexts albumTexts{texts.TxtNoteAlbumGain, texts.TxtNoteAlbumGainTrackOnly,
-                                texts.TxtNoteAlbumGainNotWritten};
-    for (qsizetype g = 0; g < plan.groups.size(); ++g) {
-        plan.groups[g].task = [members = albumMembers[g], albumTexts](const QList<bool>& done) {
-            QList<AlbumMember> ended = members;
-            for (qsizetype i = 0; i < ended.size() && i < done.size(); ++i) ended[i].done = done[i];
-            return WriteAlbumGain(ended, albumTexts);
-        };
-    }
+    finishPlan(plan, albumMembers, texts);
     if (ownSource.count > 0) plan.leftOut.append(ownSource);
     if (noFolder.count > 0) plan.leftOut.append(noFolder);
     if (upToDate.count > 0) plan.leftOut.append(upToDate);
@@ -520,7 +526,6 @@ BatchPlan PlanLoudnessBatch(const BatchSource& source, const Platform& platform,
     const QString batchId = nextBatchId();
     plan.workPrefix = WorkFileName(batchId, {});
     plan.workPrefix.chop(1);  // the '-' before a file name
-    if (!source.rows.isEmpty()) plan.workFolders.append(source.listedFolder);
     for (const BatchFileRow& row : source.rows) {
         if (!(source.allFiles || row.checked) || row.track) continue;
         const CodecKindInfo* kind = CodecKindOfFile(row.fileName);
@@ -581,15 +586,7 @@ BatchPlan PlanLoudnessBatch(const BatchSource& source, const Platform& platform,
         plan.rows.append(listRow);
         plan.jobs.append(job);
     }
-    const AlbumTexts albumTexts{texts.TxtNoteAlbumGain, texts.TxtNoteAlbumGainTrackOnly,
-                                texts.TxtNoteAlbumGainNotWritten};
-    for (qsizetype g = 0; g < plan.groups.size(); ++g) {
-        plan.groups[g].task = [members = albumMembers[g], albumTexts](const QList<bool>& done) {
-            QList<AlbumMember> ended = members;
-            for (qsizetype i = 0; i < ended.size() && i < done.size(); ++i) ended[i].done = done[i];
-            return WriteAlbumGain(ended, albumTexts);
-        };
-    }
+    finishPlan(plan, albumMembers, texts);
     if (untaggable.count > 0) plan.leftOut.append(untaggable);
     plan.slotsInUse = std::clamp(source.processorCount, 1, maxSlots);
     return plan;
