@@ -45,8 +45,10 @@ DriveType driveTypeOf(const QString& drive, const QString&, const QString&) {
 }
 }  // namespace
 
-// A name with a leading dot is no hidden file here; the flag changes nothing.
-bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit, bool) {
+// Hidden and system files are left out; with `withDotFiles`, files whose names start with a
+// dot are listed whatever their attributes.
+bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit,
+                    bool withDotFiles) {
     // The search pattern takes "\\" only: a folder given with "/" would end in "/\\*".
     QString pattern = QDir::toNativeSeparators(folder);
     if (!pattern.endsWith(QLatin1Char('\\'))) pattern += QLatin1Char('\\');
@@ -59,10 +61,14 @@ bool visitFileNames(const QString& folder, const std::function<bool(const QStrin
         // An empty folder still lists "." and ".."; only a folder that cannot be opened fails.
         return false;
     }
+    // Wine gives a name starting with a dot the hidden attribute, so dot files asked for are
+    // listed whatever their attributes say.
     constexpr DWORD skipped =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     do {
-        if (data.dwFileAttributes & skipped) continue;
+        const bool dotFile = data.cFileName[0] == L'.';
+        const DWORD skippedHere = withDotFiles && dotFile ? FILE_ATTRIBUTE_DIRECTORY : skipped;
+        if (data.dwFileAttributes & skippedHere) continue;
         if (!visit(QString::fromWCharArray(data.cFileName))) break;
     } while (FindNextFileW(find, &data));
     FindClose(find);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+
+#include <QtGlobal>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QApplication>
 #include <QComboBox>
@@ -177,11 +181,13 @@ TEST_F(BrowsingWindow, DroppedFoldersAndFilesOpen) {
     EXPECT_EQ(checked, QStringList({"a.wav", "c.wav"}));
     EXPECT_EQ(rows.fileName(rows.selectedRow()), "c.wav");
 
+#ifndef Q_OS_WIN  // a name that is no UTF-8 is a POSIX one
     const QByteArray odd = EncodeNativeName(home + "/Music/") + "caf\xe9";
     ASSERT_EQ(::mkdir(odd.constData(), 0700), 0);
     drop("file://" + odd.toPercentEncoding("/") + "\n");
     EXPECT_EQ(logic->fileList().ListedFolder(), DecodeNativeName(odd) + "/");
     ::rmdir(odd.constData());  // a name Qt's clean-up cannot spell
+#endif
 }
 
 // Dot folders are left out of the tree until Ctrl+H shows them; the choice is kept. F5
