@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "BenchSuite.h"
+#include "Paired.h"
 #include "conversion/BatchRunner.h"
 #include "formats/CommandLine.h"
 #include "platform/QtPlatform.h"
@@ -285,13 +286,6 @@ void registerPairs(const char* codec, Workload& w, const CoderSetup& setup, int 
         registerCase((runnerFirst ? "batch/xargs" : "batch/runner") + suffix, w, setup,
                      runnerFirst ? runXargs : runRunner, codec);
     }
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 // Median, lowest and highest of the runs whose names begin with prefix + "/run".

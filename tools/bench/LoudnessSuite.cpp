@@ -24,6 +24,7 @@
 
 #include "BenchFiles.h"
 #include "BenchSuite.h"
+#include "Paired.h"
 #include "conversion/BatchRunner.h"
 #include "platform/QtPlatform.h"
 
@@ -123,21 +124,6 @@ void registerCase(const std::string& name, Workload& w, const LoudnessChoice& lo
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-std::vector<double> runsOf(const std::map<std::string, double>& times, const std::string& prefix) {
-    std::vector<double> runs;
-    for (const auto& [name, seconds] : times) {
-        if (name.rfind(prefix, 0) == 0) runs.push_back(seconds);
-    }
-    return runs;
 }
 
 int RunLoudnessSuite(int argc, char** argv) {

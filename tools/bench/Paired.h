@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,22 @@ inline double timeRun(const std::function<void()>& work, const PairedOptions& op
     return elapsed / runs;
 }
 
+// The median of the values; 0 for none.
 inline double median(std::vector<double> values) {
+    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The times of the benchmarks whose names begin with `prefix`.
+inline std::vector<double> runsOf(const std::map<std::string, double>& times,
+                                  const std::string& prefix) {
+    std::vector<double> runs;
+    for (const auto& [name, seconds] : times) {
+        if (name.rfind(prefix, 0) == 0) runs.push_back(seconds);
+    }
+    return runs;
 }
 
 // Each pair runs both sides right after each other, the order alternating from pair to
