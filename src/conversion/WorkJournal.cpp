@@ -1,7 +1,9 @@
 #include "WorkJournal.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -44,6 +46,22 @@ std::unique_ptr<QLockFile> lockOf(const QString& journal) {
     // runs is stale.
     lock->setStaleLockTime(0);
     return lock;
+}
+
+// A lock of a program that no longer runs is taken over; so is one whose holder cannot be
+// read (a program killed as it made the lock) once it is old enough that no live program
+// could still be writing it.
+bool takeLeftLock(QLockFile& lock) {
+    if (lock.tryLock(0)) return true;
+    qint64 pid = 0;
+    QString host, application;
+    if (lock.error() != QLockFile::LockFailedError || lock.getLockInfo(&pid, &host, &application))
+        return false;
+    const QFileInfo file(lock.fileName());
+    constexpr int kUnreadableLockSeconds = 60;
+    if (file.lastModified().secsTo(QDateTime::currentDateTime()) < kUnreadableLockSeconds)
+        return false;
+    return lock.removeStaleLockFile() && lock.tryLock(0);
 }
 
 }  // namespace
@@ -113,13 +131,28 @@ void WorkJournal::end() {
 int RemoveLeftWorkFiles(Platform& platform, const QString& folder) {
     if (!QDir::isAbsolutePath(folder)) return 0;
     int removed = 0;
-    const QStringList journals = QDir(folder).entryList(
-        {kJournalStart + QLatin1Char('*') + kJournalEnd}, QDir::Files | QDir::Hidden, QDir::Name);
+    // A program killed while it began a batch leaves a lock, or the journal's unfinished save,
+    // without a journal: those go too, once their lock is free.
+    const QStringList names = QDir(folder).entryList({kJournalStart + QLatin1Char('*')},
+                                                     QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList journals;
+    for (const QString& name : names) {
+        const qsizetype end = name.indexOf(kJournalEnd);
+        if (end < 0) continue;
+        const QString journal = name.left(end + kJournalEnd.size());
+        if (!journals.contains(journal)) journals.append(journal);
+    }
     for (const QString& name : journals) {
         const QString path = withSeparator(folder) + name;
         auto lock = lockOf(path);
-        if (!lock->tryLock(0)) continue;  // the batch runs, or another start is cleaning it
+        if (!takeLeftLock(*lock)) continue;  // the batch runs, or another start is cleaning it
+        const QString lockName = name + QStringLiteral(".lock");
+        for (const QString& other : names) {
+            if (other.startsWith(name + QLatin1Char('.')) && other != lockName)
+                QFile::remove(withSeparator(folder) + other);
+        }
         QFile file(path);
+        if (!file.exists()) continue;  // the lock goes with `lock`
         // A journal is a few lines; anything much larger is none of ours.
         if (!file.open(QIODevice::ReadOnly) || file.size() > (1 << 22)) continue;
         const std::optional<WorkJournalEntry> entry = ReadWorkJournalText(file.readAll());

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
 
 #include "RunnerFixture.h"
 #include "TempFolder.h"
@@ -68,6 +71,59 @@ TEST(WorkJournal, TheBatchOfARunningProgramIsLeftAlone) {
     EXPECT_TRUE(QFile::exists(journal.path()));
     journal.end();
     EXPECT_EQ(FilesIn(settings.path()), QStringList{});
+}
+
+// A program killed as it began or ended a batch leaves a lock without its journal, or the
+// journal's unfinished save; a lock it could not yet fill in is taken over once it is old.
+// Each goes at the next start, and a fresh unreadable lock (a live program making it) stays.
+TEST(WorkJournal, WhatAKillInTheJournalsOwnStepsLeftGoesToo) {
+    KW_SKIP_ON_WINDOWS("lock files of POSIX form");
+    const QByteArray deadHolder =
+        "999999999\nkestrelwave\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    const struct {
+        const char* what;
+        QByteArray lock;
+        int lockAgeSeconds;
+        bool journal;
+        bool unfinishedSave;
+        bool cleaned;
+    } cases[] = {
+        {"a lock alone", deadHolder, 0, false, false, true},
+        {"an unfinished save", deadHolder, 0, false, true, true},
+        {"an old empty lock", "", 120, true, false, true},
+        {"a fresh empty lock", "", 0, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder settings;
+        TempFolder music;
+        const QString work = music.writeFile(".kw-1a_3_0-one.flac", "fLaC");
+        const QString journal = WorkJournalPath(settings.path(), ".kw-1a_3_");
+        if (c.journal) {
+            QFile file(journal);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(WorkJournalText({".kw-1a_3_", {music.path()}}));
+        }
+        if (c.unfinishedSave) settings.writeFile(QFileInfo(journal).fileName() + ".Ab12Cd", "k");
+        {
+            QFile lock(journal + ".lock");
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+            lock.write(c.lock);
+            const QDateTime age = QDateTime::currentDateTime().addSecs(-c.lockAgeSeconds);
+            ASSERT_TRUE(lock.setFileTime(age, QFileDevice::FileModificationTime));
+        }
+        QtPlatform platform;
+        RemoveLeftWorkFiles(platform, settings.path());
+        if (c.cleaned) {
+            EXPECT_EQ(FilesIn(settings.path()), QStringList{});
+            if (c.journal) {
+                EXPECT_FALSE(QFile::exists(work));
+            }
+        } else {
+            EXPECT_TRUE(QFile::exists(journal));
+            EXPECT_TRUE(QFile::exists(work));
+        }
+    }
 }
 
 // The folders keep every byte of their names; anything but a journal of the program's own
