@@ -25,8 +25,6 @@ QStringList FilesIn(const QString& folder) {
 // program's batch ".kw-1a_20_" nor of another program, not the user's files, not a folder
 // of a work name, not a work file in a folder the batch did not write to.
 TEST(WorkJournal, AStartAfterABatchThatNeverEndedRemovesOnlyThatBatchsWorkFiles) {
-    // Under Wine the journal and its work files stay: not understood yet.
-    KW_SKIP_ON_WINDOWS("the journal is not yet cleaned on Windows");
     TempFolder settings;
     TempFolder music;
     const QString a = music.makeFolder("a/");
