@@ -12,16 +12,21 @@ namespace {
 // Larger than any file this program writes; a larger one is no settings file of its.
 constexpr qint64 kMaxFileSize = 1 << 20;
 
+// Control characters, and blanks at either end (a read trims a line), are written as \uXXXX.
 QString Escaped(const QString& value) {
     QString out;
     out.reserve(value.size());
-    for (const QChar c : value) {
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        const bool atEnd = i == 0 || i + 1 == value.size();
         if (c == QLatin1Char('\\'))
             out += QStringLiteral("\\\\");
         else if (c == QLatin1Char('\n'))
             out += QStringLiteral("\\n");
         else if (c == QLatin1Char('\r'))
             out += QStringLiteral("\\r");
+        else if (c.unicode() < 0x20 || (atEnd && c.isSpace()))
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
         else
             out += c;
     }
@@ -37,6 +42,15 @@ QString Unescaped(QStringView value) {
             continue;
         }
         const QChar next = value[++i];
+        if (next == QLatin1Char('u') && i + 4 < value.size()) {
+            bool ok = false;
+            const ushort code = value.mid(i + 1, 4).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 4;
+                continue;
+            }
+        }
         out += next == QLatin1Char('n')   ? QChar(QLatin1Char('\n'))
                : next == QLatin1Char('r') ? QChar(QLatin1Char('\r'))
                                           : next;
