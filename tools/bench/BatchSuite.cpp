@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchBench.h"
 #include "BenchSuite.h"
 #include "Paired.h"
 #include "conversion/BatchRunner.h"
@@ -62,24 +63,6 @@ std::map<std::string, std::vector<double>>& cpuPerJob() {
     static std::map<std::string, std::vector<double>> all;
     return all;
 }
-
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-class NullHost : public ConversionHost {
-public:
-    void UpdateFreeSpacePanel(const QString&) override {}
-    void UpdateWindowTitle(TitleMode) override {}
-    void StopPreview() override {}
-    const TextEntries& texts() const override { return entries_; }
-
-private:
-    TextEntries entries_ = TextEntries::of(UiLanguage::English);
-};
 
 QByteArray littleEndian(quint32 v, int bytes) {
     QByteArray b(bytes, '\0');
@@ -208,71 +191,38 @@ double runRunner(const Workload& w, const CoderSetup& setup, const std::string& 
     QEventLoop loop;
     QObject::connect(&runner, &BatchRunner::batchEnded, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = ProcessCpuSeconds();
     clock.start();
     if (!runner.PrepareBatch(setup, source)) return -1;
     loop.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
     if (!cpuLabel.empty())
-        cpuPerJob()[cpuLabel].push_back((processCpuSeconds() - cpuBefore) / w.names.size());
+        cpuPerJob()[cpuLabel].push_back((ProcessCpuSeconds() - cpuBefore) / w.names.size());
     for (const ConversionJob& job : runner.model().jobs()) {
         if (job.status != JobStatus::Done) return -1;
     }
     return seconds;
 }
 
-// The same command lines through `xargs -0 -P jobs env --`, started the way the runner
-// starts coders: an empty environment, no terminal output.
+// The same command lines through xargs, started the way the runner starts coders.
 double runXargs(const Workload& w, const CoderSetup& setup, const std::string&) {
-    QByteArray items;
-    int perCommand = 0;
+    QList<ProcessRequest> commands;
     for (const QString& name : w.names) {
         const JobPaths paths =
             JobPathsFor(PathFlavour::Posix, w.music, name, setup.SourceExt, setup.TargetExt);
-        const ProcessRequest r =
-            BuildCommandLine(PathFlavour::Posix, w.codec + setup.ToolName, setup.Options,
-                             FormForTarget(setup.TargetExt), paths);
-        perCommand = 1 + static_cast<int>(r.arguments.size());
-        items += r.program.toUtf8() + '\0';
-        for (const QString& a : r.arguments) items += a.toUtf8() + '\0';
+        commands.append(BuildCommandLine(PathFlavour::Posix, w.codec + setup.ToolName,
+                                         setup.Options, FormForTarget(setup.TargetExt), paths));
     }
-    const QString list = w.music + "../xargs.list";
-    QFile file(list);
-    if (!file.open(QIODevice::WriteOnly) || file.write(items) != items.size()) return -1;
-    file.close();
-    QProcess xargs;
-    xargs.setProcessEnvironment(QProcessEnvironment());
-    xargs.setStandardInputFile(list);
-    xargs.setStandardOutputFile(QProcess::nullDevice());
-    xargs.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
-    // env runs each record's first item as the program, without a shell.
-    xargs.start("/usr/bin/xargs", {"-0", "-P", QString::number(w.jobs), "-n",
-                                   QString::number(perCommand), "/usr/bin/env", "--"});
-    if (!xargs.waitForFinished(-1) || xargs.exitCode() != 0) return -1;
-    return clock.nsecsElapsed() / 1e9;
+    return RunThroughXargs(commands, w.jobs, w.music + "../xargs.list");
 }
 
 using RunFunction = double (*)(const Workload&, const CoderSetup&, const std::string&);
 
 void registerCase(const std::string& name, Workload& w, const CoderSetup& setup, RunFunction run,
                   const std::string& cpuLabel = {}) {
-    benchmark::RegisterBenchmark(name.c_str(),
-                                 [&w, setup, run, cpuLabel](benchmark::State& state) {
-                                     for (auto _ : state) {
-                                         w.removeOutputs(setup.TargetExt);
-                                         const double seconds = run(w, setup, cpuLabel);
-                                         if (seconds < 0) {
-                                             state.SkipWithError("a job failed");
-                                             break;
-                                         }
-                                         state.SetIterationTime(seconds);
-                                     }
-                                 })
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
+    RegisterTimedCase(
+        name, [&w, setup, run, cpuLabel] { return run(w, setup, cpuLabel); },
+        [&w, setup] { w.removeOutputs(setup.TargetExt); });
 }
 
 // Runner and xargs take turns (runner first, then xargs first, ...), so a change in the
@@ -324,19 +274,7 @@ Spread pairRatios(const std::map<std::string, double>& times, const std::string&
 // Takes this suite's own options out of argv before Google Benchmark sees them.
 Settings takeSettings(int& argc, char** argv) {
     Settings s;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        if (std::strncmp(a, "--files=", 8) == 0)
-            s.files = std::atoi(a + 8);
-        else if (std::strncmp(a, "--seconds=", 10) == 0)
-            s.seconds = std::atof(a + 10);
-        else if (std::strncmp(a, "--runs=", 7) == 0)
-            s.runs = std::max(1, std::atoi(a + 7));
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    TakeWorkloadOptions(argc, argv, s);
     return s;
 }
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchBench.h"
 #include "BenchFiles.h"
 #include "BenchSuite.h"
 #include "Paired.h"
@@ -36,17 +37,6 @@ struct Settings {
     int seconds = 180;
     int runs = 3;
     PeakKind peak = PeakKind::Sample;
-};
-
-class NullHost : public ConversionHost {
-public:
-    void UpdateFreeSpacePanel(const QString&) override {}
-    void UpdateWindowTitle(TitleMode) override {}
-    void StopPreview() override {}
-    const TextEntries& texts() const override { return entries_; }
-
-private:
-    TextEntries entries_ = TextEntries::of(UiLanguage::English);
 };
 
 struct Workload {
@@ -109,39 +99,17 @@ double runBatch(const Workload& w, const LoudnessChoice& loudness) {
 }
 
 void registerCase(const std::string& name, Workload& w, const LoudnessChoice& loudness) {
-    benchmark::RegisterBenchmark(name.c_str(),
-                                 [&w, loudness](benchmark::State& state) {
-                                     for (auto _ : state) {
-                                         w.removeOutputs();
-                                         const double seconds = runBatch(w, loudness);
-                                         if (seconds < 0) {
-                                             state.SkipWithError("a job failed");
-                                             break;
-                                         }
-                                         state.SetIterationTime(seconds);
-                                     }
-                                 })
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
+    RegisterTimedCase(
+        name, [&w, loudness] { return runBatch(w, loudness); }, [&w] { w.removeOutputs(); });
 }
 
 int RunLoudnessSuite(int argc, char** argv) {
     Settings s;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--files=", 8) == 0)
-            s.files = std::max(1, std::atoi(argv[i] + 8));
-        else if (std::strncmp(argv[i], "--seconds=", 10) == 0)
-            s.seconds = std::max(1, std::atoi(argv[i] + 10));
-        else if (std::strncmp(argv[i], "--runs=", 7) == 0)
-            s.runs = std::max(1, std::atoi(argv[i] + 7));
-        else if (std::strcmp(argv[i], "--true-peak") == 0)
-            s.peak = PeakKind::True;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    TakeWorkloadOptions(argc, argv, s, [&s](const char* a) {
+        if (std::strcmp(a, "--true-peak") != 0) return false;
+        s.peak = PeakKind::True;
+        return true;
+    });
     Workload w(s);
     if (!w.ready) {
         std::fprintf(stderr,

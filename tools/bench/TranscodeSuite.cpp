@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchBench.h"
 #include "BenchFiles.h"
 #include "BenchSuite.h"
 #include "Paired.h"
@@ -40,17 +41,6 @@ struct Settings {
     int files = 32;
     int seconds = 180;
     int runs = 3;
-};
-
-class NullHost : public ConversionHost {
-public:
-    void UpdateFreeSpacePanel(const QString&) override {}
-    void UpdateWindowTitle(TitleMode) override {}
-    void StopPreview() override {}
-    const TextEntries& texts() const override { return entries_; }
-
-private:
-    TextEntries entries_ = TextEntries::of(UiLanguage::English);
 };
 
 const char* const kLameOptions = "--preset standard";
@@ -162,44 +152,23 @@ std::map<std::string, double>& tagShares() {
 }
 
 void registerCase(const std::string& name, Workload& w, int kind) {
-    benchmark::RegisterBenchmark(name.c_str(),
-                                 [&w, kind, name](benchmark::State& state) {
-                                     for (auto _ : state) {
-                                         w.removeOutputs(w.flacFolder);
-                                         w.removeOutputs(w.wavFolder);
-                                         double tags = 0;
-                                         const double seconds =
-                                             kind == 0   ? runRunner(w, w.flacFolder, w.flacs)
-                                             : kind == 1 ? runXargs(w)
-                                                         : runRunner(w, w.wavFolder, w.wavs, &tags);
-                                         if (seconds < 0) {
-                                             state.SkipWithError("a job failed");
-                                             break;
-                                         }
-                                         if (kind == 2)
-                                             tagShares()[name] = tags / (seconds * w.jobs);
-                                         state.SetIterationTime(seconds);
-                                     }
-                                 })
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
+    const auto run = [&w, kind, name] {
+        double tags = 0;
+        const double seconds = kind == 0   ? runRunner(w, w.flacFolder, w.flacs)
+                               : kind == 1 ? runXargs(w)
+                                           : runRunner(w, w.wavFolder, w.wavs, &tags);
+        if (kind == 2 && seconds > 0) tagShares()[name] = tags / (seconds * w.jobs);
+        return seconds;
+    };
+    RegisterTimedCase(name, run, [&w] {
+        w.removeOutputs(w.flacFolder);
+        w.removeOutputs(w.wavFolder);
+    });
 }
 
 int RunTranscodeSuite(int argc, char** argv) {
     Settings s;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--files=", 8) == 0)
-            s.files = std::max(1, std::atoi(argv[i] + 8));
-        else if (std::strncmp(argv[i], "--seconds=", 10) == 0)
-            s.seconds = std::max(1, std::atoi(argv[i] + 10));
-        else if (std::strncmp(argv[i], "--runs=", 7) == 0)
-            s.runs = std::max(1, std::atoi(argv[i] + 7));
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    TakeWorkloadOptions(argc, argv, s);
     Workload w(s);
     if (!w.ready) {
         std::fprintf(stderr,

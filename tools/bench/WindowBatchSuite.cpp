@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchBench.h"
 #include "BenchSuite.h"
 #include "Paired.h"
 #include "app/MainWindowLogic.h"
@@ -39,13 +40,6 @@
 
 namespace kw::bench {
 namespace {
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 QByteArray le(quint32 v, int bytes) {
     QByteArray b(bytes, '\0');
@@ -125,7 +119,7 @@ public:
         BatchRunner& runner = logic_->runner();
         QEventLoop loop;
         QObject::connect(&runner, &BatchRunner::batchEnded, &loop, &QEventLoop::quit);
-        const double cpuBefore = cpuSeconds();
+        const double cpuBefore = ProcessCpuSeconds();
         QElapsedTimer clock;
         clock.start();
         button(2)->click();  // the lossless encoder button
@@ -136,7 +130,7 @@ public:
         }
         loop.exec();
         const double seconds = clock.nsecsElapsed() / 1e9;
-        c.cpuPerJob.push_back((cpuSeconds() - cpuBefore) / c.files);
+        c.cpuPerJob.push_back((ProcessCpuSeconds() - cpuBefore) / c.files);
         c.commands.clear();
         bool allDone = runner.model().jobCount() == c.files;
         for (int row = 0; row < runner.model().jobCount(); ++row) {
@@ -171,32 +165,10 @@ private:
     std::unique_ptr<MainWindow> window_;
 };
 
-// The window's command lines through `xargs -0 -P jobs env --`: an empty environment, no
-// terminal output, as the window starts its coders.
+// The window's command lines through xargs, as the window starts its coders.
 double runXargs(const Case& c, int jobs) {
     removeOutputs(c);
-    QByteArray items;
-    int perCommand = 0;
-    for (const ProcessRequest& r : c.commands) {
-        perCommand = 1 + static_cast<int>(r.arguments.size());
-        items += r.program.toUtf8() + '\0';
-        for (const QString& a : r.arguments) items += a.toUtf8() + '\0';
-    }
-    const QString list = c.music + "../xargs.list";
-    QFile file(list);
-    if (!file.open(QIODevice::WriteOnly) || file.write(items) != items.size()) return -1;
-    file.close();
-    QProcess xargs;
-    xargs.setProcessEnvironment(QProcessEnvironment());
-    xargs.setStandardInputFile(list);
-    xargs.setStandardOutputFile(QProcess::nullDevice());
-    xargs.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
-    xargs.start("/usr/bin/xargs", {"-0", "-P", QString::number(jobs), "-n",
-                                   QString::number(perCommand), "/usr/bin/env", "--"});
-    if (!xargs.waitForFinished(-1) || xargs.exitCode() != 0) return -1;
-    return clock.nsecsElapsed() / 1e9;
+    return RunThroughXargs(c.commands, jobs, c.music + "../xargs.list");
 }
 
 void printSpread(const char* what, const std::string& label, const std::vector<double>& v,
