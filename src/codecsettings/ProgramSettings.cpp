@@ -1,9 +1,9 @@
 #include "ProgramSettings.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "SettingsFile.h"
+#include "platform/FileReplace.h"
 
 namespace kw {
 
@@ -102,15 +102,7 @@ bool ProgramSettings::write(const QString& path) const {
         for (auto entry = section->cbegin(); entry != section->cend(); ++entry)
             text += entry.key() + QLatin1Char('=') + Escaped(entry.value()) + QLatin1Char('\n');
     }
-    // A crash or a full disk never leaves half a file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteWholeFile(path, text.toUtf8());
 }
 
 const QString* ProgramSettings::find(const QString& section, const QString& key) const {

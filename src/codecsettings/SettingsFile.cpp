@@ -2,10 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <functional>
 #include <limits>
+
+#include "platform/FileReplace.h"
 
 namespace kw {
 
@@ -183,15 +184,7 @@ bool CollectSettings(SettingsRecord& record, const OptionPanels& panels, const S
 
 bool WriteSettingsFile(const QString& path, const SettingsRecord& record) {
     if (IsReadOnlySettingsFile(path)) return false;
-    // A new file renamed over the old one: a crash or a full disk never leaves half a record.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray image = WriteSettingsRecord(record);
-    if (file.write(image) != image.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteWholeFile(path, WriteSettingsRecord(record));
 }
 
 bool SaveSettings(SettingsRecord& record, const QString& path, const OptionPanels& panels,

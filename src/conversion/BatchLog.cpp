@@ -1,11 +1,11 @@
 #include "BatchLog.h"
 
-#include <QSaveFile>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
 
 #include "audioinfo/Duration.h"
+#include "platform/FileReplace.h"
 #include "platform/NativeName.h"
 
 namespace kw {
@@ -168,14 +168,7 @@ QString BatchLogText(const BatchLog& log, const TextEntries& texts) {
 }
 
 bool SaveBatchLog(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteWholeFile(path, text.toUtf8());
 }
 
 }  // namespace kw

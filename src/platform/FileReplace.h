@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QSaveFile>
 #include <QString>
 
 namespace kw {
@@ -9,5 +11,17 @@ namespace kw {
 // old file or the new one, never a gap or a mix. Both in the same folder. False when the
 // rename fails, and then both files stay as they were. Safe from any thread.
 bool RenameReplacing(const QString& from, const QString& to);
+
+// Writes `bytes` as the whole of `path` through a new file that replaces the old one when
+// complete: a crash or a full disk never leaves half a file. False when it was not replaced.
+inline bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
 
 }  // namespace kw
