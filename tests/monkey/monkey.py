@@ -49,9 +49,11 @@ SPOTS = {
     "encode Mp3": (27, 30), "Mp3 menu": (56, 30), "encode Flac": (87, 30),
     "Flac menu": (116, 30), "decode Wav": (146, 30), "All files": (227, 30),
     "filter Wav": (308, 30), "filter Mp3": (356, 30), "filter Ogg": (403, 30),
-    "filter Lossless": (510, 30), "Subfolders": (583, 30), "Stop": (150, -108),
-    "Close": (150, -84), "language": (-95, -11), "language (Russian)": (-130, -11),
-    "check row 1": (290, 131), "check row 3": (290, 159), "check row 6": (290, 201),
+    "filter Lossless": (510, 30), "Subfolders": (583, 30), "Stop": (187, -129),
+    "Close": (187, -100), "language": (-95, -11), "language (Russian)": (-130, -11),
+    # Rows of the file list, with or without the note line above it (which moves the rows
+    # down by a little over one row).
+    "check row 1": (290, 145), "check row 3": (290, 173), "check row 5": (290, 201),
     "tab Flac": (88, -236), "tab Output": (146, -236),
     "tree": (120, 300),
     # The Output tab's first rows, with the tab shown.
@@ -60,6 +62,13 @@ SPOTS = {
 }
 CHAR_KEYSYMS = {"/": "slash", "%": "percent", ".": "period", "-": "minus", "_": "underscore",
                 " ": "space", ":": "colon"}
+# The Output tab's rows below the pattern field: how many Tab presses from it reach each (the
+# last two only while ReplayGain is on), how often the run goes there, and the keys it uses.
+OUTPUT_ROWS = {"pattern presets": (1, 1, ["space", "Down", "Return", "Escape"]),
+               "copy tags": (2, 1, ["space"]), "ID3v2": (3, 1, ["Down", "Up"]),
+               "skip existing": (4, 2, ["space"]),
+               "ReplayGain": (5, 5, ["Down", "Down", "Up"]),
+               "true peak": (6, 2, ["space"]), "albums": (7, 1, ["Down", "Up"])}
 PATTERNS = ["%filename%", "%relpath%/%filename%", "%artist%/%album%/%track% %title%",
             "%album%/%filename%", "../%filename%", "%title%", "%year%/%genre%/%filename%", ""]
 KEYS = ["Tab", "space", "Return", "Escape", "Up", "Down", "Left", "Right", "Home", "End",
@@ -269,6 +278,7 @@ class Driver:
         self.stamp = 1
         self.pid = None
         self.folders = []
+        self.home_size = (1000, 720)
 
     def top_windows(self):
         found = []
@@ -368,6 +378,22 @@ class Driver:
         y = y0 + (sy if sy >= 0 else h + sy) + self.rng.randint(-jitter, jitter)
         return min(max(x, x0), x0 + w - 1), min(max(y, y0), y0 + h - 1)
 
+    def title(self, window):
+        name = window.get_full_property(self.name_atom, 0)
+        return name.value.decode("utf-8", "replace") if name else ""
+
+    def close_finished_batch(self, window):
+        """Clicks the conversion area's Close once its batch has finished (the title says
+        so), which brings back the file list and the option tabs."""
+        try:
+            finished = self.title(window).startswith("Выполнено!")
+        except Exception:  # the window went away
+            return False
+        if finished:
+            self.click(*self.at(window, "Close"))
+            time.sleep(0.1)
+        return finished
+
     def close_request(self, window):
         event = protocol.event.ClientMessage(
             window=window, client_type=self.protocols,
@@ -382,21 +408,25 @@ class Driver:
         kind = rng.choices(["spot", "batch", "transcode", "toolbar", "status", "click",
                             "double", "key", "resize", "dialog", "wheel", "output", "measure",
                             "subfolders"],
-                           weights=[30, 5, 3, 10, 5, 20, 5, 10, 5, 5, 5, 10, 3, 2])[0]
+                           weights=[30, 5, 3, 10, 5, 20, 5, 10, 5, 5, 5, 14, 3, 2])[0]
+        if kind in ("output", "batch", "transcode", "measure") and rng.random() < 0.8:
+            self.close_finished_batch(window)
         if kind == "output":  # where outputs go, how they are named, ReplayGain
             self.click(*self.at(window, "tab Output"))
             time.sleep(0.1)
-            name = rng.choice(["next to sources", "output folder", "output browse",
-                               "output pattern", "output pattern"])
-            self.click(*self.at(window, name))
+            name = rng.choice(["next to sources", "output browse", "output folder",
+                               "output folder", "output pattern", "rows", "rows", "rows"])
+            self.click(*self.at(window, "output pattern" if name == "rows" else name))
             time.sleep(0.05)
-            if name == "output pattern" and rng.random() < 0.5:
-                # The rows below the pattern (presets, tags, ID3v2, "Skip existing outputs",
-                # ReplayGain, "True peak", albums) scroll into view as the focus reaches them.
-                steps = ["Tab"] * rng.randrange(1, 9) + [rng.choice(["space", "Down", "Up"])]
+            if name == "rows":
+                # The rows below the pattern scroll into view as the focus reaches them.
+                row = rng.choices(sorted(OUTPUT_ROWS), weights=[OUTPUT_ROWS[r][1]
+                                                                for r in sorted(OUTPUT_ROWS)])[0]
+                tabs, _, keys = OUTPUT_ROWS[row]
+                steps = ["Tab"] * tabs + [rng.choice(keys) for _ in range(rng.randint(1, 2))]
                 for step in steps:
                     self.key(step)
-                return "output rows: " + " ".join(steps)
+                return "%s: %s" % (row, " ".join(steps[tabs:]))
             if name in ("output folder", "output pattern"):
                 self.combo(["Control_L", "a"])
                 text = rng.choice(self.folders if name == "output folder" else PATTERNS)
@@ -405,9 +435,13 @@ class Driver:
                 return "%s: %r" % (name, text)
             return name
         if kind == "measure":  # a file row's context menu: "Measure loudness"
+            # It measures the checked files.
+            self.click(*self.at(window, rng.choice(["All files", "check row 1", "check row 3",
+                                                    "check row 5"])))
+            time.sleep(0.05)
             sx, sy = SPOTS["check row 1"]
             x = x0 + sx + 60 + rng.randrange(100)
-            y = y0 + sy + 14 * rng.randrange(6)
+            y = y0 + sy + 14 * rng.randrange(5)
             self.click(x, y, 3)
             time.sleep(0.1)
             self.key("Down")
@@ -468,7 +502,9 @@ class Driver:
             name = rng.choice(KEYS)
             self.key(name)
             return "key " + name
-        width, height = rng.randrange(200, 1280), rng.randrange(150, 1024)
+        # Half the time back to the size the run starts with, where the spots lie.
+        width, height = rng.choice([(rng.randrange(200, 1280), rng.randrange(150, 1024)),
+                                    self.home_size])
         window.configure(width=width, height=height)
         self.d.sync()
         return "resize %dx%d" % (width, height)
@@ -581,12 +617,15 @@ def run(args, scratch):
         driver.folders = [os.path.join(scratch, "out"), os.path.join(scratch, "out", "new", "deep"),
                           os.path.join(scratch, "music", "Albums"), "/usr/share", "relative"]
         window = driver.wait_main(60)
+        driver.home_size = driver.geometry(window)[2:]
         for number in range(1, args.actions + 1):
             window = driver.main_window() or window
             try:
                 history.append(driver.act(window))
             except Exception as error:  # a window that went away between look and act
                 history.append("lost window (%s)" % error)
+            if args.verbose:
+                print("%d: %s" % (number, history[-1]))
             history = history[-15:]
             time.sleep(driver.rng.choice([0.0, 0.02, 0.05, 0.1]))
             if proc.poll() is not None:
@@ -635,6 +674,9 @@ def main():
     parser.add_argument("--long", action="store_true", help="5000 actions")
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--shot", help="a screenshot of the display after the last action")
+    parser.add_argument("--verbose", action="store_true", help="prints every action")
+    parser.add_argument("--keep", action="store_true",
+                        help="leave the scratch folder (sources, outputs, trash) in place")
     args = parser.parse_args()
     if args.long:
         args.actions = 5000
@@ -646,7 +688,10 @@ def main():
     try:
         return run(args, scratch)
     finally:
-        shutil.rmtree(scratch, ignore_errors=True)
+        if args.keep:
+            print("monkey: the run's folder is kept: " + scratch)
+        else:
+            shutil.rmtree(scratch, ignore_errors=True)
 
 
 if __name__ == "__main__":
