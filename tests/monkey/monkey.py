@@ -309,7 +309,7 @@ class Driver:
             time.sleep(0.05)
         raise Failure("the main window did not appear")
 
-    def ping(self, window):
+    def ping(self, window, timeout=PING_TIMEOUT):
         """True when the program answers _NET_WM_PING: its main thread handles events."""
         self.stamp += 1
         event = protocol.event.ClientMessage(window=window, client_type=self.protocols,
@@ -317,7 +317,7 @@ class Driver:
                                                         0, 0]))
         window.send_event(event)
         self.d.flush()
-        deadline = time.time() + PING_TIMEOUT
+        deadline = time.time() + timeout
         while time.time() < deadline:
             while self.d.pending_events():
                 reply = self.d.next_event()
@@ -516,6 +516,14 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def main_thread_stack(pid):
+    if not shutil.which("gdb"):
+        return "(no gdb for the main thread's stack)"
+    trace = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread 1", "-ex", "bt 40"],
+                           capture_output=True, text=True, errors="replace", timeout=120)
+    return "\n".join(line for line in trace.stdout.splitlines() if line.startswith("#"))
+
+
 def files_below(folder):
     return [os.path.join(r, n) for r, _, files in os.walk(folder) for n in files]
 
@@ -632,7 +640,13 @@ def run(args, scratch):
                 raise Failure("the program ended (status %s) after action %d" %
                               (proc.returncode, number))
             if not driver.ping(window):
-                raise Failure("no answer within %g s after action %d" % (PING_TIMEOUT, number))
+                # Where the main thread is, and whether it is slow or stuck.
+                stacks = main_thread_stack(proc.pid)
+                start = time.time()
+                late = driver.ping(window, 60)
+                raise Failure("no answer within %g s after action %d (%s)\n%s" % (
+                    PING_TIMEOUT, number, "it answered %.1f s later" % (time.time() - start)
+                    if late else "none 60 s later either", stacks))
         # Once the actions stop, the program idles (a batch may still end meanwhile).
         time.sleep(2)
         before, start = cpu_seconds(proc.pid), time.time()
