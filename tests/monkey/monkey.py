@@ -605,7 +605,17 @@ def check_files(scratch, prepared, kwinfo):
         if not os.path.lexists(os.path.join(trash, "files", entry[:-len(".trashinfo")])):
             raise Failure("the trash names %s without holding it" % entry)
     new = [p for p in audio if p not in prepared]
-    return len(new), len(entries)
+    return len(new), len(entries), gain_counts(audio)
+
+
+def gain_counts(paths):
+    """How many files carry a track gain and an album gain, by the field names in their tags
+    (Latin-1 or UTF-16, as TagLib writes them)."""
+    counts = []
+    for field in ("REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_ALBUM_GAIN"):
+        forms = [field.encode(), field.lower().encode(), field.encode("utf-16-le")]
+        counts.append(sum(1 for p in paths if any(f in open(p, "rb").read() for f in forms)))
+    return counts
 
 
 def run(args, scratch):
@@ -660,10 +670,12 @@ def run(args, scratch):
         status = end_normally(driver, proc, window)
         if status != 0:
             raise Failure("the program ended with status %s when asked to close" % status)
-        outputs, trashed = check_files(scratch, prepared, kwinfo_of(args.testcoder))
-        print("monkey: %d actions, seed %d, passed (%d outputs, %d files replaced; stand-in "
-              "for %s)" % (args.actions, args.seed, outputs, trashed,
-                          ", ".join(stand_ins) or "none"))
+        outputs, trashed, (track, album) = check_files(scratch, prepared,
+                                                       kwinfo_of(args.testcoder))
+        print("monkey: %d actions, seed %d, passed (%d outputs, %d files replaced, %d with a "
+              "track gain, %d with an album gain; stand-in for %s)" % (
+                  args.actions, args.seed, outputs, trashed, track, album,
+                  ", ".join(stand_ins) or "none"))
         return 0
     except Failure as failure:
         print("monkey: FAILED with seed %d: %s" % (args.seed, failure))
