@@ -604,6 +604,10 @@ def check_files(scratch, prepared, kwinfo):
             raise Failure("%s went to the trash and nothing took its place" % original)
         if not os.path.lexists(os.path.join(trash, "files", entry[:-len(".trashinfo")])):
             raise Failure("the trash names %s without holding it" % entry)
+    kept = os.path.join(trash, "files")
+    for name in sorted(os.listdir(kept)) if os.path.isdir(kept) else []:
+        if name + ".trashinfo" not in entries:
+            raise Failure("the trash holds %s without saying where it came from" % name)
     new = [p for p in audio if p not in prepared]
     return len(new), len(entries), gain_counts(audio)
 
