@@ -94,7 +94,7 @@ bool BatchRunner::startPlan(BatchPlan plan, const QString& listedFolder) {
     batchStart_ = static_cast<float>(platform_.timeOfDay());
     // Before the first coder: from here on the work files can be found after a crash.
     if (!journalFolder_.isEmpty())
-        journal_.begin(journalFolder_, {plan.workPrefix, plan.workFolders});
+        journal_.begin(platform_, journalFolder_, {plan.workPrefix, plan.workFolders});
     passFlushed_ = false;
     running_ = true;
     tmrEncode_.start();

@@ -1,10 +1,7 @@
 #include "WorkJournal.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -40,29 +37,7 @@ QString withSeparator(const QString& folder) {
     return folder + QLatin1Char('/');
 }
 
-std::unique_ptr<QLockFile> lockOf(const QString& journal) {
-    auto lock = std::make_unique<QLockFile>(journal + QStringLiteral(".lock"));
-    // Held as long as the batch runs, however long: only a lock of a program that no longer
-    // runs is stale.
-    lock->setStaleLockTime(0);
-    return lock;
-}
-
-// A lock of a program that no longer runs is taken over; so is one whose holder cannot be
-// read (a program killed as it made the lock) once it is old enough that no live program
-// could still be writing it.
-bool takeLeftLock(QLockFile& lock) {
-    if (lock.tryLock(0)) return true;
-    qint64 pid = 0;
-    QString host, application;
-    if (lock.error() != QLockFile::LockFailedError || lock.getLockInfo(&pid, &host, &application))
-        return false;
-    const QFileInfo file(lock.fileName());
-    constexpr int kUnreadableLockSeconds = 60;
-    if (file.lastModified().secsTo(QDateTime::currentDateTime()) < kUnreadableLockSeconds)
-        return false;
-    return lock.removeStaleLockFile() && lock.tryLock(0);
-}
+QString lockPath(const QString& journal) { return journal + QStringLiteral(".lock"); }
 
 }  // namespace
 
@@ -103,14 +78,14 @@ QString WorkJournalPath(const QString& folder, const QString& workPrefix) {
 WorkJournal::WorkJournal() = default;
 WorkJournal::~WorkJournal() = default;
 
-bool WorkJournal::begin(const QString& folder, const WorkJournalEntry& entry) {
+bool WorkJournal::begin(Platform& platform, const QString& folder, const WorkJournalEntry& entry) {
     end();
     // A folder of another system's form (in tests) is no folder here.
     if (!QDir::isAbsolutePath(folder) || !isWorkPrefix(entry.workPrefix)) return false;
     QDir().mkpath(folder);
     const QString path = WorkJournalPath(folder, entry.workPrefix);
-    auto lock = lockOf(path);
-    if (!lock->tryLock(0)) return false;
+    std::shared_ptr<void> lock = platform.holdFileLock(lockPath(path));
+    if (!lock) return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(WorkJournalText(entry)) < 0 ||
         !file.commit())
@@ -132,7 +107,8 @@ int RemoveLeftWorkFiles(Platform& platform, const QString& folder) {
     if (!QDir::isAbsolutePath(folder)) return 0;
     int removed = 0;
     // A program killed while it began a batch leaves a lock, or the journal's unfinished save,
-    // without a journal: those go too, once their lock is free.
+    // without a journal: those go too, once their lock is free. So do the lock files of
+    // earlier versions, which named their holder by a process id and hold no lock now.
     const QStringList names = QDir(folder).entryList({kJournalStart + QLatin1Char('*')},
                                                      QDir::Files | QDir::Hidden, QDir::Name);
     QStringList journals;
@@ -144,9 +120,9 @@ int RemoveLeftWorkFiles(Platform& platform, const QString& folder) {
     }
     for (const QString& name : journals) {
         const QString path = withSeparator(folder) + name;
-        auto lock = lockOf(path);
-        if (!takeLeftLock(*lock)) continue;  // the batch runs, or another start is cleaning it
-        const QString lockName = name + QStringLiteral(".lock");
+        const std::shared_ptr<void> lock = platform.holdFileLock(lockPath(path));
+        if (!lock) continue;  // the batch runs, or another start is cleaning it
+        const QString lockName = lockPath(name);
         for (const QString& other : names) {
             if (other.startsWith(name + QLatin1Char('.')) && other != lockName)
                 QFile::remove(withSeparator(folder) + other);

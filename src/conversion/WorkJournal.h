@@ -8,8 +8,6 @@
 
 #include "platform/Platform.h"
 
-class QLockFile;
-
 namespace kw {
 
 // What a batch may leave behind when the program dies while it runs: the start of its work
@@ -28,9 +26,9 @@ QByteArray WorkJournalText(const WorkJournalEntry& entry);
 std::optional<WorkJournalEntry> ReadWorkJournalText(const QByteArray& text);
 
 // A batch's journal in the settings folder, written before its first coder starts and held
-// under a lock while the batch runs. The batch's end removes it; a batch that never ended
-// (a kill, a crash, a power cut) leaves it for the next start, whose RemoveLeftWorkFiles
-// removes what the batch left.
+// under a lock (Platform::holdFileLock, "<journal>.lock") while the batch runs. The batch's
+// end removes it; a batch that never ended (a kill, a crash, a power cut) leaves it for the
+// next start, whose RemoveLeftWorkFiles removes what the batch left.
 class WorkJournal {
 public:
     WorkJournal();
@@ -40,23 +38,24 @@ public:
     WorkJournal& operator=(const WorkJournal&) = delete;
 
     // False when the folder cannot take it; the batch then runs without one.
-    bool begin(const QString& folder, const WorkJournalEntry& entry);
+    bool begin(Platform& platform, const QString& folder, const WorkJournalEntry& entry);
     void end();
     bool isOpen() const { return lock_ != nullptr; }
     QString path() const { return path_; }
 
 private:
     QString path_;
-    std::unique_ptr<QLockFile> lock_;
+    std::shared_ptr<void> lock_;
 };
 
 // The journals' names in `folder`.
 QString WorkJournalPath(const QString& folder, const QString& workPrefix);
 
-// For every journal in `folder` whose batch no longer runs (its lock is not held by a running
-// program): removes the regular files in the journal's folders whose names begin with its
-// prefix, then the journal. A batch of another running instance is left alone. The number of
-// files removed.
+// For every journal in `folder` whose batch no longer runs (no live process holds its lock):
+// removes the regular files in the journal's folders whose names begin with its
+// prefix, then the journal. A batch of another running instance is left alone; a lock
+// without a journal (left by a kill as a batch began or ended, or by an earlier version) goes
+// too. The number of files removed.
 int RemoveLeftWorkFiles(Platform& platform, const QString& folder);
 
 }  // namespace kw

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -62,6 +63,49 @@ std::shared_ptr<void> holdSingleInstance() {
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) return {};
     return lock;
+}
+
+namespace {
+// flock locks belong to the open file, not to the process: a second open in this process
+// does not get it, and the lock goes when the process ends. The file is closed on exec, so
+// that coders which outlive a killed program do not hold it.
+class HeldFileLock {
+public:
+    HeldFileLock(int fd, QByteArray path) : fd_(fd), path_(std::move(path)) {}
+    // The name goes before the lock: whoever opened it meanwhile finds the name gone and
+    // tries again.
+    ~HeldFileLock() {
+        ::unlink(path_.constData());
+        ::close(fd_);
+    }
+    HeldFileLock(const HeldFileLock&) = delete;
+    HeldFileLock& operator=(const HeldFileLock&) = delete;
+
+private:
+    int fd_;
+    QByteArray path_;
+};
+}  // namespace
+
+std::shared_ptr<void> holdFileLock(const QString& path) {
+    const QByteArray name = EncodeNativeName(path);
+    // A few tries: each lost one means a holder let go (and removed the name) between this
+    // open and this lock.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) return {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return {};
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            return std::make_shared<HeldFileLock>(fd, name);
+        ::close(fd);
+    }
+    return {};
 }
 
 namespace {

@@ -262,6 +262,39 @@ std::shared_ptr<void> holdSingleInstance() {
     return std::shared_ptr<void>(mutex, [](void* handle) { CloseHandle(handle); });
 }
 
+namespace {
+// A file opened without sharing: no one else opens it while the handle is held, and the
+// system closes the handle when the process ends, however it ends.
+class HeldFileLock {
+public:
+    HeldFileLock(HANDLE file, QString path) : file_(file), path_(std::move(path)) {}
+    // Marked for deletion while still held, so that it goes as the handle closes and no
+    // other opener can slip in between.
+    ~HeldFileLock() {
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        const bool marked = SetFileInformationByHandle(file_, FileDispositionInfo, &disposition,
+                                                       sizeof disposition);
+        CloseHandle(file_);
+        if (!marked) DeleteFileW(wide(path_));
+    }
+    HeldFileLock(const HeldFileLock&) = delete;
+    HeldFileLock& operator=(const HeldFileLock&) = delete;
+
+private:
+    HANDLE file_;
+    QString path_;
+};
+}  // namespace
+
+std::shared_ptr<void> holdFileLock(const QString& path) {
+    const QString native = QDir::toNativeSeparators(path);
+    const HANDLE file = CreateFileW(wide(native), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    return std::make_shared<HeldFileLock>(file, native);
+}
+
 }  // namespace kw::native
 
 // --- the ANSI code page ---------------------------------------------------------------------

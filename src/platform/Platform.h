@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "PathStyle.h"
@@ -117,6 +118,12 @@ public:
     // Gives a file a new name in the same folder in one step; false when `to` exists or the
     // rename fails, and then both names stay as they were.
     virtual bool renameFile(const QString& from, const QString& to) = 0;
+    // Locks the file at `path` (made when missing) for as long as the result is kept; the file
+    // goes with the result. The system lets the lock go when its process ends, however it ends
+    // (a kill, a crash), and no process id is kept, so a dead holder's lock is free even when
+    // its id now names a live process. Empty when another holder has it (another process, or
+    // another lock in this one) or it cannot be made.
+    virtual std::shared_ptr<void> holdFileLock(const QString& path) = 0;
 
     virtual int processorCount() const = 0;
     // All figures 0 after a failure.

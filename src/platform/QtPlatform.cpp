@@ -48,6 +48,10 @@ bool QtPlatform::acquireSingleInstance() {
     return instance_ != nullptr;
 }
 
+std::shared_ptr<void> QtPlatform::holdFileLock(const QString& path) {
+    return native::holdFileLock(path);
+}
+
 std::optional<quint32> QtPlatform::fileSizeByName(const QString& path) const {
     const std::optional<quint64> size = native::fileSizeOf(path);
     if (!size) return std::nullopt;

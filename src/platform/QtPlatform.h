@@ -59,6 +59,7 @@ public:
     DeleteResult deleteFile(const QString& path) override;
     bool moveToTrash(const QString& path) override;
     bool renameFile(const QString& from, const QString& to) override;
+    std::shared_ptr<void> holdFileLock(const QString& path) override;
 
     int processorCount() const override;
     FreeSpace freeSpace(const QString& folder) const override;
@@ -120,6 +121,8 @@ namespace native {
 // Holds the program's single-instance lock of this user until the result goes; empty when
 // another process holds it.
 std::shared_ptr<void> holdSingleInstance();
+// The lock of Platform::holdFileLock: a lock the system holds on the open file itself.
+std::shared_ptr<void> holdFileLock(const QString& path);
 // The name of the local socket on which the instance that holds the lock takes the start
 // arguments of later starts (a socket in the user's runtime folder, a named pipe on Windows).
 QString instanceChannelName();

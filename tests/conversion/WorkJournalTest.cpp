@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -38,13 +39,13 @@ TEST(WorkJournal, AStartAfterABatchThatNeverEndedRemovesOnlyThatBatchsWorkFiles)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     }
     QDir().mkpath(a + ".kw-1a_2_9-folder.flac");
+    QtPlatform platform;
     {
         WorkJournal journal;
-        ASSERT_TRUE(journal.begin(settings.path(), {".kw-1a_2_", {a, b}}));
+        ASSERT_TRUE(journal.begin(platform, settings.path(), {".kw-1a_2_", {a, b}}));
         EXPECT_TRUE(QFile::exists(journal.path()));
     }  // the program went without the batch's end
 
-    QtPlatform platform;
     EXPECT_EQ(RemoveLeftWorkFiles(platform, settings.path()), 3);
     EXPECT_EQ(FilesIn(a),
               (QStringList{".kw-1a_20_0-other batch.flac", ".kw-9z_2_0-other program.flac",
@@ -61,9 +62,9 @@ TEST(WorkJournal, TheBatchOfARunningProgramIsLeftAlone) {
     TempFolder settings;
     TempFolder music;
     const QString work = music.writeFile(".kw-1a_2_0-one.flac", "fLaC");
-    WorkJournal journal;
-    ASSERT_TRUE(journal.begin(settings.path(), {".kw-1a_2_", {music.path()}}));
     QtPlatform platform;
+    WorkJournal journal;
+    ASSERT_TRUE(journal.begin(platform, settings.path(), {".kw-1a_2_", {music.path()}}));
     EXPECT_EQ(RemoveLeftWorkFiles(platform, settings.path()), 0);
     EXPECT_TRUE(QFile::exists(work));
     EXPECT_TRUE(QFile::exists(journal.path()));
@@ -72,24 +73,30 @@ TEST(WorkJournal, TheBatchOfARunningProgramIsLeftAlone) {
 }
 
 // A program killed as it began or ended a batch leaves a lock without its journal, or the
-// journal's unfinished save; a lock it could not yet fill in is taken over once it is old.
-// Each goes at the next start, and a fresh unreadable lock (a live program making it) stays.
+// journal's unfinished save; each goes at the next start. What a lock file holds or how old it
+// is counts for nothing: a live program holds its lock from the moment the file exists, so
+// only a held lock keeps its batch, and a lock file of an earlier version, which named its
+// holder by process id, goes even when that id is a live process's (here this test's own).
 TEST(WorkJournal, WhatAKillInTheJournalsOwnStepsLeftGoesToo) {
-    KW_SKIP_ON_WINDOWS("lock files of POSIX form");
-    const QByteArray deadHolder =
-        "999999999\nkestrelwave\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray deadHolder = "999999999\nkestrelwave\n" + host + "\n";
+    const QByteArray liveId =
+        QByteArray::number(QCoreApplication::applicationPid()) + "\nkestrelwave\n" + host + "\n";
     const struct {
         const char* what;
         QByteArray lock;
         int lockAgeSeconds;
         bool journal;
         bool unfinishedSave;
+        bool held;
         bool cleaned;
     } cases[] = {
-        {"a lock alone", deadHolder, 0, false, false, true},
-        {"an unfinished save", deadHolder, 0, false, true, true},
-        {"an old empty lock", "", 120, true, false, true},
-        {"a fresh empty lock", "", 0, true, false, false},
+        {"a lock alone", deadHolder, 0, false, false, false, true},
+        {"an unfinished save", deadHolder, 0, false, true, false, true},
+        {"an old empty lock", "", 120, true, false, false, true},
+        {"a fresh empty lock", "", 0, true, false, false, true},
+        {"a lock naming a live process", liveId, 0, true, false, false, true},
+        {"a held lock", "", 120, true, false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,6 +118,11 @@ TEST(WorkJournal, WhatAKillInTheJournalsOwnStepsLeftGoesToo) {
             ASSERT_TRUE(lock.setFileTime(age, QFileDevice::FileModificationTime));
         }
         QtPlatform platform;
+        std::shared_ptr<void> held;
+        if (c.held) {
+            held = platform.holdFileLock(journal + ".lock");
+            ASSERT_TRUE(held);
+        }
         RemoveLeftWorkFiles(platform, settings.path());
         if (c.cleaned) {
             EXPECT_EQ(FilesIn(settings.path()), QStringList{});
@@ -122,6 +134,38 @@ TEST(WorkJournal, WhatAKillInTheJournalsOwnStepsLeftGoesToo) {
             EXPECT_TRUE(QFile::exists(work));
         }
     }
+}
+
+// The lock of a batch whose program was killed is free at once, whatever the lock file says:
+// a start leaves the batch of a live holder (another process) alone, and once that holder is
+// killed removes its work files, even with this live process's id in the lock file, as a
+// reused id would put it there.
+TEST(WorkJournal, ALockIsFreeOnceItsHolderIsKilledWhateverIdItNames) {
+    KW_SKIP_ON_WINDOWS("forks the lock's holder");
+    TempFolder settings;
+    TempFolder music;
+    const QString work = music.writeFile(".kw-1a_4_0-one.flac", "fLaC");
+    QtPlatform platform;
+    WorkJournal journal;
+    const qint64 holder = forkHolding([&] {
+        return journal.begin(platform, settings.path(), {".kw-1a_4_", {music.path()}});
+    });
+    ASSERT_NE(holder, 0);
+    const QString path = WorkJournalPath(settings.path(), ".kw-1a_4_");
+    EXPECT_EQ(RemoveLeftWorkFiles(platform, settings.path()), 0);
+    EXPECT_TRUE(QFile::exists(work));
+    EXPECT_TRUE(QFile::exists(path));
+
+    killChild(holder);
+    {
+        QFile lock(path + ".lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(QByteArray::number(QCoreApplication::applicationPid()) + "\nkestrelwave\n" +
+                   QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    EXPECT_EQ(RemoveLeftWorkFiles(platform, settings.path()), 1);
+    EXPECT_FALSE(QFile::exists(work));
+    EXPECT_EQ(FilesIn(settings.path()), QStringList{});
 }
 
 // The folders keep every byte of their names; anything but a journal of the program's own
@@ -151,14 +195,15 @@ TEST(WorkJournal, TheTextKeepsAnyFolderNameAndABrokenOneNamesNothing) {
 class RunnerJournal : public RunnerFixture {};
 
 TEST_F(RunnerJournal, ABatchKeepsItsJournalWhileItRuns) {
-    KW_SKIP_ON_WINDOWS("the journal is not yet removed at a batch's end on Windows");
     TempFolder settings;
     runner.setJournalFolder(settings.path());
     ASSERT_TRUE(startBatch(names(2), flacSetup()));
     ASSERT_TRUE(runner.journal().isOpen());
+    // Closed before the batch ends: Windows removes no file that is open.
     QFile file(runner.journal().path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto entry = ReadWorkJournalText(file.readAll());
+    file.close();
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->folders, QStringList{kFolder});
     EXPECT_TRUE(runner.plan(0).workOutput.startsWith(kFolder + entry->workPrefix));

@@ -113,6 +113,10 @@ bool FakePlatform::renameFile(const QString& from, const QString& to) {
     return true;
 }
 
+std::shared_ptr<void> FakePlatform::holdFileLock(const QString& path) {
+    return native::holdFileLock(path);
+}
+
 DeleteResult FakePlatform::deleteFile(const QString& path) {
     if (real_) return real_->deleteFile(path);
     if (!files_.contains(path)) return DeleteResult::Failed;

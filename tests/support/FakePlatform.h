@@ -114,6 +114,9 @@ public:
     // In-memory files that cannot be renamed, and the renames made, "from -> to".
     QSet<QString> unrenamable;
     QStringList renamed;
+    // On the real file system always: a batch's journal and its lock are in the real
+    // settings folder.
+    std::shared_ptr<void> holdFileLock(const QString& path) override;
     int processorCount() const override;
     FreeSpace freeSpace(const QString& folder) const override;
     QList<DriveInfo> drives() const override;

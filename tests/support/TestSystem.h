@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGlobal>
+#include <functional>
 
 class QProcess;
 class QString;
@@ -45,6 +46,12 @@ bool releaseFifoReader(const QString& path);
 // killProcessGroup also ends what it starts. Nothing where the system has no such groups.
 void leadOwnProcessGroup(QProcess& process);
 void killProcessGroup(const QProcess& process);
+// Runs `hold` in a child process of this one, which then stays until it is killed: the
+// child's process id once `hold` returned true there, 0 when it did not (or on Windows,
+// which has no such children). What `hold` takes lives in the child only.
+qint64 forkHolding(const std::function<bool()>& hold);
+// Ends such a child at once (SIGKILL) and waits for it to be gone.
+void killChild(qint64 pid);
 
 }  // namespace kw::test
 

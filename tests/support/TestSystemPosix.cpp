@@ -1,6 +1,8 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -41,5 +43,35 @@ void leadOwnProcessGroup(QProcess& process) {
 }
 
 void killProcessGroup(const QProcess& process) { ::kill(-process.processId(), SIGKILL); }
+
+qint64 forkHolding(const std::function<bool()>& hold) {
+    int ready[2];
+    if (::pipe(ready) != 0) return 0;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return 0;
+    }
+    if (child == 0) {
+        ::close(ready[0]);
+        const char held = hold() ? 1 : 0;
+        (void)!::write(ready[1], &held, 1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    pollfd answer{ready[0], POLLIN, 0};
+    char held = 0;
+    const bool ok = ::poll(&answer, 1, 60000) == 1 && ::read(ready[0], &held, 1) == 1 && held;
+    ::close(ready[0]);
+    if (ok) return child;
+    killChild(child);
+    return 0;
+}
+
+void killChild(qint64 pid) {
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
+}
 
 }  // namespace kw::test

@@ -19,4 +19,8 @@ void leadOwnProcessGroup(QProcess&) {}
 
 void killProcessGroup(const QProcess&) {}
 
+qint64 forkHolding(const std::function<bool()>&) { return 0; }
+
+void killChild(qint64) {}
+
 }  // namespace kw::test
