@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <cstdlib>
 
@@ -23,6 +25,10 @@ PermissionsApply::PermissionsApply() {
 PermissionsApply::~PermissionsApply() {
     if (!dropped_) return;
     if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+}
+
+bool markHidden(const QString& path) {
+    return QFileInfo(QDir::cleanPath(path)).fileName().startsWith(QLatin1Char('.'));
 }
 
 bool makeFifo(const QString& path) {
