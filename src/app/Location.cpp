@@ -13,6 +13,8 @@ std::optional<StartRequest> RequestOfPath(const Platform& platform, const QStrin
     while (clean.size() > 1 && style.endsWithSeparator(clean) && !style.isDriveRoot(clean))
         clean.chop(1);
     if (clean.isEmpty()) return std::nullopt;
+    // The tree walks by the stored names: a typed z:\tmp\music must reach Z:\tmp\Music.
+    clean = platform.spelledPath(clean);
     if (platform.listSubfolders(clean).status == FolderListStatus::Ok)
         return StartRequest{style.withTrailingSeparator(clean), {}, 0};
     const qsizetype cut = clean.lastIndexOf(style.separator());

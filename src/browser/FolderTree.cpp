@@ -32,6 +32,9 @@ FolderTree::FolderTree(Platform& platform, FolderTreeHost& host, QObject* parent
         const QSet<QString> paths = std::exchange(changed_, {});
         for (const QString& path : paths) folderChanged(path);
     });
+    watchByListing_ = platform.watchHoldsFolders();
+    listingTimer_.setInterval(kWatchListingMs);
+    connect(&listingTimer_, &QTimer::timeout, this, &FolderTree::listWatchedAgain);
 }
 
 QString FolderTree::programDrive() const { return style_.driveOf(platform_.programFolder()); }
@@ -330,6 +333,21 @@ void FolderTree::watchOpened() {
         }
         level = std::move(next);
     }
+    if (watchByListing_) {
+        QMap<QString, SubfolderListing> listed;
+        for (const QString& folder : wanted) {
+            const auto known = listedWatch_.constFind(folder);
+            listed.insert(folder, known != listedWatch_.constEnd()
+                                      ? *known
+                                      : platform_.listSubfolders(folder));
+        }
+        listedWatch_ = std::move(listed);
+        if (listedWatch_.isEmpty())
+            listingTimer_.stop();
+        else if (!listingTimer_.isActive())
+            listingTimer_.start();
+        return;
+    }
     const QStringList watched = watcher_.directories();
     QStringList gone;
     for (const QString& folder : watched) {
@@ -341,6 +359,23 @@ void FolderTree::watchOpened() {
         if (!watched.contains(folder)) added.append(folder);
     }
     if (!added.isEmpty()) watcher_.addPaths(added);
+}
+
+// A watched folder whose subfolders are not those of its last listing changed as a watch
+// would have said.
+void FolderTree::listWatchedAgain() {
+    try {
+        for (auto it = listedWatch_.begin(); it != listedWatch_.end(); ++it) {
+            SubfolderListing now = platform_.listSubfolders(it.key());
+            if (now.status == it->status && now.fullPaths == it->fullPaths &&
+                now.hidden == it->hidden)
+                continue;
+            *it = std::move(now);
+            changed_.insert(it.key());
+        }
+    } catch (const std::exception&) {
+    }
+    if (!changed_.isEmpty()) watchDelay_.start();
 }
 
 void FolderTree::folderChanged(const QString& path) {

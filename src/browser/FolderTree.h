@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileSystemWatcher>
+#include <QMap>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QSet>
@@ -60,7 +61,12 @@ public:
     bool showHidden() const { return showHidden_; }
     // At most this many opened folders are watched for new and removed subfolders.
     static constexpr int kMaxWatchedFolders = 64;
-    QStringList watchedFolders() const { return watcher_.directories(); }
+    QStringList watchedFolders() const {
+        return watchByListing_ ? listedWatch_.keys() : watcher_.directories();
+    }
+    // Where a watch would hold the folders open (Platform::watchHoldsFolders), the watched
+    // folders are listed again this often instead.
+    static constexpr int kWatchListingMs = 2000;
 
     // Event handlers.
     void drvMain_Change();
@@ -84,6 +90,7 @@ private:
     void refreshOpened();
     void watchOpened();
     void folderChanged(const QString& path);
+    void listWatchedAgain();
     void driveNotReady(QString& rootPath);
     void rebuildForDriveList();
     // False when a folder vanished on the way and the tree was rebuilt.
@@ -102,6 +109,9 @@ private:
     QFileSystemWatcher watcher_;
     QTimer watchDelay_;
     QSet<QString> changed_;
+    bool watchByListing_ = false;
+    QMap<QString, SubfolderListing> listedWatch_;  // each watched folder's last listing
+    QTimer listingTimer_;
 };
 
 }  // namespace kw

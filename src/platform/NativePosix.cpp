@@ -377,6 +377,12 @@ QString musicFolderPath() {
     return QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
 }
 
+// POSIX names have one spelling.
+QString spelledPath(const QString& path) { return path; }
+
+// inotify holds no folder open.
+bool watchHoldsFolders() { return false; }
+
 // renameat2 refuses a taken name in the same call; a file system without it gets the check
 // and the rename one after the other.
 bool renameWithoutReplacing(const QString& from, const QString& to) {

@@ -120,6 +120,38 @@ QString musicFolderPath() {
     return QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
 }
 
+// Name by name through FindFirstFileW, which answers with the stored name; a name with a
+// wildcard would match others, so it and what follows stay as given.
+QString spelledPath(const QString& path) {
+    const QString native = QDir::toNativeSeparators(path);
+    if (native.size() < 3 || native[1] != QLatin1Char(':') || native[2] != QLatin1Char('\\'))
+        return path;
+    QString spelled = native.left(3).toUpper();
+    const QStringList names = native.mid(3).split(QLatin1Char('\\'));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+        WIN32_FIND_DATAW data{};
+        HANDLE find = INVALID_HANDLE_VALUE;
+        if (!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+            !name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?'))) {
+            const QString probe = spelled + name;
+            find = FindFirstFileW(reinterpret_cast<LPCWSTR>(probe.utf16()), &data);
+        }
+        if (find == INVALID_HANDLE_VALUE) {
+            spelled += names.mid(i).join(QLatin1Char('\\'));
+            break;
+        }
+        FindClose(find);
+        spelled += QString::fromWCharArray(data.cFileName);
+        if (i + 1 < names.size()) spelled += QLatin1Char('\\');
+    }
+    return spelled;
+}
+
+// Qt watches a folder through a change notification handle on it: the folders above cannot
+// be renamed meanwhile, and Wine removes the folder itself only once the handle is closed.
+bool watchHoldsFolders() { return true; }
+
 // MoveFileExW without MOVEFILE_REPLACE_EXISTING refuses a taken name.
 bool renameWithoutReplacing(const QString& from, const QString& to) {
     return ::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),

@@ -134,6 +134,14 @@ public:
     // separator; "" where the platform has none.
     virtual QString homeFolder() const { return {}; }
     virtual QString musicFolder() const { return {}; }
+    // A whole path as the file system spells it, so it matches the tree's names: on Windows
+    // the drive letter in capitals and each existing name in its stored case and long form
+    // ("c:\MUSIC\ROCK~1" gives "C:\Music\Rock Live"); what does not exist stays as given.
+    virtual QString spelledPath(const QString& path) const { return path; }
+    // Whether a file-system watch (QFileSystemWatcher) holds the watched folders open, so that
+    // while watched they and the folders above them cannot be renamed, and a removal waits
+    // for the watch to end (Windows); then a program lists the folders again instead.
+    virtual bool watchHoldsFolders() const { return false; }
     virtual DriveType driveType(const QString& drive) const = 0;
     // Subfolders of a folder as full paths. A folder that exists but cannot be read lists
     // as empty with status Ok.

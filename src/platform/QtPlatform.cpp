@@ -96,6 +96,9 @@ QString QtPlatform::musicFolder() const {
     return QDir::toNativeSeparators(QDir::cleanPath(native::musicFolderPath()));
 }
 
+QString QtPlatform::spelledPath(const QString& path) const { return native::spelledPath(path); }
+bool QtPlatform::watchHoldsFolders() const { return native::watchHoldsFolders(); }
+
 DriveType QtPlatform::driveType(const QString& drive) const {
     for (const DriveInfo& info : drives()) {
         if (info.drive.compare(drive, Qt::CaseInsensitive) == 0) return info.type;

@@ -67,6 +67,8 @@ public:
     QList<DriveInfo> drives() const override;
     QString homeFolder() const override;
     QString musicFolder() const override;
+    QString spelledPath(const QString& path) const override;
+    bool watchHoldsFolders() const override;
     DriveType driveType(const QString& drive) const override;
     SubfolderListing listSubfolders(const QString& folder) const override;
     QStringList listFiles(const QString& folder, const QString& extension) const override;
@@ -149,6 +151,9 @@ FolderState subfolderNamesOf(const QString& folder, QStringList& names);
 bool isHiddenFolder(const QString& folder, const QString& name);
 // The user's music folder as the desktop names it (may not exist), without a final separator.
 QString musicFolderPath();
+// Platform::spelledPath and Platform::watchHoldsFolders.
+QString spelledPath(const QString& path);
+bool watchHoldsFolders();
 // Moves a file to the user's trash (the freedesktop trash, the recycle bin); false, with the
 // file left where it is, when it cannot go there.
 bool moveToTrash(const QString& path);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 
 #include "FakePlatform.h"
 #include "TempFolder.h"
+#include "TestSystem.h"
 #include "app/MainWindowLogic.h"
 #include "app/widgets/MainWindow.h"
 #include "browser/FolderTreeModel.h"
@@ -29,7 +31,10 @@
 namespace kw {
 namespace {
 
-// The real window over the real file system: a home folder with a music folder, a dot
+// The program answers with paths in the system's own form.
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The real window over the real file system: a home folder with a music folder, a hidden
 // folder and an album of WAV files; the program's own folder beside it.
 class BrowsingWindow : public ::testing::Test {
 protected:
@@ -37,10 +42,11 @@ protected:
         platform.useRealFileSystem();
         platform.setProgramFolder(folder.makeFolder("program"));
         platform.addDrive(platform.pathStyle().driveOf(folder.path()));
-        home = folder.makeFolder("home");
+        home = Native(folder.makeFolder("home"));
         platform.setHomeFolder(home);
-        platform.setMusicFolder(home + "/Music");
+        platform.setMusicFolder(Native(home + "/Music"));
         folder.makeFolder("home/.config/app");
+        EXPECT_TRUE(test::markHidden(folder.filePath("home/.config")));
         for (const char* name : {"a.wav", "b.wav", "c.wav"})
             folder.writeFile(QString("home/Music/Album/") + name,
                              test::MakeWav(2, 44100, 16, 17640));
@@ -58,7 +64,7 @@ protected:
     }
     QStringList children(const QString& folderPath) {
         FolderTreeModel& model = logic->folderTree().tvMain();
-        const QModelIndex node = model.nodeOfFolder(folderPath);
+        const QModelIndex node = model.nodeOfFolder(Native(folderPath));
         QStringList texts;
         for (int row = 0; row < model.rowCount(node); ++row)
             texts << model.nodeText(model.index(row, 0, node));
@@ -74,8 +80,11 @@ protected:
         QApplication::sendEvent(window.get(), &dropped);
         dropAccepted = enter.isAccepted() && dropped.isAccepted();
     }
+    // As file managers write them: "file:///home/u/a.wav", "file:///C:/Users/u/a.wav".
     static QByteArray uri(const QString& path) {
-        return "file://" + EncodeNativeName(path).toPercentEncoding("/") + "\r\n";
+        const QString slashed = QDir::fromNativeSeparators(path);
+        const QByteArray start = slashed.startsWith('/') ? "file://" : "file:///";
+        return start + EncodeNativeName(slashed).toPercentEncoding("/:") + "\r\n";
     }
 
     test::TempFolder folder;
@@ -98,41 +107,53 @@ TEST_F(BrowsingWindow, TypingAPathIntoLocationListsThatFolder) {
     ASSERT_TRUE(location->isVisible());
     ASSERT_TRUE(location->hasFocus());
     location->clear();
-    QTest::keyClicks(location, home + "/Music/Album");
+    QTest::keyClicks(location, Native(home + "/Music/Album"));
     QTest::keyClick(location, Qt::Key_Return);
-    EXPECT_EQ(logic->fileList().ListedFolder(), home + "/Music/Album/");
+    EXPECT_EQ(logic->fileList().ListedFolder(), Native(home + "/Music/Album/"));
     EXPECT_EQ(logic->fileList().model().count(), 3);
     EXPECT_FALSE(location->isVisible()) << "an opened path closes the field";
     EXPECT_EQ(logic->folderTree().tvMain().folderPath(logic->folderTree().tvMain().selectedNode()),
-              home + "/Music/Album/")
+              Native(home + "/Music/Album/"))
         << "the tree walked to it";
 
     QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
     location->clear();
-    QTest::keyClicks(location, home + "/Gone");
+    QTest::keyClicks(location, Native(home + "/Gone"));
     QTest::keyClick(location, Qt::Key_Return);
     EXPECT_TRUE(location->isVisible());
     EXPECT_TRUE(location->styleSheet().contains("color")) << "shown in red";
-    EXPECT_EQ(location->toolTip(), home + "/Gone: no such folder");
-    EXPECT_EQ(logic->note(), home + "/Gone: no such folder");
-    EXPECT_EQ(logic->fileList().ListedFolder(), home + "/Music/Album/") << "nothing changed";
+    EXPECT_EQ(location->toolTip(), Native(home + "/Gone: no such folder"));
+    EXPECT_EQ(logic->note(), Native(home + "/Gone: no such folder"));
+    EXPECT_EQ(logic->fileList().ListedFolder(), Native(home + "/Music/Album/"))
+        << "nothing changed";
 
     // "~/" becomes the home folder as it is typed, and folder names complete below it.
     location->clear();
     QTest::keyClicks(location, "~/Mu");
-    EXPECT_EQ(location->text(), home + "/Mu");
+    EXPECT_EQ(location->text(), Native(home + "/Mu"));
     QCompleter* completer = location->completer();
     ASSERT_NE(completer, nullptr);
     QElapsedTimer waited;
     waited.start();
-    while (completer->currentCompletion() != home + "/Music" && waited.elapsed() < 30000) {
+    while (completer->currentCompletion() != Native(home + "/Music") && waited.elapsed() < 30000) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
         completer->setCompletionPrefix(location->text());
     }
-    EXPECT_EQ(completer->currentCompletion(), home + "/Music");
+    EXPECT_EQ(completer->currentCompletion(), Native(home + "/Music"));
     location->setText("~/Music");  // pasted: "~" stays and is read on Enter
     QTest::keyClick(location, Qt::Key_Return);
-    EXPECT_EQ(logic->fileList().ListedFolder(), home + "/Music/");
+    EXPECT_EQ(logic->fileList().ListedFolder(), Native(home + "/Music/"));
+    if (test::kWindows) {
+        // Typed in another case, a path opens as the system spells it, and the tree walks to it.
+        QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
+        location->clear();
+        QTest::keyClicks(location, Native(home + "/Music/Album").toLower());
+        QTest::keyClick(location, Qt::Key_Return);
+        EXPECT_EQ(logic->fileList().ListedFolder(), Native(home + "/Music/Album/"));
+        EXPECT_EQ(
+            logic->folderTree().tvMain().folderPath(logic->folderTree().tvMain().selectedNode()),
+            Native(home + "/Music/Album/"));
+    }
     QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
     QTest::keyClick(location, Qt::Key_Escape);
     EXPECT_FALSE(location->isVisible());
@@ -147,17 +168,17 @@ TEST_F(BrowsingWindow, TheDriveBoxOffersHomeAndMusicAndTakesATypedPath) {
     ASSERT_GE(drives->count(), 3);
     EXPECT_EQ(drives->itemText(0), "Home");
     EXPECT_EQ(drives->itemText(1), "Music");
-    logic->openLocation(home + "/Music/Album");
+    logic->openLocation(Native(home + "/Music/Album"));
     drives->setFocus();
     QTest::keyClick(drives, Qt::Key_Home);
-    EXPECT_EQ(logic->fileList().ListedFolder(), home + "/");
+    EXPECT_EQ(logic->fileList().ListedFolder(), Native(home + "/"));
     EXPECT_NE(drives->currentIndex(), 0) << "the box shows the drive of the opened folder";
     logic->ApplyUiTexts(UiLanguage::Russian);
     EXPECT_EQ(drives->itemText(0), QString::fromUtf8("Домашняя папка"));
 
     QTest::mouseClick(drives, Qt::LeftButton, {}, QPoint(8, drives->height() / 2));
     EXPECT_TRUE(window->locationField()->isVisible());
-    EXPECT_EQ(window->locationField()->text(), home + "/");
+    EXPECT_EQ(window->locationField()->text(), Native(home + "/"));
 }
 
 // A dropped folder opens; dropped files open their folder under their filter with their rows
@@ -166,10 +187,10 @@ TEST_F(BrowsingWindow, DroppedFoldersAndFilesOpen) {
     show();
     drop("# from a file manager\r\n" + uri(home + "/Music"));
     EXPECT_TRUE(dropAccepted);
-    EXPECT_EQ(logic->fileList().ListedFolder(), home + "/Music/");
+    EXPECT_EQ(logic->fileList().ListedFolder(), Native(home + "/Music/"));
 
     logic->tbMain_ButtonClick(8);  // MP3: the files bring their own filter
-    const QString album = home + "/Music/Album/";
+    const QString album = Native(home + "/Music/Album/");
     drop(uri(album + "c.wav") + uri(album + "a.wav"));
     EXPECT_EQ(logic->fileList().ListedFolder(), album);
     EXPECT_EQ(logic->toolbar().pressedFilter(), 7);
@@ -190,11 +211,11 @@ TEST_F(BrowsingWindow, DroppedFoldersAndFilesOpen) {
 #endif
 }
 
-// Dot folders are left out of the tree until Ctrl+H shows them; the choice is kept. F5
+// Hidden folders are left out of the tree until Ctrl+H shows them; the choice is kept. F5
 // reads the tree again.
 TEST_F(BrowsingWindow, HiddenFoldersAreLeftOutUntilCtrlH) {
     show();
-    ASSERT_EQ(logic->fileList().ListedFolder(), home + "/Music/")
+    ASSERT_EQ(logic->fileList().ListedFolder(), Native(home + "/Music/"))
         << "a first start opens the music";
     EXPECT_EQ(children(home), QStringList({"Music"}));
     // The keys work from the tree and the list, where the user is.
@@ -224,7 +245,7 @@ TEST_F(BrowsingWindow, AHeaderClickSortsWithTheArrowAndASecondReverses) {
     folder.writeFile("home/Music/Sizes/small.wav", test::MakeWav(2, 44100, 16, 90000));
     folder.writeFile("home/Music/Sizes/mid.wav", test::MakeWav(2, 44100, 16, 300000));
     show();
-    logic->openLocation(home + "/Music/Sizes");
+    logic->openLocation(Native(home + "/Music/Sizes"));
     auto* list = window->findChild<QTreeView*>("lstMain");
     ASSERT_NE(list, nullptr);
     QHeaderView* header = list->header();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include "FakeFolderTreeHost.h"
@@ -444,13 +445,14 @@ TEST(FolderTreeWide, TenThousandSubfoldersExpandInOneInsertion) {
 namespace kw {
 namespace {
 
-// A tree over the real file system, opened at a temporary folder.
+// A tree over the real file system, opened at a temporary folder; its paths are in the
+// system's own form (at()).
 class RealTree : public ::testing::Test {
 protected:
     RealTree() {
         platform.useRealFileSystem();
-        platform.addDrive(platform.pathStyle().driveOf(temp.path()));
-        platform.setProgramFolder(temp.path());
+        platform.addDrive(platform.pathStyle().driveOf(at("")));
+        platform.setProgramFolder(at(""));
         tree = std::make_unique<FolderTree>(platform, host);
         // Every in-place change keeps the model's rules.
         tester = std::make_unique<QAbstractItemModelTester>(
@@ -462,6 +464,7 @@ protected:
         ASSERT_EQ(model().folderPath(model().selectedNode()), folder);
     }
     FolderTreeModel& model() { return tree->tvMain(); }
+    QString at(const QString& name) const { return QDir::toNativeSeparators(temp.filePath(name)); }
     QStringList texts(const QString& folder) {
         const QModelIndex node = model().nodeOfFolder(folder);
         QStringList list;
@@ -493,22 +496,22 @@ protected:
 TEST_F(RealTree, RefreshShowsNewAndRemovedFoldersAndKeepsOpenedOnes) {
     temp.makeFolder("Music/Rock/Live");
     temp.makeFolder("Music/Jazz");
-    const QString music = temp.filePath("Music/");
-    open(temp.filePath("Music/Rock/"));
+    const QString music = at("Music/");
+    open(at("Music/Rock/"));
     ASSERT_EQ(texts(music), QStringList({"Jazz", "Rock"}));
     temp.makeFolder("Music/Blues/Old");
-    QDir(temp.filePath("Music/Jazz")).removeRecursively();
+    QDir(at("Music/Jazz")).removeRecursively();
     temp.makeFolder("Music/Rock/Studio");
     host.fills.clear();
     tree->refresh();
     EXPECT_EQ(texts(music), QStringList({"Blues", "Rock"}));
-    EXPECT_TRUE(model().hasChildren(model().nodeOfFolder(temp.filePath("Music/Blues"))));
-    EXPECT_TRUE(model().isNodeExpanded(model().nodeOfFolder(temp.filePath("Music/Rock"))));
-    EXPECT_EQ(texts(temp.filePath("Music/Rock/")), QStringList({"Live", "Studio"}));
-    EXPECT_EQ(host.fills, QStringList({temp.filePath("Music/Rock/")}));
+    EXPECT_TRUE(model().hasChildren(model().nodeOfFolder(at("Music/Blues"))));
+    EXPECT_TRUE(model().isNodeExpanded(model().nodeOfFolder(at("Music/Rock"))));
+    EXPECT_EQ(texts(at("Music/Rock/")), QStringList({"Live", "Studio"}));
+    EXPECT_EQ(host.fills, QStringList({at("Music/Rock/")}));
 
     // The selected folder went: the nearest folder above it is selected and listed.
-    QDir(temp.filePath("Music/Rock")).removeRecursively();
+    QDir(at("Music/Rock")).removeRecursively();
     tree->refresh();
     EXPECT_EQ(model().folderPath(model().selectedNode()), music);
     EXPECT_EQ(host.fills.last(), music);
@@ -517,14 +520,28 @@ TEST_F(RealTree, RefreshShowsNewAndRemovedFoldersAndKeepsOpenedOnes) {
 // An opened folder notices subfolders made or removed outside the program by itself.
 TEST_F(RealTree, AnOpenedFolderNoticesNewAndRemovedSubfolders) {
     temp.makeFolder("Music/Rock");
-    const QString music = temp.filePath("Music/");
+    const QString music = at("Music/");
     open(music);
     EXPECT_TRUE(tree->watchedFolders().contains(music));
     temp.makeFolder("Music/New Album");
     EXPECT_TRUE(waitFor([&] { return texts(music).contains("New Album"); }));
-    QDir(temp.filePath("Music/Rock")).removeRecursively();
+    QDir(at("Music/Rock")).removeRecursively();
     EXPECT_TRUE(waitFor([&] { return !texts(music).contains("Rock"); }));
     EXPECT_EQ(texts(music), QStringList({"New Album"}));
+}
+
+// The watch holds no opened folder: the user can rename and remove one and the folders
+// above it meanwhile (a watch by handles on Windows stops both), and the tree follows.
+TEST_F(RealTree, WatchedFoldersCanBeRenamedAndRemoved) {
+    temp.makeFolder("Music/Rock/Live");
+    open(at("Music/Rock/Live/"));
+    ASSERT_TRUE(tree->watchedFolders().contains(at("Music/Rock/Live/")));
+    ASSERT_TRUE(QDir(at("Music")).rename("Rock", "Rock 2"));
+    EXPECT_TRUE(waitFor([&] { return texts(at("Music/")) == QStringList({"Rock 2"}); }));
+    ASSERT_TRUE(QDir(at("Music/Rock 2")).removeRecursively());
+    EXPECT_FALSE(QFileInfo::exists(at("Music/Rock 2")));
+    EXPECT_TRUE(waitFor([&] { return texts(at("Music/")).isEmpty(); }));
+    EXPECT_EQ(model().folderPath(model().selectedNode()), at("Music/"));
 }
 
 // However deep the walk, at most 64 opened folders are watched, those nearest the root.
@@ -532,32 +549,32 @@ TEST_F(RealTree, TheWatchIsBoundedToTheOpenedFoldersNearestTheRoot) {
     QString deep;
     for (int i = 0; i < FolderTree::kMaxWatchedFolders + 10; ++i) deep += "d/";
     temp.makeFolder(deep);
-    open(temp.filePath(deep));
+    open(at(deep));
     const QStringList watched = tree->watchedFolders();
     EXPECT_EQ(watched.size(), FolderTree::kMaxWatchedFolders);
-    EXPECT_TRUE(watched.contains(temp.path()));
-    EXPECT_FALSE(watched.contains(temp.filePath(deep)));
+    EXPECT_TRUE(watched.contains(at("")));
+    EXPECT_FALSE(watched.contains(at(deep)));
 }
 
-// Dot folders stay out of the tree unless shown; one on the way to the folder opened by path
-// is there anyway.
+// Hidden folders (a dot name, the hidden attribute on Windows) stay out of the tree unless
+// shown; one on the way to the folder opened by path is there anyway.
 TEST_F(RealTree, HiddenFoldersShowOnlyWhenAskedOrOnTheWayToTheOpenedFolder) {
-    temp.makeFolder(".config/app");
-    temp.makeFolder(".cache");
-    temp.makeFolder("Music/.hidden");
-    open(temp.path());
-    EXPECT_EQ(texts(temp.path()), QStringList({"Music"}));
-    EXPECT_FALSE(model().hasChildren(model().nodeOfFolder(temp.filePath("Music"))))
+    for (const char* hidden : {".config/app", ".cache", "Music/.hidden"}) temp.makeFolder(hidden);
+    for (const char* hidden : {".config", ".cache", "Music/.hidden"})
+        ASSERT_TRUE(test::markHidden(at(hidden))) << hidden;
+    open(at(""));
+    EXPECT_EQ(texts(at("")), QStringList({"Music"}));
+    EXPECT_FALSE(model().hasChildren(model().nodeOfFolder(at("Music"))))
         << "a folder holding only a hidden one shows no expander";
     tree->setShowHidden(true);
-    EXPECT_EQ(texts(temp.path()), QStringList({".cache", ".config", "Music"}));
-    EXPECT_TRUE(model().hasChildren(model().nodeOfFolder(temp.filePath("Music"))));
+    EXPECT_EQ(texts(at("")), QStringList({".cache", ".config", "Music"}));
+    EXPECT_TRUE(model().hasChildren(model().nodeOfFolder(at("Music"))));
     tree->setShowHidden(false);
-    EXPECT_EQ(texts(temp.path()), QStringList({"Music"}));
+    EXPECT_EQ(texts(at("")), QStringList({"Music"}));
 
-    open(temp.filePath(".config/app/"));
-    EXPECT_EQ(texts(temp.path()), QStringList({".config", "Music"}));
-    EXPECT_EQ(host.listed, temp.filePath(".config/app/"));
+    open(at(".config/app/"));
+    EXPECT_EQ(texts(at("")), QStringList({".config", "Music"}));
+    EXPECT_EQ(host.listed, at(".config/app/"));
 }
 
 }  // namespace

@@ -122,6 +122,10 @@ public:
     QList<DriveInfo> drives() const override;
     QString homeFolder() const override { return homeFolder_; }
     QString musicFolder() const override { return musicFolder_; }
+    QString spelledPath(const QString& path) const override {
+        return real_ ? real_->spelledPath(path) : path;
+    }
+    bool watchHoldsFolders() const override { return real_ && real_->watchHoldsFolders(); }
     DriveType driveType(const QString& drive) const override;
     SubfolderListing listSubfolders(const QString& folder) const override;
     QStringList listFiles(const QString& folder, const QString& extension) const override;

@@ -37,6 +37,9 @@ private:
     bool ok_ = true;
 };
 
+// Gives a file or folder the mark that hides it from a file manager: the hidden attribute on
+// Windows; on POSIX its dot name is the mark, and this does nothing. False when it failed.
+bool markHidden(const QString& path);
 // Makes a FIFO at `path`; false where the system has none (Windows).
 bool makeFifo(const QString& path);
 // Opens the FIFO at `path` for writing without blocking and closes it again, which releases

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <cstdlib>
 
@@ -25,6 +27,10 @@ PermissionsApply::PermissionsApply() {
 PermissionsApply::~PermissionsApply() {
     if (!dropped_) return;
     if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+}
+
+bool markHidden(const QString& path) {
+    return QFileInfo(QDir::cleanPath(path)).fileName().startsWith(QLatin1Char('.'));
 }
 
 bool makeFifo(const QString& path) {

@@ -1,3 +1,6 @@
+#include <qt_windows.h>
+
+#include <QDir>
 #include <QProcess>
 #include <QString>
 
@@ -10,6 +13,14 @@ bool runsAsRoot() { return false; }
 
 PermissionsApply::PermissionsApply() {}
 PermissionsApply::~PermissionsApply() {}
+
+bool markHidden(const QString& path) {
+    const QString native = QDir::toNativeSeparators(path);
+    const auto* name = reinterpret_cast<LPCWSTR>(native.utf16());
+    const DWORD attributes = GetFileAttributesW(name);
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           SetFileAttributesW(name, attributes | FILE_ATTRIBUTE_HIDDEN);
+}
 
 bool makeFifo(const QString&) { return false; }
 
