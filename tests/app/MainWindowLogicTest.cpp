@@ -693,6 +693,21 @@ TEST_F(WindowLogicRestart, ABatchStartedDuringAWalkEndsIt) {
     EXPECT_EQ(logic.fileList().model().count(), rowsAtStart);
 }
 
+// The note line names what a walk left out: the files past its bound, in both languages.
+TEST_F(WindowLogicRestart, TheNoteSaysAWalkStoppedAtItsBound) {
+    folder.writeFile("Artist/Album/b.wav", test::MakeWav(1, 22050, 16, 4410));
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.start();
+    logic.fileList().setBrowseFolder(folder.path());
+    logic.fileList().setTreeFileBound(1);
+    logic.setIncludeSubfolders(true);
+    EXPECT_EQ(logic.fileList().model().count(), 1);
+    EXPECT_EQ(logic.note(), "The list is incomplete: it stops at 1 files");
+    logic.ApplyUiTexts(UiLanguage::Russian);
+    logic.tbMain_ButtonClick(7);  // Wav again: the same walk in the other language
+    EXPECT_EQ(logic.note(), "Список неполон: он обрывается на 1 файлах");
+}
+
 // A later start's folder or file opens in the running window with its filter and row, and
 // the window comes to the front; while a batch is shown only the window comes to the front.
 TEST_F(WindowLogicRestart, AHandedOverFileOpensInTheRunningWindow) {
