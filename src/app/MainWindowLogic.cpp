@@ -353,6 +353,8 @@ bool MainWindowLogic::Form_QueryClose() {
         runner_.showRefusal(texts_.TxtNoteCloseAreaFirst);
         return false;
     }
+    // The walk would go on to its end before the program could quit.
+    fileList_.stopFill();
     saveOnExit();
     return true;
 }
@@ -385,6 +387,8 @@ void MainWindowLogic::saveOnExit() {
 bool MainWindowLogic::conversionAreaVisible() const { return runner_.display().frEncode0Visible; }
 
 void MainWindowLogic::startConversion(int button) {
+    // A batch converts the list as it stands; a walk under way adds no row behind its back.
+    fileList_.stopFill();
     const bool windowsNames = ToolNamesCarryExe(platform_);
     const std::optional<CodecKind> target = toolbar_.button(button).target;
     const std::optional<CoderSetup> setup =
@@ -420,14 +424,23 @@ void MainWindowLogic::setIncludeSubfolders(bool on) {
     }
 }
 
-// The first few paths; the count says how many there are in all.
-void MainWindowLogic::subfoldersSkipped(const QStringList& unreadable) {
-    if (unreadable.isEmpty()) return;
-    constexpr int kNamed = 3;
-    QString paths = QStringList(unreadable.mid(0, kNamed)).join(QStringLiteral(", "));
-    if (unreadable.size() > kNamed) paths += QStringLiteral(", …");
-    setNote(UiText(language_, TextId::SubfoldersUnreadable)
-                .arg(QString::number(unreadable.size()), paths));
+// The first few paths of each kind; the count says how many there are in all.
+void MainWindowLogic::subfoldersSkipped(const TreeLeftOut& leftOut) {
+    QStringList parts;
+    const auto named = [&](const QStringList& folders, TextId id) {
+        if (folders.isEmpty()) return;
+        constexpr int kNamed = 3;
+        QString paths = QStringList(folders.mid(0, kNamed)).join(QStringLiteral(", "));
+        if (folders.size() > kNamed) paths += QStringLiteral(", …");
+        parts << UiText(language_, id).arg(QString::number(folders.size()), paths);
+    };
+    if (leftOut.fileBound > 0)
+        parts << UiText(language_, TextId::SubfoldersBound).arg(leftOut.fileBound);
+    else if (leftOut.stopped)
+        parts << UiText(language_, TextId::SubfoldersStopped);
+    named(leftOut.unreadable, TextId::SubfoldersUnreadable);
+    named(leftOut.otherDrives, TextId::SubfoldersOtherDrives);
+    if (!parts.isEmpty()) setNote(parts.join(QStringLiteral("; ")));
 }
 
 void MainWindowLogic::measureLoudness() {
@@ -435,6 +448,7 @@ void MainWindowLogic::measureLoudness() {
         runner_.showRefusal(texts_.TxtNoteCloseAreaFirst);
         return;
     }
+    fileList_.stopFill();
     BatchSource source =
         BatchSourceOf(fileList_, toolbar_.allFilesPressed(), options_, processorCount_,
                       paths_.ToolFolder, ToolNamesCarryExe(platform_));

@@ -153,7 +153,7 @@ private:
     // FileListHost
     void writeTotalPanels(const QString& panel3, const QString& panel4, const QString& panel5,
                           const QString& panel6) override;
-    void subfoldersSkipped(const QStringList& unreadable) override;
+    void subfoldersSkipped(const TreeLeftOut& leftOut) override;
 
     // FolderTreeHost
     void FillFileList() override { fileList_.FillFileList(); }

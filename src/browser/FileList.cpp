@@ -1,5 +1,6 @@
 #include "FileList.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "FileListTotals.h"
@@ -24,20 +25,26 @@ FileList::FileList(Platform& platform, FileListHost& host, QObject* parent)
 }
 
 void FileList::FillFileList() {
+    // The old walk's rows go with it: none of them may land in the new list.
+    if (walk_) finishWalk(*walk_, false, true);
     host_.StopPreview();
     model_.setSortedMode(true);
     setProgressVisible(true);
     const QString folder = pathStyle_.withTrailingSeparator(browseFolder_);
+    if (includeSubfolders_) {
+        fillTree(folder);
+        return;
+    }
 
     // A folder that cannot be opened ends the fill before anything changed: the rows, the
     // panels and ListedFolder, which names the folder of those rows, stay.
-    const bool tree = includeSubfolders_;
-    const std::optional<Listing> files = tree ? walk(folder) : enumerate(folder);
+    const std::optional<Listing> files = enumerate(folder);
     if (!files) {
         setProgressVisible(false);
         return;
     }
-    if (!tree) unreadableFolders_.clear();
+    unreadableFolders_.clear();
+    otherDriveFolders_.clear();
     listedFolder_ = folder;
     sheets_.clear();
     int fileCount = 0;
@@ -52,20 +59,22 @@ void FileList::FillFileList() {
     const bool probed = probeAll(folder, files->masks, rows, facts);
     // The tracks of the sheets come after the files: a fill that failed lists none.
     if (probed) {
-        sheets_ = tree ? listTreeSheets(folder, files->sheetNames, rows, facts)
-                       : ListSheetTracks(folder, files->sheetNames, rows, facts, sheetCodings_,
-                                         hiddenPart_);
+        sheets_ =
+            ListSheetTracks(folder, files->sheetNames, rows, facts, sheetCodings_, hiddenPart_);
     }
     model_.replaceRows(std::move(rows));
     if (!probed) {
         setProgressVisible(false);
         return;
     }
+    showTotals();
+}
 
+bool FileList::showTotals() {
     const auto totals = ComputeTotals(model_);
     if (!totals) {
         setProgressVisible(false);
-        return;
+        return false;
     }
     const TotalPanelTexts panels = MakeTotalPanels(*totals, host_.texts());
     host_.writeTotalPanels(panels.panel3, panels.panel4, panels.panel5, panels.panel6);
@@ -73,7 +82,7 @@ void FileList::FillFileList() {
     setProgressVisible(false);
     host_.UpdateFreeSpacePanel(listedFolder_);
     host_.setPlayIndex(1);
-    if (tree) host_.subfoldersSkipped(unreadableFolders_);
+    return true;
 }
 
 QList<MaskProbe> FileList::listedMasks(bool& images) const {
@@ -86,10 +95,40 @@ QList<MaskProbe> FileList::listedMasks(bool& images) const {
     return masks;
 }
 
-// The folders are read level by level, each level's folders at the same time on the probe
-// threads, every listing streamed as the one-folder fill streams its folder; the results come
-// back in folder order, so the listing is the same however many threads read it.
-std::optional<FileList::Listing> FileList::walk(const QString& folder) {
+struct FileList::TreeWalk {
+    QString folder;
+    QList<FileListRow> rows;  // as probed, in the order of `facts`
+    QList<RowFacts> facts;
+    QStringList sheetNames;
+    QStringList unreadable;
+    QStringList otherDrives;
+    int fileBound = 0;
+    bool probed = true;  // false once a probe failed: the walk ends with the rows before it
+    bool done = false;   // finished from inside the event loop: the fill only returns
+};
+
+namespace {
+using Clock = std::chrono::steady_clock;
+// How long one piece of a walk runs before the event loop gets its turn.
+constexpr auto kWalkSliceLow = std::chrono::milliseconds(8);
+constexpr auto kWalkSliceHigh = std::chrono::milliseconds(40);
+
+// Doubles a piece's size while its pieces end quickly, halves it when one took long.
+void AdaptPiece(int& size, Clock::duration took, int largest) {
+    if (took < kWalkSliceLow)
+        size = std::min(size * 2, largest);
+    else if (took > kWalkSliceHigh)
+        size = std::max(1, size / 2);
+}
+}  // namespace
+
+// The folders are read level by level, each level in pieces whose folders are read at the
+// same time on the probe threads, and the files of a piece are probed in pieces too; the
+// event loop runs between pieces, when no helper is at work. The results come back in folder
+// order, so the rows are the same however many threads read them. A subfolder on another file
+// system is not entered: below "/" that is /proc and /sys, below a home folder a mounted
+// network or removable drive.
+void FileList::fillTree(const QString& folder) {
     bool images = false;
     const QList<MaskProbe> masks = listedMasks(images);
     const QLatin1String sheetExtension(".cue");
@@ -99,6 +138,7 @@ std::optional<FileList::Listing> FileList::walk(const QString& folder) {
         QStringList files;
         QStringList sheets;
         QStringList folders;
+        QStringList otherDrives;
     };
     const auto matches = [&masks](const QString& name) {
         return std::any_of(masks.begin(), masks.end(), [&name](const MaskProbe& mask) {
@@ -106,19 +146,46 @@ std::optional<FileList::Listing> FileList::walk(const QString& folder) {
                    name.endsWith(mask.extension, Qt::CaseInsensitive);
         });
     };
+
+    TreeWalk walk;
+    walk.folder = folder;
+    walk_ = &walk;
+    // A fill started from the event loop inside this one has finished this walk already.
+    struct Release {
+        FileList& list;
+        TreeWalk& walk;
+        ~Release() {
+            if (list.walk_ == &walk) list.walk_ = nullptr;
+        }
+    } release{*this, walk};
+
     QStringList level{QString()};  // the folders of a level, relative, ending with a separator
-    QStringList all;
-    Listing listing;
-    QStringList unreadable;
-    bool rootOpened = true;
-    while (!level.isEmpty()) {
-        QStringList next;
+    QStringList next;
+    qsizetype position = 0;
+    int folderPiece = 1;
+    int probePiece = 64;
+    int foldersFound = 1;
+    int foldersRead = 0;
+    bool started = false;
+    while (!walk.done) {
+        if (position == level.size()) {
+            if (next.isEmpty()) break;
+            level = std::move(next);
+            next.clear();
+            position = 0;
+        }
+        const Clock::time_point begun = Clock::now();
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<qsizetype>(folderPiece, level.size() - position));
         const std::function<FolderRead(std::size_t)> read = [&](std::size_t i) {
             FolderRead result;
             result.opened = platform_.visitEntries(
-                folder + level[static_cast<qsizetype>(i)], [&](const QString& name, bool isFolder) {
-                    if (isFolder) {
+                folder + level[position + static_cast<qsizetype>(i)],
+                [&](const QString& name, FolderEntry entry) {
+                    if (entry == FolderEntry::Subfolder) {
                         result.folders.append(name);
+                    } else if (entry == FolderEntry::OtherDrive) {
+                        result.otherDrives.append(name);
                     } else if (IsWorkFileName(name)) {
                         // A running batch's unfinished output.
                     } else if (images && name.size() > sheetExtension.size() &&
@@ -134,44 +201,125 @@ std::optional<FileList::Listing> FileList::walk(const QString& folder) {
             SortInTextOrder(result.folders);
             return result;
         };
+        QStringList pieceFiles;
+        bool rootOpened = true;
         std::size_t index = 0;
         const std::function<bool(FolderRead&)> take = [&](FolderRead& result) {
-            const QString& prefix = level[static_cast<qsizetype>(index++)];
+            const QString& prefix = level[position + static_cast<qsizetype>(index++)];
             if (!result.opened) {
                 if (prefix.isEmpty())
                     rootOpened = false;
                 else
-                    unreadable.append(prefix.chopped(1));
+                    walk.unreadable.append(prefix.chopped(1));
                 return true;
             }
-            for (const QString& name : result.files) all.append(prefix + name);
-            for (const QString& name : result.sheets) listing.sheetNames.append(prefix + name);
+            for (const QString& name : result.files) pieceFiles.append(prefix + name);
+            for (const QString& name : result.sheets) walk.sheetNames.append(prefix + name);
             for (const QString& name : result.folders) next.append(prefix + name + separator);
+            for (const QString& name : result.otherDrives) walk.otherDrives.append(prefix + name);
+            foldersFound += static_cast<int>(result.folders.size());
             return true;
         };
-        RunInOrder(static_cast<std::size_t>(level.size()), &probePool_, probeThreads_ - 1, read,
-                   take, aloneTime_);
-        if (!rootOpened) return std::nullopt;
-        level = std::move(next);
-    }
-    unreadableFolders_ = unreadable;
-    std::sort(unreadableFolders_.begin(), unreadableFolders_.end(),
-              [separator](const QString& a, const QString& b) {
-                  QString x = a, y = b;
-                  return TextOrderLess(x.replace(separator, QChar(2)),
-                                       y.replace(separator, QChar(2)));
-              });
-    for (const MaskProbe& mask : masks) {
-        MaskFiles entry{mask, {}};
-        for (const QString& name : all) {
-            if (name.size() > mask.extension.size() &&
-                name.endsWith(mask.extension, Qt::CaseInsensitive)) {
-                entry.names.append(name);
+        RunInOrder(count, &probePool_, probeThreads_ - 1, read, take, aloneTime_);
+        if (!started) {
+            // A folder that cannot be opened ends the fill before anything changed.
+            if (!rootOpened) {
+                setProgressVisible(false);
+                return;
+            }
+            started = true;
+            listedFolder_ = folder;
+            sheets_.clear();
+            model_.clear();
+        }
+        position += static_cast<qsizetype>(count);
+        foldersRead += static_cast<int>(count);
+
+        const qsizetype room = treeFileBound_ - walk.rows.size();
+        if (pieceFiles.size() > room) {
+            pieceFiles.resize(std::max<qsizetype>(room, 0));
+            walk.fileBound = treeFileBound_;
+        }
+        // Each folder's files by mask, then by name, as a fill of that folder has them.
+        std::vector<ProbeJob> jobs;
+        jobs.reserve(static_cast<std::size_t>(pieceFiles.size()));
+        for (const MaskProbe& mask : masks) {
+            const CodecKindInfo* kind = CodecKindOfExtension(mask.extension);
+            const bool cueImage = kind && kind->cueImage;
+            const bool flac = kind && kind->kind == CodecKind::Flac;
+            for (const QString& name : pieceFiles) {
+                if (name.size() > mask.extension.size() &&
+                    name.endsWith(mask.extension, Qt::CaseInsensitive))
+                    jobs.push_back({mask.probe, &name, cueImage, flac});
             }
         }
-        listing.masks.append(entry);
+        for (std::size_t first = 0; first < jobs.size() && !walk.done;) {
+            const Clock::time_point probing = Clock::now();
+            const std::size_t size =
+                std::min(static_cast<std::size_t>(probePiece), jobs.size() - first);
+            QList<FileListRow> rows;
+            QList<RowFacts> facts;
+            walk.probed =
+                probeJobs(folder, std::span(jobs).subspan(first, size), rows, facts, [] {});
+            walk.rows += rows;
+            walk.facts += facts;
+            model_.appendRows(std::move(rows));
+            if (!walk.probed) break;
+            first += size;
+            AdaptPiece(probePiece, Clock::now() - probing, 1 << 14);
+            if (first < jobs.size()) QCoreApplication::processEvents();
+        }
+        if (walk.done) return;
+        if (!walk.probed || walk.fileBound) break;
+        progress_.maximum = foldersFound;
+        progress_.value = foldersRead;
+        emit progressChanged();
+        AdaptPiece(folderPiece, Clock::now() - begun, 1 << 12);
+        QCoreApplication::processEvents();
     }
-    return listing;
+    if (!walk.done) finishWalk(walk, true, false);
+}
+
+void FileList::stopFill() {
+    if (walk_) finishWalk(*walk_, true, true);
+}
+
+void FileList::finishWalk(TreeWalk& walk, bool announce, bool stopped) {
+    walk.done = true;
+    if (walk_ == &walk) walk_ = nullptr;
+    // The rows are numbered anew: a preview started meanwhile would play the wrong ones.
+    host_.StopPreview();
+    // The check marks set while the rows streamed in; the names of a walk are unique.
+    QHash<QString, Qt::CheckState> checks;
+    for (int row = 0; row < model_.count(); ++row) {
+        if (model_.checkState(row) != Qt::Unchecked)
+            checks.insert(model_.fileName(row), model_.checkState(row));
+    }
+    QList<FileListRow> rows = std::move(walk.rows);
+    if (!checks.isEmpty()) {
+        for (FileListRow& row : rows) row.check = checks.value(row.cells.value(0), row.check);
+    }
+    // The tracks of the sheets come after the files: a fill that failed lists none.
+    if (walk.probed) sheets_ = listTreeSheets(walk.folder, walk.sheetNames, rows, walk.facts);
+    model_.setSortedMode(true);
+    model_.replaceRows(std::move(rows));
+    const QChar separator = pathStyle_.separator();
+    const auto inPathOrder = [separator](QStringList paths) {
+        std::sort(paths.begin(), paths.end(), [separator](const QString& a, const QString& b) {
+            QString x = a, y = b;
+            return TextOrderLess(x.replace(separator, QChar(2)), y.replace(separator, QChar(2)));
+        });
+        return paths;
+    };
+    unreadableFolders_ = inPathOrder(walk.unreadable);
+    otherDriveFolders_ = inPathOrder(walk.otherDrives);
+    if (!walk.probed) {
+        setProgressVisible(false);
+        return;
+    }
+    if (!showTotals() || !announce) return;
+    host_.subfoldersSkipped(
+        TreeLeftOut{unreadableFolders_, otherDriveFolders_, walk.fileBound, stopped});
 }
 
 // Each folder's sheets find their images among the rows of that folder alone, as in a fill of
@@ -271,13 +419,7 @@ std::optional<FileList::Listing> FileList::enumerate(const QString& folder) cons
 // over the files would advance them. A failure keeps the rows probed before it.
 bool FileList::probeAll(const QString& folder, const QList<MaskFiles>& files,
                         QList<FileListRow>& rows, QList<RowFacts>& facts) {
-    struct Job {
-        ProbeFunction probe;
-        const QString* name;
-        bool cueImage;
-        bool flac;  // it may carry a CUE sheet of its own
-    };
-    std::vector<Job> jobs;
+    std::vector<ProbeJob> jobs;
     jobs.reserve(static_cast<std::size_t>(progress_.maximum));
     for (const MaskFiles& mask : files) {
         const CodecKindInfo* kind = CodecKindOfExtension(mask.mask.extension);
@@ -286,8 +428,14 @@ bool FileList::probeAll(const QString& folder, const QList<MaskFiles>& files,
         for (const QString& name : mask.names)
             jobs.push_back({mask.mask.probe, &name, cueImage, flac});
     }
-    rows.reserve(static_cast<qsizetype>(jobs.size()));
-    facts.reserve(static_cast<qsizetype>(jobs.size()));
+    return probeJobs(folder, jobs, rows, facts, [this] { stepProgress(); });
+}
+
+bool FileList::probeJobs(const QString& folder, std::span<const ProbeJob> jobs,
+                         QList<FileListRow>& rows, QList<RowFacts>& facts,
+                         const std::function<void()>& stepped) {
+    rows.reserve(rows.size() + static_cast<qsizetype>(jobs.size()));
+    facts.reserve(facts.size() + static_cast<qsizetype>(jobs.size()));
     struct Probed {
         QStringList cells;
         RowFacts facts;
@@ -295,7 +443,7 @@ bool FileList::probeAll(const QString& folder, const QList<MaskFiles>& files,
     };
     using Result = std::optional<Probed>;
     const std::function<Result(std::size_t)> probe = [&jobs, &folder](std::size_t i) -> Result {
-        const Job& job = jobs[i];
+        const ProbeJob& job = jobs[i];
         const auto info = job.probe(folder, *job.name);
         if (!info) return std::nullopt;
         Probed probed{info->cells(),
@@ -311,7 +459,7 @@ bool FileList::probeAll(const QString& folder, const QList<MaskFiles>& files,
             rows.append(std::move(row));
             facts.append(std::move(result->facts));
         }
-        stepProgress();
+        stepped();
         return true;
     };
     try {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "FileListModel.h"
 #include "OrderedWork.h"
@@ -20,6 +21,15 @@
 namespace kw {
 
 class Platform;
+
+// What a fill of a folder with its subfolders left out, for the note line; paths relative to
+// the listed folder, in path order.
+struct TreeLeftOut {
+    QStringList unreadable;   // subfolders it could not open
+    QStringList otherDrives;  // subfolders on other file systems than the listed folder's
+    int fileBound = 0;        // the walk stopped at this many files; 0 when it listed all
+    bool stopped = false;     // something else (a batch, the window's close) ended it early
+};
 
 // What the file list needs from the window around it.
 class FileListHost {
@@ -34,9 +44,8 @@ public:
                                   const QString& panel5, const QString& panel6) = 0;
     // The text entries of the current language.
     virtual const TextEntries& texts() const = 0;
-    // A fill of a folder with its subfolders ended; `unreadable` are the subfolders it could
-    // not open, relative to the listed folder, in path order.
-    virtual void subfoldersSkipped(const QStringList& unreadable) { (void)unreadable; }
+    // A fill of a folder with its subfolders ended.
+    virtual void subfoldersSkipped(const TreeLeftOut& leftOut) { (void)leftOut; }
 };
 
 // The state of the list-fill progress bar pbMain.
@@ -49,11 +58,17 @@ struct FillProgress {
 // The audio file list: FillFileList, the totals, the column and check clicks, and the
 // audio-mask count of a folder for the tree.
 //
-// A fill runs to its end inside the event that asked for it and never returns to the event
-// loop. progressChanged is the bar's only way to be seen moving: the view repaints the bar
-// directly on it. It is emitted on every change of visibility or range and, while the value
-// advances one step per file, only when the bar moves by at least 1/500 of its range, so a
-// fill of 100 000 files repaints a few hundred times.
+// A fill of one folder runs to its end inside the event that asked for it and never returns
+// to the event loop. progressChanged is the bar's only way to be seen moving: the view
+// repaints the bar directly on it. It is emitted on every change of visibility or range and,
+// while the value advances one step per file, only when the bar moves by at least 1/500 of
+// its range, so a fill of 100 000 files repaints a few hundred times.
+//
+// A fill with the subfolders may walk "/" or a whole home folder: it lets the event loop run
+// between chunks of some 20 ms, its rows appear at the list's end as they are probed and the
+// bar counts the folders read against those found. Another fill asked for meanwhile (a folder,
+// filter or Ctrl+I click) ends the walk first; stopFill() ends it for a batch or the close.
+// At its end the rows are sorted with one reset, as a one-folder fill's are.
 class FileList : public QObject {
     Q_OBJECT
 
@@ -81,6 +96,17 @@ public:
     bool includeSubfolders() const { return includeSubfolders_; }
     // The subfolders the last fill could not open, relative to the listed folder.
     const QStringList& unreadableFolders() const { return unreadableFolders_; }
+    // The subfolders the last fill left out for lying on another file system (/proc, a
+    // network or removable drive mounted below the folder).
+    const QStringList& otherDriveFolders() const { return otherDriveFolders_; }
+    // How many files a fill with the subfolders lists at most; the walk stops there.
+    static constexpr int kTreeFileBound = 200000;
+    void setTreeFileBound(int files) { treeFileBound_ = std::max(1, files); }
+    // Whether a walk of the subfolders is under way (the event loop runs inside it).
+    bool walking() const { return walk_ != nullptr; }
+    // Ends a walk under way now: the rows found so far are sorted and totalled, and the note
+    // says the list is incomplete. Nothing happens without a walk.
+    void stopFill();
     TypeFilter typeFilter() const { return typeFilter_; }
     void setMaskTable(MaskTable table) { maskTable_ = std::move(table); }
     // How many threads probe the files of a fill (1: the calling thread alone). The probes
@@ -137,10 +163,19 @@ private:
         QList<MaskFiles> masks;
         QStringList sheetNames;  // "*.cue", when the filter lists kinds that can be images
     };
+    struct ProbeJob {
+        ProbeFunction probe;
+        const QString* name;
+        bool cueImage;
+        bool flac;  // it may carry a CUE sheet of its own
+    };
+    struct TreeWalk;
     // Nothing when the folder cannot be opened.
     std::optional<Listing> enumerate(const QString& folder) const;
-    // The same over the folder and its subfolders; names and sheet names relative to it.
-    std::optional<Listing> walk(const QString& folder);
+    // The fill with the subfolders; names and sheet names relative to the folder.
+    void fillTree(const QString& folder);
+    // Sorts, totals and shows what the walk found; `announce` names what it left out.
+    void finishWalk(TreeWalk& walk, bool announce, bool stopped);
     // ListSheetTracks folder by folder, for the rows of a walk.
     QList<std::shared_ptr<const ListedSheet>> listTreeSheets(const QString& folder,
                                                              const QStringList& sheetNames,
@@ -151,6 +186,11 @@ private:
     // `facts` what the fill knows of each row besides its cells.
     bool probeAll(const QString& folder, const QList<MaskFiles>& files, QList<FileListRow>& rows,
                   QList<RowFacts>& facts);
+    // The same for some files; `stepped` is called after each.
+    bool probeJobs(const QString& folder, std::span<const ProbeJob> jobs, QList<FileListRow>& rows,
+                   QList<RowFacts>& facts, const std::function<void()>& stepped);
+    // Writes the totals and the panels of the rows now listed; false when they cannot be had.
+    bool showTotals();
     void setProgressVisible(bool visible);
     void setProgressRange(int maximum);
     void stepProgress();
@@ -171,6 +211,9 @@ private:
     TypeFilter typeFilter_ = TypeFilter::Wav;
     bool includeSubfolders_ = false;
     QStringList unreadableFolders_;
+    QStringList otherDriveFolders_;
+    int treeFileBound_ = kTreeFileBound;
+    TreeWalk* walk_ = nullptr;  // the walk under way, on the stack of the fill running it
     QList<std::shared_ptr<const ListedSheet>> sheets_;
     QHash<QString, QByteArray> sheetCodings_;  // by the sheet file's path
     HiddenPart hiddenPart_ = HiddenPart::LeaveOut;

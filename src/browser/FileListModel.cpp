@@ -165,6 +165,17 @@ void FileListModel::replaceRows(QList<FileListRow> rows) {
 
 void FileListModel::clear() { replaceRows({}); }
 
+void FileListModel::appendRows(QList<FileListRow> rows) {
+    if (rows.isEmpty()) return;
+    for (FileListRow& row : rows) {
+        while (row.cells.size() < kColumnCount) row.cells.append(QString());
+    }
+    const int first = count();
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    rows_.append(std::move(rows));
+    endInsertRows();
+}
+
 void FileListModel::setCheckState(int row, Qt::CheckState state) {
     if (!validRow(row) || rows_[row].check == state) return;
     rows_[row].check = state;

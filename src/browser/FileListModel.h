@@ -72,6 +72,9 @@ public:
     // Replaces every row with one model reset; the rows are sorted first in sorted mode.
     void replaceRows(QList<FileListRow> rows);
     void clear();
+    // Adds rows after the last one, unsorted: a walk's rows streaming in, which its end
+    // replaces with the sorted ones.
+    void appendRows(QList<FileListRow> rows);
 
     int count() const { return static_cast<int>(rows_.size()); }
     const QStringList& cells(int row) const { return rows_[row].cells; }

@@ -292,10 +292,18 @@ bool visitFileNames(const QString& folder, const std::function<bool(const QStrin
 }
 
 bool visitFolderEntries(const QString& folder,
-                        const std::function<bool(const QString&, bool isFolder)>& visit) {
+                        const std::function<bool(const QString&, FolderEntry entry)>& visit) {
     DIR* dir = ::opendir(EncodeNativeName(folder).constData());
     if (!dir) return false;
     const int dirFd = ::dirfd(dir);
+    struct stat own {};
+    const bool ownKnown = ::fstat(dirFd, &own) == 0;
+#ifdef AT_NO_AUTOMOUNT
+    // An automounter's folder stays unmounted: asking for its device mounts nothing.
+    constexpr int kLookFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+#else
+    constexpr int kLookFlags = AT_SYMLINK_NOFOLLOW;
+#endif
     while (const dirent* entry = ::readdir(dir)) {
         if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
         bool regular = entry->d_type == DT_REG;
@@ -313,8 +321,16 @@ bool visitFolderEntries(const QString& folder,
             regular = ::fstatat(dirFd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
             subfolder = false;
         }
+        FolderEntry kind = subfolder ? FolderEntry::Subfolder : FolderEntry::File;
+        // A mount point: its device is another than the folder's (/proc, /sys, a drive).
+        if (subfolder && ownKnown) {
+            struct stat info {};
+            if (::fstatat(dirFd, entry->d_name, &info, kLookFlags) == 0 &&
+                info.st_dev != own.st_dev)
+                kind = FolderEntry::OtherDrive;
+        }
         if ((regular || subfolder) &&
-            !visit(DecodeNativeName(entry->d_name, std::strlen(entry->d_name)), subfolder))
+            !visit(DecodeNativeName(entry->d_name, std::strlen(entry->d_name)), kind))
             break;
     }
     ::closedir(dir);

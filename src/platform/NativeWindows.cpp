@@ -76,7 +76,7 @@ bool visitFileNames(const QString& folder, const std::function<bool(const QStrin
 }
 
 bool visitFolderEntries(const QString& folder,
-                        const std::function<bool(const QString&, bool isFolder)>& visit) {
+                        const std::function<bool(const QString&, FolderEntry entry)>& visit) {
     QString pattern = QDir::toNativeSeparators(folder);
     if (!pattern.endsWith(QLatin1Char('\\'))) pattern += QLatin1Char('\\');
     pattern += QLatin1Char('*');
@@ -91,9 +91,21 @@ bool visitFolderEntries(const QString& folder,
         const QString name = QString::fromWCharArray(data.cFileName);
         if (name.startsWith(QLatin1Char('.'))) continue;  // "." and ".."
         const bool folderEntry = attributes & FILE_ATTRIBUTE_DIRECTORY;
-        // Junctions and links to folders are reparse points; a walk does not follow them.
-        if (folderEntry && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-        if (!visit(name, folderEntry)) break;
+        FolderEntry kind = folderEntry ? FolderEntry::Subfolder : FolderEntry::File;
+        // Junctions, links to folders and mounted drives are reparse points; a walk follows
+        // none of them, and names a mounted drive (a mount point whose target is a volume).
+        if (folderEntry && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            if (data.dwReserved0 != IO_REPARSE_TAG_MOUNT_POINT) continue;
+            QString mountPoint = QDir::toNativeSeparators(folder);
+            if (!mountPoint.endsWith(QLatin1Char('\\'))) mountPoint += QLatin1Char('\\');
+            mountPoint += name + QLatin1Char('\\');
+            wchar_t volume[64];
+            if (!::GetVolumeNameForVolumeMountPointW(reinterpret_cast<LPCWSTR>(mountPoint.utf16()),
+                                                     volume, 64))
+                continue;  // a junction
+            kind = FolderEntry::OtherDrive;
+        }
+        if (!visit(name, kind)) break;
     } while (FindNextFileW(find, &data));
     FindClose(find);
     return true;

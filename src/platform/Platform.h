@@ -29,6 +29,9 @@ struct DriveInfo {
 
 enum class FolderListStatus { Ok, DriveNotReady, FolderNotFound, OtherError };
 
+// An entry of a folder as a walk over its subfolders sees it.
+enum class FolderEntry { File, Subfolder, OtherDrive };
+
 struct SubfolderListing {
     SubfolderListing() = default;
     SubfolderListing(FolderListStatus listed, QStringList paths = {})
@@ -161,19 +164,21 @@ public:
     }
     // Calls `visit` with each entry of a folder a walk over its subfolders needs, in the order
     // the system lists them, until it returns false: the files visitFiles gives, and the
-    // non-hidden subfolders (isFolder true). A link to a folder is no subfolder, so that no
-    // walk goes round a loop. False when the folder cannot be opened.
+    // non-hidden subfolders. A link to a folder is no subfolder, so that no walk goes round a
+    // loop; a subfolder on another file system than the folder's (a mount point) comes as
+    // OtherDrive. False when the folder cannot be opened.
     virtual bool visitEntries(
         const QString& folder,
-        const std::function<bool(const QString& name, bool isFolder)>& visit) const {
+        const std::function<bool(const QString& name, FolderEntry entry)>& visit) const {
         bool more = true;
-        if (!visitFiles(folder, [&](const QString& name) { return more = visit(name, false); }))
+        if (!visitFiles(folder,
+                        [&](const QString& name) { return more = visit(name, FolderEntry::File); }))
             return false;
         const PathStyle style = pathStyle();
         for (const QString& path : listSubfolders(folder).fullPaths) {
             const QString name = style.lastComponent(path);
             if (!more) break;
-            if (!name.startsWith(QLatin1Char('.'))) more = visit(name, true);
+            if (!name.startsWith(QLatin1Char('.'))) more = visit(name, FolderEntry::Subfolder);
         }
         return true;
     }

@@ -167,7 +167,7 @@ bool QtPlatform::visitFiles(const QString& folder,
 
 bool QtPlatform::visitEntries(
     const QString& folder,
-    const std::function<bool(const QString& name, bool isFolder)>& visit) const {
+    const std::function<bool(const QString& name, FolderEntry entry)>& visit) const {
     return native::visitFolderEntries(folder, visit);
 }
 

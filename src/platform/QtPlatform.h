@@ -76,7 +76,7 @@ public:
                     const std::function<bool(const QString& name)>& visit) const override;
     bool visitEntries(
         const QString& folder,
-        const std::function<bool(const QString& name, bool isFolder)>& visit) const override;
+        const std::function<bool(const QString& name, FolderEntry entry)>& visit) const override;
     QStringList filesBeginningWith(const QString& folder, const QString& prefix) const override;
 
     ProcessHandle startProcess(const ProcessRequest& request) override;
@@ -140,9 +140,10 @@ void prepareProcess(QProcess& process, const ProcessRequest& request);
 // system lists them, until it returns false; false when the folder cannot be opened.
 bool visitFileNames(const QString& folder, const std::function<bool(const QString&)>& visit,
                     bool withDotFiles = false);
-// The same with the non-hidden subfolders besides (isFolder true), links to folders left out.
+// The same with the non-hidden subfolders besides, links to folders left out and mount
+// points named as OtherDrive.
 bool visitFolderEntries(const QString& folder,
-                        const std::function<bool(const QString&, bool isFolder)>& visit);
+                        const std::function<bool(const QString&, FolderEntry entry)>& visit);
 // The names of a folder's subfolders (without "." and ".."), as the system lists them.
 enum class FolderState { Readable, Unreadable, Missing };
 FolderState subfolderNamesOf(const QString& folder, QStringList& names);

@@ -291,6 +291,10 @@ inline constexpr LanguageTexts kIdTexts[kTextIdCount] = {
     {"Close", "Закрыть"},
     {"The log could not be saved to %1", "Не удалось сохранить журнал в %1"},
     {"Copy command line", "Копировать командную строку"},
+    {"Left out %1 subfolders on other drives: %2", "Пропущены подпапки на других дисках (%1): %2"},
+    {"The list is incomplete: it stops at %1 files", "Список неполон: он обрывается на %1 файлах"},
+    {"The list is incomplete: listing the subfolders was stopped",
+     "Список неполон: чтение подпапок остановлено"},
 };
 
 }  // namespace kw

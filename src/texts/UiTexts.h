@@ -197,8 +197,12 @@ enum class TextId : int {
     LogClose,
     LogNotSaved,  // %1 the file
     LogCopyCommandLine,
+    // The note of a fill with the subfolders, after SubfoldersUnreadable.
+    SubfoldersOtherDrives,  // %1 how many, %2 their paths
+    SubfoldersBound,        // %1 the most files a list holds
+    SubfoldersStopped,
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::LogCopyCommandLine) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::SubfoldersStopped) + 1;
 
 QString UiText(UiLanguage language, TextId id);
 

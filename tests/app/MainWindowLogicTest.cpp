@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTimer>
 
 #include "FakePlatform.h"
 #include "TempFolder.h"
@@ -661,6 +662,50 @@ TEST_F(WindowLogicRestart, IncludeSubfoldersListsTheTreeAndComesBack) {
     open(logic);
     EXPECT_TRUE(logic.includeSubfolders());
     EXPECT_EQ(names(logic), QStringList({"a.wav", "Artist/Album/b.wav"}));
+}
+
+// A batch started while a walk is under way converts the list as it stands: the walk ends
+// at once and adds no row behind the batch's back.
+TEST_F(WindowLogicRestart, ABatchStartedDuringAWalkEndsIt) {
+    const QByteArray empty = test::MakeWav(1, 22050, 16, 0);
+    for (int a = 0; a < 30; ++a) {
+        for (int i = 0; i < 40; ++i)
+            folder.writeFile(QStringLiteral("Artist %1/%2.wav").arg(a).arg(i), empty);
+    }
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.start();
+    logic.fileList().setBrowseFolder(folder.path());
+    logic.tbMain_ButtonMenuClick(1, "Ogg");
+    logic.toolbar().setPressed(5, true);
+    int rowsAtStart = -1;
+    bool walkingAtStart = false;
+    QTimer::singleShot(0, &logic, [&] {
+        walkingAtStart = logic.fileList().walking();
+        logic.tbMain_ButtonClick(2);
+        rowsAtStart = logic.fileList().model().count();
+    });
+    logic.setIncludeSubfolders(true);
+    EXPECT_TRUE(walkingAtStart);
+    ASSERT_TRUE(logic.runner().display().frEncode0Visible);
+    EXPECT_FALSE(logic.fileList().walking());
+    EXPECT_GT(rowsAtStart, 0);
+    EXPECT_LT(rowsAtStart, 30 * 40);
+    EXPECT_EQ(logic.fileList().model().count(), rowsAtStart);
+}
+
+// The note line names what a walk left out: the files past its bound, in both languages.
+TEST_F(WindowLogicRestart, TheNoteSaysAWalkStoppedAtItsBound) {
+    folder.writeFile("Artist/Album/b.wav", test::MakeWav(1, 22050, 16, 4410));
+    MainWindowLogic logic(platform, ProgramPathsOf(platform));
+    logic.start();
+    logic.fileList().setBrowseFolder(folder.path());
+    logic.fileList().setTreeFileBound(1);
+    logic.setIncludeSubfolders(true);
+    EXPECT_EQ(logic.fileList().model().count(), 1);
+    EXPECT_EQ(logic.note(), "The list is incomplete: it stops at 1 files");
+    logic.ApplyUiTexts(UiLanguage::Russian);
+    logic.tbMain_ButtonClick(7);  // Wav again: the same walk in the other language
+    EXPECT_EQ(logic.note(), "Список неполон: он обрывается на 1 файлах");
 }
 
 // A later start's folder or file opens in the running window with its filter and row, and

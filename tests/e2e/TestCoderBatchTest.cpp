@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 
 #include "ConversionE2E.h"
@@ -236,6 +237,51 @@ TEST_F(TestCoderBatch, LosslessFilesAreDecodedOneAfterAnotherByTheirOwnDecoders)
     EXPECT_EQ(calls[2].arguments, (QStringList{m + "c.ape", work(2), "-d"}));
     EXPECT_EQ(QDir(m).entryList({"*.wav"}, QDir::Files | QDir::Hidden),
               (QStringList{"a.wav", "b.wav", "c.wav"}));
+}
+
+// "Skip existing outputs" on a big list: a batch stopped half way and started again plans only
+// the files the first run did not finish, and runs them to the end. 1,000 files by default;
+// KW_BIG_BATCH_FILES=10000 runs the library-sized case (some three minutes on four cores).
+TEST_F(TestCoderBatch, AStoppedBigBatchGoesOnWhereItStopped) {
+    const int kFiles = qEnvironmentVariableIntValue("KW_BIG_BATCH_FILES") > 0
+                           ? qEnvironmentVariableIntValue("KW_BIG_BATCH_FILES")
+                           : 1000;
+    ASSERT_TRUE(folder.addTestCoders({"flac"}));
+    folder.writeCoderConfig("bytes=3000\n");
+    QStringList names;
+    for (int i = 0; i < kFiles; ++i) {
+        names << QStringLiteral("%1.wav").arg(i, 5, 10, QLatin1Char('0'));
+        folder.writeNoiseWav(names.last(), 0.01);
+    }
+    BatchSource source = SourceFor(folder, names, 4);
+    source.skipExisting = true;
+    const CoderSetup setup{"flac", "-f -5", ".wav", ".flac"};
+    ASSERT_TRUE(runner.PrepareBatch(setup, source));
+    int done = 0;
+    QObject::connect(&runner, &BatchRunner::jobEnded, &runner, [&](int, const JobVerdict& v) {
+        if (v.status == S::Done && ++done == kFiles / 2) runner.stop();
+    });
+    ASSERT_TRUE(RunUntilEnded(runner, 600000));
+    QSet<QString> first;
+    for (const ConversionJob& job : runner.model().jobs()) {
+        if (job.status == S::Done) first.insert(job.fileName);
+    }
+    ASSERT_GE(first.size(), kFiles / 2);
+    ASSERT_LT(first.size(), kFiles);
+    runner.close();
+
+    ASSERT_TRUE(runner.PrepareBatch(setup, source));
+    QStringList second;
+    for (const ConversionJob& job : runner.model().jobs()) second << job.fileName;
+    EXPECT_EQ(second.size(), kFiles - first.size());
+    for (const QString& name : second) ASSERT_FALSE(first.contains(name)) << name.toStdString();
+    EXPECT_EQ(
+        runner.display().lblNote,
+        QStringLiteral("%1 files left out: the output exists and is newer").arg(first.size()));
+    ASSERT_TRUE(RunUntilEnded(runner, 600000));
+    EXPECT_EQ(statuses(), QList<S>(second.size(), S::Done));
+    for (const QString& name : names)
+        ASSERT_TRUE(QFile::exists(folder.musicFolder() + name.chopped(4) + ".flac"));
 }
 
 }  // namespace

@@ -23,8 +23,12 @@ public:
         panels = {p3, p4, p5, p6};
     }
     const TextEntries& texts() const override { return entries; }
-    void subfoldersSkipped(const QStringList& unreadable) override {
-        log << QStringLiteral("Skipped ") + unreadable.join(QStringLiteral(", "));
+    void subfoldersSkipped(const TreeLeftOut& leftOut) override {
+        log << QStringLiteral("Skipped ") + leftOut.unreadable.join(QStringLiteral(", "));
+        if (!leftOut.otherDrives.isEmpty())
+            log << QStringLiteral("Other drives ") + leftOut.otherDrives.join(QStringLiteral(", "));
+        if (leftOut.fileBound > 0) log << QStringLiteral("Bound %1").arg(leftOut.fileBound);
+        if (leftOut.stopped) log << QStringLiteral("Stopped");
     }
 
     qsizetype statsUpdates() const { return log.count(QStringLiteral("UpdateSelectionStats")); }

@@ -133,7 +133,7 @@ public:
                     const std::function<bool(const QString& name)>& visit) const override;
     bool visitEntries(
         const QString& folder,
-        const std::function<bool(const QString& name, bool isFolder)>& visit) const override {
+        const std::function<bool(const QString& name, FolderEntry entry)>& visit) const override {
         return real_ ? real_->visitEntries(folder, visit) : Platform::visitEntries(folder, visit);
     }
     // How many names visitFiles handed out, over all calls.
