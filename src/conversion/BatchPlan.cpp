@@ -300,6 +300,7 @@ void planTrack(BatchPlan& plan, const BatchFileRow& row, const CoderSetup& setup
                               {},
                               cut.seconds(),
                               cut.tags};
+        request.skipTexts = TagSkipTextsOf(texts);
         job.steps.append({{}, [finisher, request] { return finisher(request); }});
     }
     ConversionJob listRow;
@@ -472,6 +473,7 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
                                   loudness,
                                   texts.TxtJobGainNotMeasured,
                                   texts.TxtJobGainSilent};
+            request.skipTexts = TagSkipTextsOf(texts);
             job.taskNames.insert(static_cast<int>(job.steps.size()), texts.TxtLogFinishTask);
             job.steps.append({{}, [finisher, request] { return finisher(request); }});
         }

@@ -58,7 +58,30 @@ TagSet TrackTags(const QMap<QString, QStringList>& sheetFields,
             tags.fields.insert(it.key(), it.value());
     }
     tags.cover = image->cover;
+    tags.skipped = image->skipped;
     return tags;
+}
+
+TagSkipTexts TagSkipTextsOf(const TextEntries& texts) {
+    return {texts.TxtJobTagSkippedSize,
+            texts.TxtJobTagSkippedFields,
+            {texts.TxtTagBlockId3v2, texts.TxtTagBlockApe, texts.TxtTagBlockVorbisComment,
+             texts.TxtTagBlockPicture, texts.TxtTagBlockInfoChunk, texts.TxtTagBlockId3Chunk}};
+}
+
+QString SkippedTagsText(const QList<SkippedTag>& skipped, const TagSkipTexts& texts) {
+    const auto megabytes = [](qint64 bytes) {
+        return QString::number((bytes + (1 << 20) - 1) >> 20);
+    };
+    QStringList lines;
+    for (const SkippedTag& tag : skipped) {
+        const QString block = texts.blockNames.value(static_cast<int>(tag.block));
+        lines << (tag.tooManyFields()
+                      ? texts.fieldsForm.arg(block, QString::number(tag.fields),
+                                             QString::number(kMaxTagFields))
+                      : texts.sizeForm.arg(block, megabytes(tag.bytes), megabytes(kMaxTagBytes)));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 // The coders get no tag options: tags are written here, to the work file, so that a file that
@@ -86,11 +109,17 @@ StepResult FinishOutput(const FinishRequest& request) {
         if (request.trackSeconds) read = TrackTags(request.trackTags, read);
         if (read) tags = std::move(*read);
     }
+    const QString skipped = SkippedTagsText(tags.skipped, request.skipTexts);
+    if (!skipped.isEmpty()) note = note.isEmpty() ? skipped : note + QLatin1Char('\n') + skipped;
     if (gain) ReplaceGainFields(tags.fields, GainTagStyleOf(request.targetKind), *gain);
     if (tags.isEmpty()) return {true, {}, note};
     const QString failure =
         WriteTags(request.output, request.targetKind, tags, request.id3v2Version);
-    if (!failure.isEmpty()) return {true, {}, request.tagsFailedForm.arg(failure)};
+    if (!failure.isEmpty())
+        return {true,
+                {},
+                skipped.isEmpty() ? request.tagsFailedForm.arg(failure)
+                                  : request.tagsFailedForm.arg(failure) + '\n' + skipped};
     return {true, {}, note, gain ? GainText(ReplayGainOf(*gain->trackLoudness)) : QString()};
 }
 

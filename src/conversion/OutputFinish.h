@@ -10,8 +10,19 @@
 #include "conversion/LoudnessSteps.h"
 #include "formats/CodecKind.h"
 #include "tags/TagCopy.h"
+#include "texts/UiTexts.h"
 
 namespace kw {
+
+// How a row names the tag blocks its source had over the limits, in the batch's language.
+struct TagSkipTexts {
+    QString sizeForm;        // %1 the block, %2 its size in MB, %3 the limit in MB
+    QString fieldsForm;      // %1 the block, %2 its fields, %3 the limit
+    QStringList blockNames;  // in TagBlock order
+};
+TagSkipTexts TagSkipTextsOf(const TextEntries& texts);
+// One line per block, sizes in whole MB rounded up.
+QString SkippedTagsText(const QList<SkippedTag>& skipped, const TagSkipTexts& texts);
 
 // What a job's last step is told: its source, the coders' output under its work name, and
 // what to carry over.
@@ -33,6 +44,7 @@ struct FinishRequest {
     // its sheet gives it.
     std::optional<double> trackSeconds{};
     QMap<QString, QStringList> trackTags{};
+    TagSkipTexts skipTexts{};
 };
 using OutputFinisher = std::function<StepResult(const FinishRequest&)>;
 
@@ -47,13 +59,13 @@ LengthVerdict CompareLengths(const QString& source, CodecKind sourceKind, const 
 
 // The tags of a track cut from an image: the sheet's fields, then the image's own fields and
 // cover for what the sheet lacks, but none that describe the image as a whole (its title,
-// its embedded sheet, its track gain, its number).
+// its embedded sheet, its track gain, its number). The image's skipped blocks stay named.
 TagSet TrackTags(const QMap<QString, QStringList>& sheetFields, const std::optional<TagSet>& image);
 
 // The last step of every job: the output is checked against its source (coders such as
 // mpcenc and `lame --decode` exit 0 on a full disk), then the source's tags are copied (a
 // track's: TrackTags), with the measured track gain in place of any loudness fields the source
-// had.
+// had. A source's tag block over the limits is named in the note; the rest is copied.
 StepResult FinishOutput(const FinishRequest& request);
 
 }  // namespace kw

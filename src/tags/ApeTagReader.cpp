@@ -10,8 +10,6 @@ namespace {
 
 constexpr qint64 kFooterBytes = 32;
 constexpr qint64 kId3v1Bytes = 128;
-// Covers are the largest items; a tag of more than this is not read.
-constexpr quint32 kMaxTagBytes = 64u * 1024 * 1024;
 
 QByteArray readAt(ReadOnlyFile& file, quint64 offset, qint64 size) {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -51,8 +49,11 @@ std::optional<TagSet> ReadApeTag(const QString& path) {
         if (!footer.startsWith("APETAGEX")) continue;
         const quint32 size = qFromLittleEndian<quint32>(footer.constData() + 12);
         const quint32 count = qFromLittleEndian<quint32>(footer.constData() + 16);
-        if (size < kFooterBytes || size > kMaxTagBytes || size > footerAt + kFooterBytes)
-            return std::nullopt;
+        if (size < kFooterBytes || size > footerAt + kFooterBytes) return std::nullopt;
+        if (size > kMaxTagBytes || count > kMaxTagFields) {
+            tags.skipped.append({TagBlock::Ape, size, count > kMaxTagFields ? count : 0});
+            return tags;
+        }
         const QByteArray items = readAt(file, footerAt + kFooterBytes - size, size - kFooterBytes);
         qsizetype at = 0;
         for (quint32 i = 0; i < count && at + 8 < items.size(); ++i) {

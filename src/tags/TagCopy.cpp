@@ -11,6 +11,7 @@
 #include <taglib/mpcfile.h>
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
+#include <taglib/tiostream.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/trueaudiofile.h>
 #include <taglib/vorbisfile.h>
@@ -18,11 +19,14 @@
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <type_traits>
 
 #include "platform/NativeName.h"
+#include "platform/ReadOnlyFile.h"
 #include "tags/ApeTagReader.h"
 
 namespace kw {
@@ -48,6 +52,91 @@ private:
 private:
     QByteArray name_;
 #endif
+};
+
+// A source as TagBounds says TagLib may see it: the file's own bytes in the spans that keep
+// them, the bytes of the others in their stead. Read only.
+class SpanStream : public TagLib::IOStream {
+public:
+    SpanStream(const QString& path, const QList<FileSpan>& spans) : name_(path), spans_(spans) {
+        file_.open(path);
+        for (const FileSpan& span : spans_) length_ += span.length;
+    }
+    TagLib::FileName name() const override { return name_.get(); }
+    bool isOpen() const override { return file_.isOpen(); }
+    bool readOnly() const override { return true; }
+    long tell() const override { return static_cast<long>(position_); }
+    long length() override { return static_cast<long>(length_); }
+    void seek(long offset, Position from) override {
+        const qint64 base = from == Beginning ? 0 : from == Current ? position_ : length_;
+        position_ = std::max<qint64>(0, base + offset);
+    }
+    TagLib::ByteVector readBlock(unsigned long wanted) override {
+        const qint64 size = std::clamp<qint64>(length_ - position_, 0, qint64(wanted));
+        TagLib::ByteVector bytes(static_cast<unsigned int>(size), '\0');
+        qint64 done = 0;
+        qint64 spanStart = 0;
+        for (const FileSpan& span : spans_) {
+            const qint64 spanEnd = spanStart + span.length;
+            const qint64 at = position_ + done;
+            if (done < size && at < spanEnd) {
+                const qint64 within = at - spanStart;
+                const qint64 take = std::min(size - done, span.length - within);
+                if (span.offset < 0) {
+                    std::copy_n(span.bytes.constData() + within, take, bytes.data() + done);
+                } else if (!readFile(span.offset + within, bytes.data() + done, take)) {
+                    bytes.resize(static_cast<unsigned int>(done));
+                    break;
+                }
+                done += take;
+            }
+            spanStart = spanEnd;
+        }
+        position_ += done;
+        return bytes;
+    }
+    void writeBlock(const TagLib::ByteVector&) override {}
+    void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
+    void removeBlock(unsigned long, unsigned long) override {}
+    void truncate(long) override {}
+
+private:
+    bool readFile(qint64 offset, char* into, qint64 size) {
+        if (!file_.seek(static_cast<quint64>(offset))) return false;
+        for (qint64 done = 0; done < size;) {
+            const qint64 got = file_.read(into + done, size - done);
+            if (got <= 0) return false;
+            done += got;
+        }
+        return true;
+    }
+    NativePath name_;
+    QList<FileSpan> spans_;
+    ReadOnlyFile file_;
+    qint64 length_ = 0;
+    qint64 position_ = 0;
+};
+
+// Where TagLib reads a source from: the file by its name, or the stream of what it may see.
+class TagSource {
+public:
+    explicit TagSource(const QString& path, const TagBounds& bounds) : name_(path) {
+        if (!bounds.spans.isEmpty()) stream_ = std::make_unique<SpanStream>(path, bounds.spans);
+    }
+    template <typename File>
+    std::unique_ptr<File> open() const {
+        if (!stream_) return std::make_unique<File>(name_.get(), false);
+        if constexpr (std::is_constructible_v<File, TagLib::IOStream*, TagLib::ID3v2::FrameFactory*,
+                                              bool>)
+            return std::make_unique<File>(stream_.get(), TagLib::ID3v2::FrameFactory::instance(),
+                                          false);
+        else
+            return std::make_unique<File>(stream_.get(), false);
+    }
+
+private:
+    NativePath name_;
+    std::unique_ptr<SpanStream> stream_;
 };
 
 TagLib::String toTag(const QString& text) {
@@ -237,78 +326,82 @@ void SplitNumberFields(QMap<QString, QStringList>& fields) {
 bool CanWriteTags(CodecKind kind) { return kind != CodecKind::Tak; }
 
 std::optional<TagSet> ReadTags(const QString& path, CodecKind kind) {
-    const NativePath name(path);
+    if (kind == CodecKind::Tak) return ReadApeTag(path);
+    const TagBounds bounds = CheckTagBounds(path, kind);
     TagSet tags;
+    tags.skipped = bounds.skipped;
+    if (bounds.unreadable) return tags;
+    const TagSource source(path, bounds);
     switch (kind) {
         case CodecKind::Mp3: {
-            TagLib::MPEG::File file(name.get(), false);
-            if (!file.isValid()) return std::nullopt;
-            addProperties(tags.fields, file.properties());
-            tags.cover = coverOf(file.ID3v2Tag());
-            if (!tags.cover) tags.cover = coverOf(file.APETag());
+            const auto file = source.open<TagLib::MPEG::File>();
+            if (!file->isValid()) return std::nullopt;
+            addProperties(tags.fields, file->properties());
+            tags.cover = coverOf(file->ID3v2Tag());
+            if (!tags.cover) tags.cover = coverOf(file->APETag());
             break;
         }
         case CodecKind::Tta: {
-            TagLib::TrueAudio::File file(name.get(), false);
-            if (!file.isValid()) return std::nullopt;
-            addProperties(tags.fields, file.properties());
-            tags.cover = coverOf(file.ID3v2Tag());
+            const auto file = source.open<TagLib::TrueAudio::File>();
+            if (!file->isValid()) return std::nullopt;
+            addProperties(tags.fields, file->properties());
+            tags.cover = coverOf(file->ID3v2Tag());
             break;
         }
         case CodecKind::Wav: {
-            TagLib::RIFF::WAV::File file(name.get(), false);
-            if (!file.isValid()) return std::nullopt;
-            addProperties(tags.fields, file.ID3v2Tag()->properties());
-            addInfo(tags.fields, file.InfoTag());
-            tags.cover = coverOf(file.ID3v2Tag());
+            const auto file = source.open<TagLib::RIFF::WAV::File>();
+            if (!file->isValid()) return std::nullopt;
+            addProperties(tags.fields, file->ID3v2Tag()->properties());
+            addInfo(tags.fields, file->InfoTag());
+            tags.cover = coverOf(file->ID3v2Tag());
             break;
         }
         case CodecKind::Flac: {
-            TagLib::FLAC::File file(name.get(), false);
-            if (!file.isValid()) return std::nullopt;
-            addProperties(tags.fields, file.properties());
-            tags.cover = coverOf(file.pictureList());
-            if (!tags.cover && file.xiphComment())
-                tags.cover = coverOf(file.xiphComment()->pictureList());
+            const auto file = source.open<TagLib::FLAC::File>();
+            if (!file->isValid()) return std::nullopt;
+            addProperties(tags.fields, file->properties());
+            tags.cover = coverOf(file->pictureList());
+            if (!tags.cover && file->xiphComment())
+                tags.cover = coverOf(file->xiphComment()->pictureList());
             break;
         }
         case CodecKind::Ogg: {
-            TagLib::Ogg::Vorbis::File file(name.get(), false);
-            if (!file.isValid()) return std::nullopt;
-            addProperties(tags.fields, file.properties());
-            tags.cover = coverOf(file.tag()->pictureList());
+            const auto file = source.open<TagLib::Ogg::Vorbis::File>();
+            if (!file->isValid()) return std::nullopt;
+            addProperties(tags.fields, file->properties());
+            tags.cover = coverOf(file->tag()->pictureList());
             break;
         }
         case CodecKind::Opus: {
-            TagLib::Ogg::Opus::File file(name.get(), false);
-            if (!file.isValid()) return std::nullopt;
-            addProperties(tags.fields, file.properties());
-            tags.cover = coverOf(file.tag()->pictureList());
+            const auto file = source.open<TagLib::Ogg::Opus::File>();
+            if (!file->isValid()) return std::nullopt;
+            addProperties(tags.fields, file->properties());
+            tags.cover = coverOf(file->tag()->pictureList());
             break;
         }
         case CodecKind::Mpc: {
-            TagLib::MPC::File file(name.get(), false);
-            if (!file.isValid()) return std::nullopt;
-            addProperties(tags.fields, file.properties());
-            tags.cover = coverOf(file.APETag());
+            const auto file = source.open<TagLib::MPC::File>();
+            if (!file->isValid()) return std::nullopt;
+            addProperties(tags.fields, file->properties());
+            tags.cover = coverOf(file->APETag());
             break;
         }
         case CodecKind::Wavpack: {
-            TagLib::WavPack::File file(name.get(), false);
-            if (!file.isValid()) return std::nullopt;
-            addProperties(tags.fields, file.properties());
-            tags.cover = coverOf(file.APETag());
+            const auto file = source.open<TagLib::WavPack::File>();
+            if (!file->isValid()) return std::nullopt;
+            addProperties(tags.fields, file->properties());
+            tags.cover = coverOf(file->APETag());
             break;
         }
         case CodecKind::Ape: {
-            TagLib::APE::File file(name.get(), false);
-            if (!file.isValid()) return std::nullopt;
-            addProperties(tags.fields, file.properties());
-            tags.cover = coverOf(file.APETag());
+            const auto file = source.open<TagLib::APE::File>();
+            if (!file->isValid()) return std::nullopt;
+            addProperties(tags.fields, file->properties());
+            tags.cover = coverOf(file->APETag());
             break;
         }
         case CodecKind::Tak:
-            return ReadApeTag(path);
+            break;  // read above
     }
     SplitNumberFields(tags.fields);
     return tags;
@@ -341,6 +434,8 @@ TagLib::ID3v2::Version versionOf(TagLib::ID3v2::Tag* tag) {
 
 QString UpdateFields(const QString& path, CodecKind kind, const QMap<QString, QStringList>& fields,
                      const std::function<bool(const QString& name)>& drop) {
+    if (!CheckTagBounds(path, kind).withinLimits())
+        return QStringLiteral("its tags are over the size limits, so they are left as they are");
     const NativePath name(path);
     const QString notOpened = QStringLiteral("the file cannot be opened for writing");
     QString left;

@@ -179,6 +179,18 @@ inline constexpr EntryTexts kEntryTexts[] = {
     {&TextEntries::TxtLogWorkName,
      {"Written as %1, which was removed; %2 was not written",
       "Записывался как %1, этот файл удалён; %2 не записан"}},
+    {&TextEntries::TxtJobTagSkippedSize,
+     {"Not copied: the source's %1 of %2 MB, over the limit of %3 MB",
+      "Не скопировано: %1 источника размером %2 МБ, больше предела в %3 МБ"}},
+    {&TextEntries::TxtJobTagSkippedFields,
+     {"Not copied: the source's %1 with %2 fields, over the limit of %3 fields",
+      "Не скопировано: %1 источника, полей в нём %2, больше предела в %3"}},
+    {&TextEntries::TxtTagBlockId3v2, {"ID3v2 tag", "тег ID3v2"}},
+    {&TextEntries::TxtTagBlockApe, {"APEv2 tag", "тег APEv2"}},
+    {&TextEntries::TxtTagBlockVorbisComment, {"Vorbis comment", "комментарий Vorbis"}},
+    {&TextEntries::TxtTagBlockPicture, {"picture", "картинка"}},
+    {&TextEntries::TxtTagBlockInfoChunk, {"LIST/INFO chunk", "блок LIST/INFO"}},
+    {&TextEntries::TxtTagBlockId3Chunk, {"id3 chunk", "блок id3"}},
 };
 
 // In TextId order.

@@ -278,6 +278,16 @@ struct TextEntries {
     QString TxtLogFinishTask;  // what the last step of a job does
     QString TxtLogRenamed;     // %1 the work name, %2 the final name
     QString TxtLogWorkName;    // the same for a job whose output did not take its name
+    // A source's tag block left unread: %1 the block (one of the names below), %2 its size in
+    // MB or its field count, %3 the limit.
+    QString TxtJobTagSkippedSize;
+    QString TxtJobTagSkippedFields;
+    QString TxtTagBlockId3v2;  // in TagBlock order
+    QString TxtTagBlockApe;
+    QString TxtTagBlockVorbisComment;
+    QString TxtTagBlockPicture;
+    QString TxtTagBlockInfoChunk;
+    QString TxtTagBlockId3Chunk;
 
     static TextEntries of(UiLanguage language);
 };

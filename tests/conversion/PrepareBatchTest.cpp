@@ -157,6 +157,32 @@ TEST(TrackTags, TheSheetComesFirstAndTheImageFillsIn) {
     EXPECT_EQ(TrackTags(sheet, std::nullopt).fields, sheet);
 }
 
+// A source's blocks over the limits are named in the row's note in the batch's language,
+// sizes in whole MB rounded up; a track keeps its image's.
+TEST(SkippedTagsText, NamesEachBlockAndWhyInTheBatchsLanguage) {
+    TagSet image;
+    image.skipped = {{TagBlock::Id3v2, 100000052, 0}, {TagBlock::VorbisComment, 2000000, 100000}};
+    const TagSet track = TrackTags({{"TITLE", {"Two"}}}, image);
+    EXPECT_EQ(track.skipped, image.skipped);
+    const struct {
+        UiLanguage language;
+        const char* text;
+    } cases[] = {
+        {UiLanguage::English,
+         "Not copied: the source's ID3v2 tag of 96 MB, over the limit of 16 MB\n"
+         "Not copied: the source's Vorbis comment with 100000 fields, over the limit of 10000 "
+         "fields"},
+        {UiLanguage::Russian,
+         "Не скопировано: тег ID3v2 источника размером 96 МБ, больше предела в 16 МБ\n"
+         "Не скопировано: комментарий Vorbis источника, полей в нём 100000, больше предела в "
+         "10000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SkippedTagsText(track.skipped, TagSkipTextsOf(TextEntries::of(c.language))),
+                  QString::fromUtf8(c.text));
+    }
+}
+
 // The tracks' output names: the number in two digits, the title made a file name.
 TEST(TrackOutputName, KeepsTheTitleAsFarAsTheSystemsNamesCan) {
     const struct {

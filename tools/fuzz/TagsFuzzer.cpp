@@ -1,7 +1,7 @@
 // The tag readers of the sources on arbitrary bytes: TagLib's for each type it reads and the
 // program's own APEv2 reader of TAK files. The first byte chooses the type; the rest is the
 // file. Besides the sanitizers' checks, a number field split into its two fields keeps no
-// total in the number.
+// total in the number, and a block named as skipped is over a limit.
 #include <cstdlib>
 
 #include "FuzzFile.h"
@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file->write(data + 1, size - 1);
     const std::optional<kw::TagSet> tags = kw::ReadTags(file->path(), kind.kind);
     if (tags) {
+        for (const kw::SkippedTag& skipped : tags->skipped) {
+            if (!skipped.tooManyFields() && skipped.bytes <= kw::kMaxTagBytes) std::abort();
+        }
         for (const char* number : {"TRACKNUMBER", "DISCNUMBER"}) {
             for (const QString& value : tags->fields.value(QString::fromLatin1(number))) {
                 if (value.contains(QLatin1Char('/'))) std::abort();
