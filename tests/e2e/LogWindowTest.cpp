@@ -307,6 +307,12 @@ protected:
                         << shellError.toStdString();
                 EXPECT_TRUE(
                     job.notes.join('\n').contains(QFileInfo(rows.job(j).outputPath).fileName()));
+                // The row's tooltip ends with the same last words, and no control character
+                // of the coder's progress is left in it.
+                const QString tip = rows.data(rows.index(j, 0), Qt::ToolTipRole).toString();
+                EXPECT_TRUE(tip.endsWith(failed->errorLines.last())) << tip.toStdString();
+                EXPECT_FALSE(tip.contains(QRegularExpression("[\\x00-\\x09\\x0b-\\x1f\\x7f]")))
+                    << tip.toStdString();
             } else {
                 EXPECT_EQ(rows.job(j).status, JobStatus::Done);
                 EXPECT_EQ(again.exitCode, 0) << again.errorOutput.toStdString();
