@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audioinfo/Duration.h"
+#include "conversion/TerminalText.h"
 #include "platform/FileReplace.h"
 #include "platform/NativeName.h"
 
@@ -61,48 +62,12 @@ QString outcomeText(const StepRecord& step, const TextEntries& texts) {
     return step.ok ? texts.TxtLogTaskDone : texts.TxtLogTaskFailed;
 }
 
-// A coder's error stream as a terminal would have shown it: progress written over itself
-// with carriage returns, backspaces and "erase to the end of the line" leaves its last state.
-// The blanks a coder writes to clear the rest of its last line are gone from the tail the
-// platform keeps (it is trimmed), so that line ends where the writing stopped.
-QString terminalLine(QStringView raw, bool lastLine) {
-    QString line;
-    qsizetype column = 0;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const QChar c = raw.at(i);
-        if (c == QLatin1Char('\r')) {
-            column = 0;
-        } else if (c == QLatin1Char('\b')) {
-            column = std::max<qsizetype>(0, column - 1);
-        } else if (c == QChar(0x1B)) {
-            // A control sequence: ESC [ parameters final letter. Only its K erases.
-            qsizetype end = i + 1;
-            if (end < raw.size() && raw.at(end) == QLatin1Char('[')) {
-                ++end;
-                while (end < raw.size() && !raw.at(end).isLetter()) ++end;
-                if (end < raw.size() && raw.at(end) == QLatin1Char('K')) line.truncate(column);
-            }
-            i = end;
-        } else if (c == QLatin1Char('\t') || c.unicode() >= 0x20) {
-            if (c.unicode() == 0x7F) continue;
-            if (column < line.size())
-                line[column] = c;
-            else
-                line += QString(column - line.size(), QLatin1Char(' ')) + c;
-            ++column;
-        }
-    }
-    if (lastLine) line.truncate(column);
-    while (line.endsWith(QLatin1Char(' '))) line.chop(1);
-    return line;
-}
-
+// A coder's error stream as the terminal would have shown it, so progress written over
+// itself reads as its last state.
 void appendIndented(QString& out, const QString& text, const QString& indent) {
-    QString body = text;
-    while (body.endsWith(QLatin1Char('\n'))) body.chop(1);
-    const QList<QStringView> lines = QStringView(body).split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        out += indent + terminalLine(lines.at(i), i + 1 == lines.size()) + QLatin1Char('\n');
+    const QString shown = TerminalText(text);
+    for (const QStringView line : QStringView(shown).split(QLatin1Char('\n')))
+        out += indent + line.toString() + QLatin1Char('\n');
 }
 
 QString nameOf(const QString& path) {

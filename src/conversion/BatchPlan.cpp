@@ -205,10 +205,30 @@ std::optional<JobStep> cutStep(const BatchTrack& track, CodecKind kind, const QS
     }
 }
 
+// The albums of a plan being built: album key → its group, and per group the members whose
+// gain its task writes.
+struct AlbumGroups {
+    QMap<QString, int> groupOf;
+    QList<QList<AlbumMember>> members;
+};
+
+// Puts the job about to be appended to the plan into its album's group, made for the album's
+// first job; a job without an album key stays alone.
+void joinAlbum(BatchPlan& plan, AlbumGroups& albums, const QString& key, AlbumMember member) {
+    if (key.isEmpty()) return;
+    if (!albums.groupOf.contains(key)) {
+        albums.groupOf.insert(key, static_cast<int>(plan.groups.size()));
+        plan.groups.append(JobGroup{});
+        albums.members.append(QList<AlbumMember>{});
+    }
+    const int g = albums.groupOf.value(key);
+    plan.groups[g].jobs << static_cast<int>(plan.jobs.size());
+    albums.members[g] << std::move(member);
+}
+
 // What every plan ends with: the folders its work files go to, for the batch's journal, and
 // the album tasks that write each group's gain once its jobs have ended.
-void finishPlan(BatchPlan& plan, const QList<QList<AlbumMember>>& albumMembers,
-                const TextEntries& texts) {
+void finishPlan(BatchPlan& plan, const AlbumGroups& albums, const TextEntries& texts) {
     QSet<QString> workFolders;
     for (const JobPlan& job : plan.jobs) {
         const QString folder = folderOf(job.workOutput);
@@ -220,7 +240,7 @@ void finishPlan(BatchPlan& plan, const QList<QList<AlbumMember>>& albumMembers,
     const AlbumTexts albumTexts{texts.TxtNoteAlbumGain, texts.TxtNoteAlbumGainTrackOnly,
                                 texts.TxtNoteAlbumGainNotWritten};
     for (qsizetype g = 0; g < plan.groups.size(); ++g) {
-        plan.groups[g].task = [members = albumMembers[g], albumTexts](const QList<bool>& done) {
+        plan.groups[g].task = [members = albums.members[g], albumTexts](const QList<bool>& done) {
             QList<AlbumMember> ended = members;
             for (qsizetype i = 0; i < ended.size() && i < done.size(); ++i) ended[i].done = done[i];
             return WriteAlbumGain(ended, albumTexts);
@@ -368,9 +388,7 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
     const QString batchId = nextBatchId();
     plan.workPrefix = WorkFileName(batchId, {});
     plan.workPrefix.chop(1);  // the '-' before a file name
-    // Album key → the group and the measurements of its jobs.
-    QMap<QString, int> albums;
-    QList<QList<AlbumMember>> albumMembers;
+    AlbumGroups albums;
     for (const BatchFileRow& row : source.rows) {
         const bool chosen = isChosen(row);
         const auto rate = userNumber(row.sampleRateText);
@@ -478,20 +496,10 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
             job.steps.append({{}, [finisher, request] { return finisher(request); }});
         }
         if (loudness && source.loudness.mode == ReplayGainMode::TrackAndAlbum) {
-            const QString key =
-                AlbumKeyOf(job.paths.source, sourceKind->kind, source.loudness.grouping);
-            if (!key.isEmpty()) {
-                if (!albums.contains(key)) {
-                    albums.insert(key, static_cast<int>(plan.groups.size()));
-                    plan.groups.append(JobGroup{});
-                    albumMembers.append(QList<AlbumMember>{});
-                }
-                const int g = albums.value(key);
-                plan.groups[g].jobs << static_cast<int>(plan.jobs.size());
-                albumMembers[g] << AlbumMember{job.paths.output, job.workOutput,
-                                               outputKind->kind, source.id3v2Version,
-                                               loudness,         false};
-            }
+            joinAlbum(plan, albums,
+                      AlbumKeyOf(job.paths.source, sourceKind->kind, source.loudness.grouping),
+                      AlbumMember{job.paths.output, job.workOutput, outputKind->kind,
+                                  source.id3v2Version, loudness, false});
         }
         ConversionJob listRow;
         listRow.fileName = row.fileName;
@@ -506,7 +514,7 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
         plan.rows.append(listRow);
         plan.jobs.append(job);
     }
-    finishPlan(plan, albumMembers, texts);
+    finishPlan(plan, albums, texts);
     if (ownSource.count > 0) plan.leftOut.append(ownSource);
     if (noFolder.count > 0) plan.leftOut.append(noFolder);
     if (upToDate.count > 0) plan.leftOut.append(upToDate);
@@ -520,8 +528,7 @@ BatchPlan PlanLoudnessBatch(const BatchSource& source, const Platform& platform,
     LeftOutCount untaggable{LeftOutRule::CannotTag, 0};
     const PathFlavour flavour = platform.pathStyle().flavour();
     const QString& wavExtension = InfoOf(CodecKind::Wav).extension;
-    QMap<QString, int> albums;
-    QList<QList<AlbumMember>> albumMembers;
+    AlbumGroups albums;
     const GainCopyTexts copyTexts{texts.TxtJobGainNotMeasured, texts.TxtJobGainSilent,
                                   texts.TxtJobTagsNotWritten};
     // Its copies are work files like a batch's, noted in the journal the same way.
@@ -563,18 +570,10 @@ BatchPlan PlanLoudnessBatch(const BatchSource& source, const Platform& platform,
                  return WriteGainCopy(file, work, k, *loudness, copyTexts);
              }});
         if (source.loudness.mode == ReplayGainMode::TrackAndAlbum) {
-            const QString key = AlbumKeyOf(job.paths.source, kind->kind, source.loudness.grouping);
-            if (!key.isEmpty()) {
-                if (!albums.contains(key)) {
-                    albums.insert(key, static_cast<int>(plan.groups.size()));
-                    plan.groups.append(JobGroup{});
-                    albumMembers.append(QList<AlbumMember>{});
-                }
-                const int g = albums.value(key);
-                plan.groups[g].jobs << static_cast<int>(plan.jobs.size());
-                albumMembers[g] << AlbumMember{job.paths.output,    job.workOutput, kind->kind,
-                                               source.id3v2Version, loudness,       false};
-            }
+            joinAlbum(plan, albums,
+                      AlbumKeyOf(job.paths.source, kind->kind, source.loudness.grouping),
+                      AlbumMember{job.paths.output, job.workOutput, kind->kind, source.id3v2Version,
+                                  loudness, false});
         }
         ConversionJob listRow;
         listRow.fileName = row.fileName;
@@ -588,7 +587,7 @@ BatchPlan PlanLoudnessBatch(const BatchSource& source, const Platform& platform,
         plan.rows.append(listRow);
         plan.jobs.append(job);
     }
-    finishPlan(plan, albumMembers, texts);
+    finishPlan(plan, albums, texts);
     if (untaggable.count > 0) plan.leftOut.append(untaggable);
     plan.slotsInUse = std::clamp(source.processorCount, 1, maxSlots);
     return plan;

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "audioinfo/Rounding.h"
+#include "conversion/TerminalText.h"
 
 namespace kw {
 
@@ -21,8 +22,10 @@ QString CoderFailureText(const std::optional<ProcessExit>& exit, const QString& 
         lines << texts.TxtJobSignal.arg(exit->crashName.isEmpty() ? QString::number(exit->code)
                                                                   : exit->crashName);
     }
-    if (!errorTail.isEmpty())
-        lines << errorTail;
+    // Progress lines, written over themselves, as the terminal would have left them.
+    const QString shown = TerminalText(errorTail);
+    if (!shown.isEmpty())
+        lines << shown;
     else if (exit && !exit->crashed && exit->code != 0)
         lines << texts.TxtJobExitCode.arg(exit->code);
     return lines.join(QLatin1Char('\n'));

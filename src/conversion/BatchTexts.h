@@ -17,7 +17,7 @@ QString KbText(double kb, const TextEntries& texts);
 // The progress caption "Finished 3 of 10".
 QString DoneCaption(int done, int rows, const TextEntries& texts);
 // An Error row's tooltip: the signal that ended the coder, then the last lines it wrote to
-// its error stream, or its exit code when it wrote none.
+// its error stream as a terminal would show them, or its exit code when it wrote none.
 QString CoderFailureText(const std::optional<ProcessExit>& exit, const QString& errorTail,
                          const TextEntries& texts);
 // The line above the list: "2 files left out: Musepack needs 44100 Hz", and how many

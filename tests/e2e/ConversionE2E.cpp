@@ -1,10 +1,15 @@
 #include "ConversionE2E.h"
 
+#include <taglib/fileref.h>
+#include <taglib/tpropertymap.h>
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
 
@@ -93,6 +98,89 @@ BatchSource SourceFor(const PortableFolder& folder, const QStringList& names, in
     source.processorCount = processors;
     source.toolFolder = folder.codecFolder();
     return source;
+}
+
+QString RealCodersMissing(const QStringList& tools) {
+    if (!QFile::exists(qEnvironmentVariable("KW_SOURCE_DIR") +
+                       "/packaging/linux/fill-codec-folder"))
+        return "packaging/linux/fill-codec-folder is not in this source tree";
+    for (const QString& tool : tools) {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) return tool + " is not installed";
+    }
+    return {};
+}
+
+::testing::AssertionResult FillCodecFolder(const PortableFolder& folder) {
+    QProcess fill;
+    fill.start("/bin/bash",
+               {qEnvironmentVariable("KW_SOURCE_DIR") + "/packaging/linux/fill-codec-folder",
+                folder.codecFolder()});
+    if (!fill.waitForFinished(60000)) return ::testing::AssertionFailure() << "fill hangs";
+    if (fill.exitStatus() != QProcess::NormalExit || fill.exitCode() != 0)
+        return ::testing::AssertionFailure() << fill.readAllStandardError().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult EncodeWithSystemCoder(const QString& wav, const QString& output,
+                                                 const QStringList& options) {
+    const QString ext = QFileInfo(output).suffix().toLower();
+    QStringList command;
+    if (ext == "flac")
+        command = QStringList{"flac", "-s", "-f"} + options + QStringList{"-o", output, wav};
+    if (ext == "mp3")
+        command = QStringList{"lame", "--silent", "-b", "128"} + options + QStringList{wav, output};
+    if (ext == "ogg")
+        command = QStringList{"oggenc", "-Q"} + options + QStringList{"-o", output, wav};
+    if (ext == "opus")
+        command = QStringList{"opusenc", "--quiet"} + options + QStringList{wav, output};
+    if (ext == "mpc")
+        command =
+            QStringList{"mpcenc", "--silent", "--overwrite"} + options + QStringList{wav, output};
+    if (ext == "wv")
+        command = QStringList{"wavpack", "-q", "-y"} + options + QStringList{wav, "-o", output};
+    if (ext == "tta")
+        command = QStringList{"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", wav} +
+                  options + QStringList{"-c:a", "tta", output};
+    if (ext == "wav") command = {"cp", wav, output};
+    if (command.isEmpty())
+        return ::testing::AssertionFailure() << "no coder for " << ext.toStdString();
+    QProcess coder;
+    coder.start(command.takeFirst(), command);
+    if (!coder.waitForFinished(120000))
+        return ::testing::AssertionFailure() << output.toStdString() << ": the coder hangs";
+    if (coder.exitStatus() != QProcess::NormalExit || coder.exitCode() != 0)
+        return ::testing::AssertionFailure()
+               << output.toStdString() << ": " << coder.readAllStandardError().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult MakeCodedFile(const PortableFolder& folder, const QString& output,
+                                         double seconds) {
+    if (!QDir().mkpath(QFileInfo(output).path()))
+        return ::testing::AssertionFailure()
+               << "cannot make the folder of " << output.toStdString();
+    const QString wav =
+        folder.writeNoiseWav(".made-" + QFileInfo(output).fileName() + ".wav", seconds);
+    auto made = EncodeWithSystemCoder(wav, output);
+    QFile::remove(wav);
+    return made;
+}
+
+::testing::AssertionResult WriteTagLibFields(const QString& path,
+                                             const QList<std::pair<QString, QString>>& fields) {
+    const QByteArray name = QFile::encodeName(path);
+    TagLib::FileRef ref(name.constData(), false);
+    if (ref.isNull())
+        return ::testing::AssertionFailure() << "TagLib cannot open " << path.toStdString();
+    TagLib::PropertyMap map;
+    for (const auto& [key, value] : fields) {
+        map.replace(TagLib::String(key.toStdString(), TagLib::String::UTF8),
+                    TagLib::StringList(TagLib::String(value.toStdString(), TagLib::String::UTF8)));
+    }
+    ref.file()->setProperties(map);
+    if (!ref.file()->save())
+        return ::testing::AssertionFailure() << "cannot save " << path.toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace kw::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -7,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <memory>
+#include <utility>
 
 #include "FakeConversionHost.h"
 #include "TempFolder.h"
@@ -85,5 +88,22 @@ QString TestCoderPath();
 bool RunUntilEnded(BatchRunner& runner, int deadlineMs = 120000);
 
 BatchSource SourceFor(const PortableFolder& folder, const QStringList& names, int processors);
+
+// Why Debian's coders cannot serve a test here (no packaging/linux/fill-codec-folder in the
+// source tree, or one of `tools` not installed), or an empty string when they can.
+QString RealCodersMissing(const QStringList& tools);
+// Fills the folder's codec/ with this system's coders as the packaging script does.
+::testing::AssertionResult FillCodecFolder(const PortableFolder& folder);
+// `output` written from `wav` by the system's own coder for its extension (flac, lame at
+// 128 kbps, oggenc, opusenc, mpcenc, wavpack, ffmpeg for TTA, a copy for WAV), quietly, with
+// `options` before the files.
+::testing::AssertionResult EncodeWithSystemCoder(const QString& wav, const QString& output,
+                                                 const QStringList& options = {});
+// `output` coded as above from `seconds` of the folder's noise; its folders are made.
+::testing::AssertionResult MakeCodedFile(const PortableFolder& folder, const QString& output,
+                                         double seconds);
+// Tags written into `path` by TagLib's own classes, name → value, as a tagger would.
+::testing::AssertionResult WriteTagLibFields(const QString& path,
+                                             const QList<std::pair<QString, QString>>& fields);
 
 }  // namespace kw::test

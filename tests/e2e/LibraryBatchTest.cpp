@@ -48,18 +48,9 @@ class LibraryBatch : public ::testing::Test {
 protected:
     void SetUp() override {
         KW_SKIP_ON_WINDOWS("POSIX links and permissions; the coders of Debian");
-        const QString script =
-            qEnvironmentVariable("KW_SOURCE_DIR") + "/packaging/linux/fill-codec-folder";
-        if (!QFile::exists(script))
-            GTEST_SKIP() << "packaging/linux/fill-codec-folder is not in this source tree";
-        for (const char* tool : {"flac", "lame"}) {
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
-        }
-        QProcess fill;
-        fill.start("/bin/bash", {script, folder.codecFolder()});
-        ASSERT_TRUE(fill.waitForFinished(60000));
-        ASSERT_EQ(fill.exitCode(), 0) << fill.readAllStandardError().toStdString();
+        if (const QString why = RealCodersMissing({"flac", "lame"}); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(FillCodecFolder(folder));
         for (const QString& name : kLibrary) makeFlac(name);
         makeFlac("Artist C/Locked/01 Hidden.flac");
         const QString music = folder.musicFolder();
@@ -78,20 +69,8 @@ protected:
     }
     void makeFlac(const QString& name) {
         const QString path = folder.musicFolder() + name;
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        const QString wav = folder.writeNoiseWav(".noise.wav", 1.0);
-        QProcess flac;
-        flac.start("flac", {"-s", "-f", "-o", path, wav});
-        ASSERT_TRUE(flac.waitForFinished(60000));
-        ASSERT_EQ(flac.exitCode(), 0) << flac.readAllStandardError().toStdString();
-        QFile::remove(wav);
-        TagLib::FLAC::File file(QFile::encodeName(path).constData());
-        TagLib::PropertyMap map;
-        map.replace("TITLE",
-                    TagLib::StringList(TagLib::String(name.toStdString(), TagLib::String::UTF8)));
-        map.replace("ARTIST", TagLib::StringList(TagLib::String("Library")));
-        file.xiphComment(true)->setProperties(map);
-        ASSERT_TRUE(file.save());
+        ASSERT_TRUE(MakeCodedFile(folder, path, 1.0));
+        ASSERT_TRUE(WriteTagLibFields(path, {{"TITLE", name}, {"ARTIST", "Library"}}));
     }
     BatchSource sourceOf(const FileList& list) const {
         BatchSource source;

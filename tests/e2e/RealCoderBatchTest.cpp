@@ -44,18 +44,9 @@ namespace {
 class RealCoderBatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString script =
-            qEnvironmentVariable("KW_SOURCE_DIR") + "/packaging/linux/fill-codec-folder";
-        if (!QFile::exists(script))
-            GTEST_SKIP() << "packaging/linux/fill-codec-folder is not in this source tree";
-        for (const char* tool : {"flac", "lame"}) {
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
-        }
-        QProcess fill;
-        fill.start("/bin/bash", {script, folder.codecFolder()});
-        ASSERT_TRUE(fill.waitForFinished(60000));
-        ASSERT_EQ(fill.exitCode(), 0) << fill.readAllStandardError().toStdString();
+        if (const QString why = RealCodersMissing({"flac", "lame"}); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(FillCodecFolder(folder));
         for (const QString& name : names) folder.writeNoiseWav(name, 1.5);
     }
     void runBatch(CodecKind target, const EncoderOptions& options) {
@@ -197,34 +188,15 @@ protected:
     void SetUp() override {
         RealCoderBatch::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* tool : {"oggenc", "opusenc", "mpcenc", "wavpack", "ffmpeg", "ffprobe"}) {
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
-        }
+        if (const QString why =
+                RealCodersMissing({"oggenc", "opusenc", "mpcenc", "wavpack", "ffmpeg", "ffprobe"});
+            !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
     }
     // `name` (its extension picks the coder) made from `seconds` of noise, in the music folder.
     QString makeSource(const QString& name, double seconds, const QString& folderPath = {}) {
-        const QString dir = folderPath.isEmpty() ? folder.musicFolder() : folderPath;
-        const QString wav = folder.writeNoiseWav(".made-" + name + ".wav", seconds);
-        const QString out = dir + name;
-        const QString ext = QFileInfo(name).suffix().toLower();
-        QStringList command;
-        if (ext == "flac") command = {"flac", "-s", "-f", "-o", out, wav};
-        if (ext == "mp3") command = {"lame", "--silent", "-b", "128", wav, out};
-        if (ext == "ogg") command = {"oggenc", "-Q", "-o", out, wav};
-        if (ext == "opus") command = {"opusenc", "--quiet", wav, out};
-        if (ext == "mpc") command = {"mpcenc", "--silent", "--overwrite", wav, out};
-        if (ext == "wv") command = {"wavpack", "-q", "-y", wav, "-o", out};
-        if (ext == "tta")
-            command = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y",
-                       "-i",     wav,        "-c:a",      "tta",   out};
-        if (ext == "wav") command = {"cp", wav, out};
-        QProcess coder;
-        coder.start(command.takeFirst(), command);
-        EXPECT_TRUE(coder.waitForFinished(120000)) << name.toStdString();
-        EXPECT_EQ(coder.exitCode(), 0)
-            << name.toStdString() << coder.readAllStandardError().toStdString();
-        QFile::remove(wav);
+        const QString out = (folderPath.isEmpty() ? folder.musicFolder() : folderPath) + name;
+        EXPECT_TRUE(MakeCodedFile(folder, out, seconds));
         return out;
     }
     // The files of the music folder, hidden ones too.

@@ -66,18 +66,11 @@ double GainOf(const QString& text) { return text.section(' ', 0, 0).toDouble(); 
 class ReplayGainBatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString script =
-            qEnvironmentVariable("KW_SOURCE_DIR") + "/packaging/linux/fill-codec-folder";
-        if (!QFile::exists(script)) GTEST_SKIP() << "no fill-codec-folder in this source tree";
-        for (const char* tool :
-             {"flac", "lame", "oggenc", "mpcenc", "wavpack", "ffmpeg", "ffprobe"}) {
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
-        }
-        QProcess fill;
-        fill.start("/bin/bash", {script, folder.codecFolder()});
-        ASSERT_TRUE(fill.waitForFinished(60000));
-        ASSERT_EQ(fill.exitCode(), 0) << fill.readAllStandardError().toStdString();
+        if (const QString why = RealCodersMissing(
+                {"flac", "lame", "oggenc", "mpcenc", "wavpack", "ffmpeg", "ffprobe"});
+            !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(FillCodecFolder(folder));
     }
     QString writeWav(const QString& name, const Signal& signal) {
         QFile file(folder.musicFolder() + name);
@@ -240,11 +233,8 @@ TEST_F(ReplayGainBatch, MeasuringInPlaceTagsTheFilesAndTrashesTheOriginals) {
     const QString quiet = writeWav("c.wav", Sines({-26, -26}, 1000, 4, 44100));
     const QString flac = folder.musicFolder() + "a.flac";
     const QString mp3 = folder.musicFolder() + "b.mp3";
-    QProcess coder;
-    coder.start("flac", {"-s", "-f", "-o", flac, loud});
-    ASSERT_TRUE(coder.waitForFinished(60000));
-    coder.start("lame", {"--silent", "-b", "128", "--tt", "B", "--add-id3v2", loud, mp3});
-    ASSERT_TRUE(coder.waitForFinished(60000));
+    ASSERT_TRUE(EncodeWithSystemCoder(loud, flac));
+    ASSERT_TRUE(EncodeWithSystemCoder(loud, mp3, {"--tt", "B", "--add-id3v2"}));
     QFile::remove(loud);
     ASSERT_EQ(UpdateFields(flac, CodecKind::Flac,
                            {{"TITLE", {"A"}}, {"REPLAYGAIN_TRACK_GAIN", {"+9.00 dB"}}},
