@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QSocketNotifier>
@@ -56,13 +55,6 @@ QString instanceLockPath() {
 
 QString instanceChannelName() {
     return instanceFolder() + QStringLiteral("/kestrelwave-%1.socket").arg(::getuid());
-}
-
-std::shared_ptr<void> holdSingleInstance() {
-    auto lock = std::make_shared<QLockFile>(instanceLockPath());
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) return {};
-    return lock;
 }
 
 namespace {
@@ -107,6 +99,10 @@ std::shared_ptr<void> holdFileLock(const QString& path) {
     }
     return {};
 }
+
+// A lock the system holds, not a file naming a process id: a killed instance whose id was
+// taken by another process since must not keep a new start from opening.
+std::shared_ptr<void> holdSingleInstance() { return holdFileLock(instanceLockPath()); }
 
 namespace {
 // The write end of the pipe that carries end signals to the event loop; a signal handler may
