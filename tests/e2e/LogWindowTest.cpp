@@ -194,7 +194,7 @@ protected:
         QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
                                 list->viewport()->mapToGlobal(rect.center()));
         QApplication::sendEvent(list->viewport(), &event);
-        EXPECT_EQ(offered, caption);
+        EXPECT_EQ(offered.toStdString(), caption.toStdString());
         EXPECT_TRUE(enabled);
         return QGuiApplication::clipboard()->text();
     }
@@ -246,7 +246,7 @@ protected:
         QWidget* panel = window->findChild<QWidget*>("frmLog");
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->isVisible());
-        EXPECT_EQ(panel->windowTitle(), title);
+        EXPECT_EQ(panel->windowTitle().toStdString(), title.toStdString());
         QPushButton* close = named<QPushButton>(panel, closeCaption);
         ASSERT_NE(close, nullptr);
         QPushButton* copy = named<QPushButton>(panel, copyCaption);
@@ -256,7 +256,7 @@ protected:
         QGuiApplication::clipboard()->clear();
         copy->click();
         const QString text = QGuiApplication::clipboard()->text();
-        EXPECT_EQ(text, panel->findChild<QPlainTextEdit*>("txtLog")->toPlainText());
+        EXPECT_TRUE(text == panel->findChild<QPlainTextEdit*>("txtLog")->toPlainText());
         const QString saved = scratch.filePath(QString("log %1.txt").arg(++logsSaved));
         saveThroughDialog(save, saved);
         EXPECT_EQ(Contents(saved), text.toUtf8()) << "Save… writes the text as UTF-8";
@@ -272,7 +272,7 @@ protected:
         for (int j = 0; j < jobs.size(); ++j) {
             const LoggedJob& job = jobs[j];
             SCOPED_TRACE(job.name.toStdString());
-            ASSERT_EQ(job.name, rows.job(j).fileName);
+            ASSERT_EQ(job.name.toStdString(), rows.job(j).fileName.toStdString());
             ASSERT_FALSE(job.steps.isEmpty());
             for (const LoggedStep& logged : job.steps) {
                 // A done job ran every coder; each coder that ran says when, how long and how
