@@ -4,14 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <taglib/fileref.h>
-#include <taglib/flacfile.h>
 #include <taglib/tpropertymap.h>
-#include <taglib/xiphcomment.h>
 
 #include <QDirIterator>
 #include <QEventLoop>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include "ConversionE2E.h"

@@ -46,6 +46,7 @@ bool WaitUntil(const std::function<bool()>& done, int deadlineMs = 120000) {
 struct LoggedStep {
     QString head;     // "Step 1, 10:00:00, 0.3 s: exit code 0"
     QString clock;    // "10:00:00", empty for a step that did not run
+    QString seconds;  // "0.3", empty for a step that did not end
     QString outcome;  // "exit code 0", "done"
     QString line;     // the command line, or what the program's own step does
     QStringList errorLines;
@@ -69,8 +70,8 @@ struct LoggedJob {
 // with a program of `codecFolder`, bare or quoted.
 QList<LoggedJob> ParseLog(const QString& text, const QString& step, const QString& codecFolder) {
     const QRegularExpression jobHead(QString::fromUtf8("^(\\d+)\\. (.*) — (.*)$"));
-    const QRegularExpression stepHead("^   " + step +
-                                      " \\d+(?:, (\\d\\d:\\d\\d:\\d\\d)(?:, [\\d.]+ s)?)?: (.*)$");
+    const QRegularExpression stepHead(
+        "^   " + step + " \\d+(?:, (\\d\\d:\\d\\d:\\d\\d)(?:, ([\\d.]+) s)?)?: (.*)$");
     QList<LoggedJob> jobs;
     const QStringList lines = text.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -78,7 +79,8 @@ QList<LoggedJob> ParseLog(const QString& text, const QString& step, const QStrin
         if (const auto m = jobHead.match(line); m.hasMatch()) {
             jobs.append({m.captured(2), m.captured(3), {}, {}});
         } else if (const auto s = stepHead.match(line); s.hasMatch() && !jobs.isEmpty()) {
-            LoggedStep logged{line.mid(3), s.captured(1), s.captured(2), {}, {}, false};
+            LoggedStep logged{line.mid(3), s.captured(1), s.captured(2), s.captured(3), {},
+                              {},          false};
             if (i + 1 < lines.size()) logged.line = lines[++i].mid(3);
             logged.coder =
                 logged.line.startsWith(codecFolder) || logged.line.startsWith("'" + codecFolder);
@@ -192,7 +194,7 @@ protected:
         QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
                                 list->viewport()->mapToGlobal(rect.center()));
         QApplication::sendEvent(list->viewport(), &event);
-        EXPECT_EQ(offered, caption);
+        EXPECT_EQ(offered.toStdString(), caption.toStdString());
         EXPECT_TRUE(enabled);
         return QGuiApplication::clipboard()->text();
     }
@@ -244,7 +246,7 @@ protected:
         QWidget* panel = window->findChild<QWidget*>("frmLog");
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->isVisible());
-        EXPECT_EQ(panel->windowTitle(), title);
+        EXPECT_EQ(panel->windowTitle().toStdString(), title.toStdString());
         QPushButton* close = named<QPushButton>(panel, closeCaption);
         ASSERT_NE(close, nullptr);
         QPushButton* copy = named<QPushButton>(panel, copyCaption);
@@ -254,7 +256,7 @@ protected:
         QGuiApplication::clipboard()->clear();
         copy->click();
         const QString text = QGuiApplication::clipboard()->text();
-        EXPECT_EQ(text, panel->findChild<QPlainTextEdit*>("txtLog")->toPlainText());
+        EXPECT_TRUE(text == panel->findChild<QPlainTextEdit*>("txtLog")->toPlainText());
         const QString saved = scratch.filePath(QString("log %1.txt").arg(++logsSaved));
         saveThroughDialog(save, saved);
         EXPECT_EQ(Contents(saved), text.toUtf8()) << "Save… writes the text as UTF-8";
@@ -270,12 +272,16 @@ protected:
         for (int j = 0; j < jobs.size(); ++j) {
             const LoggedJob& job = jobs[j];
             SCOPED_TRACE(job.name.toStdString());
-            ASSERT_EQ(job.name, rows.job(j).fileName);
+            ASSERT_EQ(job.name.toStdString(), rows.job(j).fileName.toStdString());
             ASSERT_FALSE(job.steps.isEmpty());
             for (const LoggedStep& logged : job.steps) {
+                // A done job ran every coder; each coder that ran says when, how long and how
+                // it ended, and at most the last 2 KiB of what it wrote to its error stream.
+                if (rows.job(j).status == JobStatus::Done && logged.coder) {
+                    EXPECT_TRUE(logged.ran()) << logged.head.toStdString();
+                }
                 if (!logged.coder || !logged.ran()) continue;
-                // Each coder that ran says when, how long and how it ended, and at most the
-                // last 2 KiB of what it wrote to its error stream.
+                EXPECT_FALSE(logged.seconds.isEmpty()) << logged.head.toStdString();
                 EXPECT_TRUE(logged.outcome.contains(QRegularExpression("\\d+$")))
                     << logged.head.toStdString();
                 EXPECT_LE(logged.errorLines.join('\n').toUtf8().size(), 2048);

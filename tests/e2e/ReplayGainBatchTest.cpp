@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include "ConversionE2E.h"
 #include "SignalWav.h"
