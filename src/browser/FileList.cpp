@@ -162,8 +162,15 @@ void FileList::fillTree(const QString& folder) {
     QStringList level{QString()};  // the folders of a level, relative, ending with a separator
     QStringList next;
     qsizetype position = 0;
-    int folderPiece = 1;
-    int probePiece = 64;
+    int folderPiece = 8;
+    int probePiece = 256;
+    // The list's own thread works alone for the walk's first aloneTime, not each piece's.
+    const Clock::time_point walkBegun = Clock::now();
+    const auto alone = [&] {
+        const auto left = aloneTime_ - std::chrono::duration_cast<std::chrono::microseconds>(
+                                           Clock::now() - walkBegun);
+        return std::max(left, std::chrono::microseconds(0));
+    };
     int foldersFound = 1;
     int foldersRead = 0;
     bool started = false;
@@ -220,7 +227,7 @@ void FileList::fillTree(const QString& folder) {
             foldersFound += static_cast<int>(result.folders.size());
             return true;
         };
-        RunInOrder(count, &probePool_, probeThreads_ - 1, read, take, aloneTime_);
+        RunInOrder(count, &probePool_, probeThreads_ - 1, read, take, alone());
         if (!started) {
             // A folder that cannot be opened ends the fill before anything changed.
             if (!rootOpened) {
@@ -259,8 +266,8 @@ void FileList::fillTree(const QString& folder) {
                 std::min(static_cast<std::size_t>(probePiece), jobs.size() - first);
             QList<FileListRow> rows;
             QList<RowFacts> facts;
-            walk.probed =
-                probeJobs(folder, std::span(jobs).subspan(first, size), rows, facts, [] {});
+            walk.probed = probeJobs(
+                folder, std::span(jobs).subspan(first, size), rows, facts, [] {}, alone());
             walk.rows += rows;
             walk.facts += facts;
             model_.appendRows(std::move(rows));
@@ -428,12 +435,14 @@ bool FileList::probeAll(const QString& folder, const QList<MaskFiles>& files,
         for (const QString& name : mask.names)
             jobs.push_back({mask.mask.probe, &name, cueImage, flac});
     }
-    return probeJobs(folder, jobs, rows, facts, [this] { stepProgress(); });
+    return probeJobs(
+        folder, jobs, rows, facts, [this] { stepProgress(); }, aloneTime_);
 }
 
 bool FileList::probeJobs(const QString& folder, std::span<const ProbeJob> jobs,
                          QList<FileListRow>& rows, QList<RowFacts>& facts,
-                         const std::function<void()>& stepped) {
+                         const std::function<void()>& stepped,
+                         std::chrono::microseconds aloneTime) {
     rows.reserve(rows.size() + static_cast<qsizetype>(jobs.size()));
     facts.reserve(facts.size() + static_cast<qsizetype>(jobs.size()));
     struct Probed {
@@ -463,7 +472,7 @@ bool FileList::probeJobs(const QString& folder, std::span<const ProbeJob> jobs,
         return true;
     };
     try {
-        RunInOrder(jobs.size(), &probePool_, probeThreads_ - 1, probe, take, aloneTime_);
+        RunInOrder(jobs.size(), &probePool_, probeThreads_ - 1, probe, take, aloneTime);
     } catch (const std::exception&) {
         return false;
     }

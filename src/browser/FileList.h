@@ -188,7 +188,8 @@ private:
                   QList<RowFacts>& facts);
     // The same for some files; `stepped` is called after each.
     bool probeJobs(const QString& folder, std::span<const ProbeJob> jobs, QList<FileListRow>& rows,
-                   QList<RowFacts>& facts, const std::function<void()>& stepped);
+                   QList<RowFacts>& facts, const std::function<void()>& stepped,
+                   std::chrono::microseconds aloneTime);
     // Writes the totals and the panels of the rows now listed; false when they cannot be had.
     bool showTotals();
     void setProgressVisible(bool visible);
