@@ -81,20 +81,25 @@ QList<FileSpan> spansOf(QList<Edit> edits, qint64 fileLength) {
 // ---- ID3v2 -----------------------------------------------------------------------------
 
 struct Id3v2Extent {
-    qint64 bytes = 0;   // header, frames, padding and footer
+    qint64 stored = 0;  // header, frames, padding and footer
+    qint64 bytes = 0;   // the same with compressed frames as inflated
     qint64 frames = 0;  // counted only within the size limit
 };
 
-// The tag at `at`: its size from the header; its frames counted by their headers. A
-// compressed or unsynchronised tag is counted as its bytes stand, which is near enough for
-// a limit.
+// TagLib inflates a compressed frame whole, whatever size the frame declares; zlib's output is
+// at most this many times its input, so a compressed frame counts at that size.
+constexpr qint64 kLargestInflation = 1032;
+
+// The tag at `at`: its size from the header; its frames counted by their headers. An
+// unsynchronised tag is counted as its bytes stand, which is near enough for a limit.
 std::optional<Id3v2Extent> id3v2At(Window& w, qint64 at) {
     const uchar* h = w.at(at, 10);
     if (!h || std::memcmp(h, "ID3", 3) != 0 || h[3] < 2 || h[3] > 4) return std::nullopt;
     const int version = h[3];
     const uchar flags = h[5];
     const qint64 body = syncsafe(h + 6);
-    Id3v2Extent extent{10 + body + ((flags & 0x10) ? 10 : 0), 0};
+    const qint64 stored = 10 + body + ((flags & 0x10) ? 10 : 0);
+    Id3v2Extent extent{stored, stored, 0};
     if (extent.bytes > kMaxTagBytes) return extent;
     qint64 pos = at + 10;
     const qint64 end = at + 10 + body;
@@ -104,15 +109,21 @@ std::optional<Id3v2Extent> id3v2At(Window& w, qint64 at) {
         pos += version == 4 ? syncsafe(e) : 4 + be32(e);
     }
     const int headerBytes = version == 2 ? 6 : 10;
+    qint64 compressed = 0;
     while (pos + headerBytes <= end) {
         const uchar* f = w.at(pos, headerBytes);
         if (!f || f[0] == 0) break;  // padding
         const qint64 size = version == 2   ? be24(f + 3)
                             : version == 4 ? syncsafe(f + 4)
                                            : be32(f + 4);
+        const bool deflated = version == 3   ? (f[9] & 0x80) && !(f[9] & 0x40)
+                              : version == 4 ? (f[9] & 0x08) && !(f[9] & 0x04)
+                                             : false;
+        if (deflated) compressed += std::min(size, end - pos);
         ++extent.frames;
         pos += headerBytes + size;
     }
+    extent.bytes += compressed * (kLargestInflation - 1);
     return extent;
 }
 
@@ -121,11 +132,11 @@ qint64 checkLeadingId3v2(Window& w, QList<Edit>& edits, QList<SkippedTag>& skipp
     const std::optional<Id3v2Extent> tag = id3v2At(w, 0);
     if (!tag) return 0;
     if (tag->bytes > kMaxTagBytes || tag->frames > kMaxTagFields) {
-        edits.append({0, tag->bytes, {}});
+        edits.append({0, tag->stored, {}});
         skipped.append(
             {TagBlock::Id3v2, tag->bytes, tag->frames > kMaxTagFields ? tag->frames : qint64(0)});
     }
-    return tag->bytes;
+    return tag->stored;
 }
 
 // ---- APEv2 -----------------------------------------------------------------------------
@@ -336,7 +347,10 @@ TagBounds CheckTagBounds(const QString& path, CodecKind kind) {
             checkTrailingApe(w, edits, bounds.skipped);
             break;
     }
-    if (!edits.isEmpty()) bounds.spans = spansOf(edits, w.length());
+    if (!edits.isEmpty()) {
+        bounds.spans = spansOf(edits, w.length());
+        bounds.unreadable = bounds.spans.isEmpty();  // all of it was a block over the limits
+    }
     return bounds;
 }
 

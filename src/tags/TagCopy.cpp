@@ -430,90 +430,69 @@ TagLib::ID3v2::Version versionOf(TagLib::ID3v2::Tag* tag) {
     return tag && tag->header()->majorVersion() == 4 ? TagLib::ID3v2::v4 : TagLib::ID3v2::v3;
 }
 
+// Opens the file as a `File`, changes the fields of the tag `tagOf` gives and saves it. An
+// MP3's and a WAV's ID3v2 tag keeps the version it had (a new one is 2.3), and nothing else of
+// the file is stripped.
+template <typename File, typename TagOf>
+QString updateFile(const QString& path, TagOf tagOf, const QMap<QString, QStringList>& fields,
+                   const std::function<bool(const QString&)>& drop) {
+    constexpr bool isMpeg = std::is_same_v<File, TagLib::MPEG::File>;
+    constexpr bool isWav = std::is_same_v<File, TagLib::RIFF::WAV::File>;
+    const NativePath name(path);
+    File file(name.get(), false);
+    if (!file.isValid() || file.readOnly())
+        return QStringLiteral("the file cannot be opened for writing");
+    [[maybe_unused]] TagLib::ID3v2::Version version = TagLib::ID3v2::v3;
+    if constexpr (isMpeg || isWav) {
+        if (file.hasID3v2Tag()) version = versionOf(file.ID3v2Tag());
+    }
+    const QString left = updateTag(tagOf(file), fields, drop);
+    bool saved = false;
+    if constexpr (isMpeg)
+        saved = file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, version,
+                          TagLib::File::DoNotDuplicate);
+    else if constexpr (isWav)
+        saved = file.save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripNone, version);
+    else
+        saved = file.save();
+    if (!saved) return QStringLiteral("the file could not be saved");
+    return left;
+}
+
 }  // namespace
 
 QString UpdateFields(const QString& path, CodecKind kind, const QMap<QString, QStringList>& fields,
                      const std::function<bool(const QString& name)>& drop) {
     if (!CheckTagBounds(path, kind).withinLimits())
         return QStringLiteral("its tags are over the size limits, so they are left as they are");
-    const NativePath name(path);
-    const QString notOpened = QStringLiteral("the file cannot be opened for writing");
-    QString left;
-    bool saved = false;
+    const auto id3v2 = [](auto& file) { return file.ID3v2Tag(true); };
+    const auto ape = [](auto& file) { return file.APETag(true); };
+    const auto own = [](auto& file) { return file.tag(); };
     switch (kind) {
-        case CodecKind::Mp3: {
-            TagLib::MPEG::File file(name.get(), false);
-            if (!file.isValid() || file.readOnly()) return notOpened;
-            const auto version =
-                file.hasID3v2Tag() ? versionOf(file.ID3v2Tag()) : TagLib::ID3v2::v3;
-            left = updateTag(file.ID3v2Tag(true), fields, drop);
-            saved = file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, version,
-                              TagLib::File::DoNotDuplicate);
-            break;
-        }
-        case CodecKind::Tta: {
-            TagLib::TrueAudio::File file(name.get(), false);
-            if (!file.isValid() || file.readOnly()) return notOpened;
-            left = updateTag(file.ID3v2Tag(true), fields, drop);
-            saved = file.save();
-            break;
-        }
-        case CodecKind::Wav: {
-            TagLib::RIFF::WAV::File file(name.get(), false);
-            if (!file.isValid() || file.readOnly()) return notOpened;
-            const auto version =
-                file.hasID3v2Tag() ? versionOf(file.ID3v2Tag()) : TagLib::ID3v2::v3;
-            left = updateTag(file.ID3v2Tag(), fields, drop);
-            saved = file.save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripNone, version);
-            break;
-        }
-        case CodecKind::Flac: {
-            TagLib::FLAC::File file(name.get(), false);
-            if (!file.isValid() || file.readOnly()) return notOpened;
-            left = updateTag(file.xiphComment(true), fields, drop);
-            saved = file.save();
-            break;
-        }
-        case CodecKind::Ogg: {
-            TagLib::Ogg::Vorbis::File file(name.get(), false);
-            if (!file.isValid() || file.readOnly()) return notOpened;
-            left = updateTag(file.tag(), fields, drop);
-            saved = file.save();
-            break;
-        }
-        case CodecKind::Opus: {
-            TagLib::Ogg::Opus::File file(name.get(), false);
-            if (!file.isValid() || file.readOnly()) return notOpened;
-            left = updateTag(file.tag(), fields, drop);
-            saved = file.save();
-            break;
-        }
-        case CodecKind::Mpc: {
-            TagLib::MPC::File file(name.get(), false);
-            if (!file.isValid() || file.readOnly()) return notOpened;
-            left = updateTag(file.APETag(true), fields, drop);
-            saved = file.save();
-            break;
-        }
-        case CodecKind::Wavpack: {
-            TagLib::WavPack::File file(name.get(), false);
-            if (!file.isValid() || file.readOnly()) return notOpened;
-            left = updateTag(file.APETag(true), fields, drop);
-            saved = file.save();
-            break;
-        }
-        case CodecKind::Ape: {
-            TagLib::APE::File file(name.get(), false);
-            if (!file.isValid() || file.readOnly()) return notOpened;
-            left = updateTag(file.APETag(true), fields, drop);
-            saved = file.save();
-            break;
-        }
+        case CodecKind::Mp3:
+            return updateFile<TagLib::MPEG::File>(path, id3v2, fields, drop);
+        case CodecKind::Tta:
+            return updateFile<TagLib::TrueAudio::File>(path, id3v2, fields, drop);
+        case CodecKind::Wav:
+            return updateFile<TagLib::RIFF::WAV::File>(
+                path, [](auto& file) { return file.ID3v2Tag(); }, fields, drop);
+        case CodecKind::Flac:
+            return updateFile<TagLib::FLAC::File>(
+                path, [](auto& file) { return file.xiphComment(true); }, fields, drop);
+        case CodecKind::Ogg:
+            return updateFile<TagLib::Ogg::Vorbis::File>(path, own, fields, drop);
+        case CodecKind::Opus:
+            return updateFile<TagLib::Ogg::Opus::File>(path, own, fields, drop);
+        case CodecKind::Mpc:
+            return updateFile<TagLib::MPC::File>(path, ape, fields, drop);
+        case CodecKind::Wavpack:
+            return updateFile<TagLib::WavPack::File>(path, ape, fields, drop);
+        case CodecKind::Ape:
+            return updateFile<TagLib::APE::File>(path, ape, fields, drop);
         case CodecKind::Tak:
-            return QStringLiteral("TAK files are not tagged");
+            break;
     }
-    if (!saved) return QStringLiteral("the file could not be saved");
-    return left;
+    return QStringLiteral("TAK files are not tagged");
 }
 
 QString WriteTags(const QString& path, CodecKind kind, const TagSet& tags, int id3v2Version) {

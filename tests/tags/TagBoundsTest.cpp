@@ -193,6 +193,16 @@ TEST(TagBounds, ABlockOverALimitIsSkippedAndTheOtherTagsAreRead) {
          },
          {},
          "Many"},
+        {"mp3 ID3v2 of a frame that may inflate past the size",
+         CodecKind::Mp3,
+         [] {
+             // ID3v2.3 compression: the inflated size, then zlib's stream, as qCompress makes it.
+             QByteArray frame = id3Frame("PRIV", qCompress(QByteArray(kOverSize, '\0'), 9));
+             frame[9] = '\x80';
+             return id3v2(textFrame("TIT2", "Big") + frame) + mpegFrames() + id3v1("Small");
+         },
+         {{TagBlock::Id3v2, 0, 0}},
+         "Small"},
         {"mp3 APEv2 of too many items",
          CodecKind::Mp3,
          [] {
