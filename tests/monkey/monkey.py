@@ -577,8 +577,27 @@ def probe_durations(kwinfo, folder, kind):
     for line in listing.splitlines():
         fields = line.split("\t")
         if len(fields) == 6:
-            found[fields[0]] = fields[2]
+            found[kwinfo_name(fields[0])] = fields[2]
     return found
+
+
+def kwinfo_name(text):
+    r"""A name as kwinfo escapes it ("\\", "\t", "\n", "\r", "\xHH" for other bytes), back
+    as os.walk gives it."""
+    out, i = bytearray(), 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            kind = text[i + 1]
+            if kind == "x":
+                out.append(int(text[i + 2:i + 4], 16))
+                i += 4
+                continue
+            out += {"t": b"\t", "n": b"\n", "r": b"\r"}.get(kind, kind.encode())
+            i += 2
+            continue
+        out += text[i].encode()
+        i += 1
+    return os.fsdecode(bytes(out))
 
 
 def check_files(scratch, prepared, kwinfo):
