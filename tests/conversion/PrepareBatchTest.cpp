@@ -405,5 +405,26 @@ TEST_F(PrepareBatch, AChosenFolderOnWindows) {
     EXPECT_EQ(own.leftOut.back().rule, LeftOutRule::OutputIsSource);
 }
 
+// The path style is read once a batch, not once a row: on POSIX each read goes through the
+// whole mount table, and a batch of a few hundred rows held the window for seconds.
+TEST_F(PrepareBatch, ReadsThePathStyleOnceWhateverTheRows) {
+    QList<int> reads;
+    for (int rows : {2, 60}) {
+        QStringList names;
+        for (int i = 0; i < rows; ++i) {
+            names << QStringLiteral("take %1 %2.wav").arg(rows).arg(i);
+            platform.addFile(kFolder + names.back(), 5000);
+        }
+        BatchSource source = sourceOf(names);
+        source.naming = {false, "D:\\Out", "%filename%"};
+        platform.pathStyleReads = 0;
+        const BatchPlan plan = runner.planFor(mp3Setup(), source);
+        EXPECT_EQ(plan.jobs.size(), rows);
+        reads << platform.pathStyleReads;
+    }
+    EXPECT_EQ(reads[0], reads[1]);
+    EXPECT_LE(reads[1], 2);
+}
+
 }  // namespace
 }  // namespace kw::test

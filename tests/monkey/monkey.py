@@ -529,8 +529,10 @@ def files_below(folder):
 
 
 def end_normally(driver, proc, window, seconds=120):
-    """Stops a running batch, closes the conversion area and any dialog or menu, then asks
-    the main window to close, until the program has ended by itself."""
+    """Answers any dialog, stops a running batch and closes the conversion area, then asks
+    the main window to close, until the program has ended by itself. The area's buttons are
+    clicked only while the title shows a batch: elsewhere their places hold other controls
+    ("Default" opens a question)."""
     deadline = time.time() + seconds
     while time.time() < deadline:
         if proc.poll() is not None:
@@ -540,9 +542,20 @@ def end_normally(driver, proc, window, seconds=120):
             for _, other in driver.top_windows():
                 if other.id != window.id:
                     driver.close_request(other)
-            for name in ("Stop", "Close"):
-                driver.click(*driver.at(window, name))
-                time.sleep(0.3)
+            time.sleep(0.3)
+            # A question without a Cancel button ignores a close request: its default button
+            # answers it.
+            for _, other in driver.top_windows():
+                if other.id != window.id:
+                    ox, oy, ow, oh = driver.geometry(other)
+                    driver.click(ox + ow // 2, oy + oh // 3)
+                    driver.key("Return")
+            title = driver.title(window)
+            if title.startswith("Выполнено!"):
+                driver.click(*driver.at(window, "Close"))
+            elif not title.startswith("Kestrelwave v"):  # a batch runs (or a preview plays)
+                driver.click(*driver.at(window, "Stop"))
+            time.sleep(0.3)
             driver.close_request(window)
         except Exception:  # windows come and go
             pass
@@ -550,7 +563,9 @@ def end_normally(driver, proc, window, seconds=120):
             return proc.wait(1)
         except subprocess.TimeoutExpired:
             pass
-    raise Failure("the program did not end within %d s of being asked to close" % seconds)
+    titles = ", ".join(repr(t) for t, _ in driver.top_windows())
+    raise Failure("the program did not end within %d s of being asked to close (windows: %s)"
+                  % (seconds, titles))
 
 
 def probe_durations(kwinfo, folder, kind):
@@ -562,8 +577,27 @@ def probe_durations(kwinfo, folder, kind):
     for line in listing.splitlines():
         fields = line.split("\t")
         if len(fields) == 6:
-            found[fields[0]] = fields[2]
+            found[kwinfo_name(fields[0])] = fields[2]
     return found
+
+
+def kwinfo_name(text):
+    r"""A name as kwinfo escapes it ("\\", "\t", "\n", "\r", "\xHH" for other bytes), back
+    as os.walk gives it."""
+    out, i = bytearray(), 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            kind = text[i + 1]
+            if kind == "x":
+                out.append(int(text[i + 2:i + 4], 16))
+                i += 4
+                continue
+            out += {"t": b"\t", "n": b"\n", "r": b"\r"}.get(kind, kind.encode())
+            i += 2
+            continue
+        out += text[i].encode()
+        i += 1
+    return os.fsdecode(bytes(out))
 
 
 def check_files(scratch, prepared, kwinfo):

@@ -21,6 +21,11 @@ void FakePlatform::advance(double seconds) {
 }
 
 PathStyle FakePlatform::pathStyle() const {
+    ++pathStyleReads;
+    return currentStyle();
+}
+
+PathStyle FakePlatform::currentStyle() const {
     if (real_ && flavour_ == PathFlavour::Posix) return real_->pathStyle();
     QStringList mounts = mounts_;
     if (flavour_ == PathFlavour::Posix) {
@@ -37,14 +42,14 @@ void FakePlatform::addDrive(const QString& drive, DriveType type, bool ready) {
 void FakePlatform::setDriveReady(const QString& drive, bool ready) { drives_[drive].ready = ready; }
 
 QString FakePlatform::normalizedFolder(const QString& folder) const {
-    const QChar sep = pathStyle().separator();
+    const QChar sep = currentStyle().separator();
     QString path = folder;
     while (path.size() > 1 && path.endsWith(sep)) path.chop(1);
     return path;
 }
 
 QString FakePlatform::parentOf(const QString& path) const {
-    const QChar sep = pathStyle().separator();
+    const QChar sep = currentStyle().separator();
     const qsizetype cut = path.lastIndexOf(sep);
     if (cut < 0) return {};
     if (cut == 0) return QString(sep);
@@ -61,7 +66,7 @@ void FakePlatform::addFolder(const QString& path) {
 
 void FakePlatform::removeFolder(const QString& path) {
     const QString folder = normalizedFolder(path);
-    const QString prefix = pathStyle().withTrailingSeparator(folder);
+    const QString prefix = currentStyle().withTrailingSeparator(folder);
     folders_.removeIf([&](const QString& f) { return f == folder || f.startsWith(prefix); });
     for (auto it = files_.begin(); it != files_.end();) {
         it = it.key().startsWith(prefix) ? files_.erase(it) : std::next(it);
@@ -151,7 +156,7 @@ SubfolderListing FakePlatform::listSubfolders(const QString& folder) const {
     listedFolders.append(folder);
     if (beforeListing) beforeListing(folder);
     if (real_) return real_->listSubfolders(folder);
-    const PathStyle style = pathStyle();
+    const PathStyle style = currentStyle();
     const QString drive = style.driveOf(folder);
     const auto driveFound = drives_.constFind(drive);
     if (driveFound == drives_.constEnd() || !driveFound->ready)
@@ -177,7 +182,7 @@ QStringList FakePlatform::listFiles(const QString& folder, const QString& extens
     QStringList names;
     for (auto it = files_.begin(); it != files_.end(); ++it) {
         if (parentOf(it.key()) != self) continue;
-        const QString name = pathStyle().lastComponent(it.key());
+        const QString name = currentStyle().lastComponent(it.key());
         if (name.endsWith(extension, Qt::CaseInsensitive) && !name.startsWith(QLatin1Char('.'))) {
             names.append(name);
         }
@@ -200,7 +205,7 @@ bool FakePlatform::visitFiles(const QString& folder,
     if (!folders_.contains(self)) return false;
     for (auto it = files_.begin(); it != files_.end(); ++it) {
         if (parentOf(it.key()) != self) continue;
-        const QString name = pathStyle().lastComponent(it.key());
+        const QString name = currentStyle().lastComponent(it.key());
         if (name.startsWith(QLatin1Char('.'))) continue;
         ++visitedNames;
         if (!visit(name)) break;

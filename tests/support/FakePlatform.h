@@ -48,6 +48,8 @@ public:
     QSet<QString> untrashable;
     // How many times a file was looked up by name (fileSizeByName and fileExists).
     mutable int fileLookups = 0;
+    // How many times the mount table was read (pathStyle), which the real platform does.
+    mutable int pathStyleReads = 0;
     QStringList trashed;
 
     // --- clock ---------------------------------------------------------------------
@@ -160,6 +162,7 @@ private:
     QString musicFolder_;
     QString parentOf(const QString& path) const;
     QString normalizedFolder(const QString& folder) const;
+    PathStyle currentStyle() const;  // pathStyle without counting a read
 
     PathFlavour flavour_;
     std::unique_ptr<QtPlatform> real_;
