@@ -231,10 +231,10 @@ void finishPlan(BatchPlan& plan, const QList<QList<AlbumMember>>& albumMembers,
 // Plans the job of a track's row: the cut to a work WAV (or, for a WAV target, to the work
 // output), the encoder, and the finish held to the track's length.
 void planTrack(BatchPlan& plan, const BatchFileRow& row, const CoderSetup& setup,
-               const BatchSource& source, const Platform& platform, const TextEntries& texts,
-               const OutputFinisher& finisher, TakenNames& taken, int& ownSourceCount,
-               int& noFolderCount, const QString& batchId) {
-    const PathFlavour flavour = platform.pathStyle().flavour();
+               const BatchSource& source, const Platform& platform, const PathStyle& style,
+               const TextEntries& texts, const OutputFinisher& finisher, TakenNames& taken,
+               int& ownSourceCount, int& noFolderCount, const QString& batchId) {
+    const PathFlavour flavour = style.flavour();
     const BatchTrack& cut = *row.cut;
     const CodecKindInfo* imageKind = CodecKindOfFile(cut.imageName);
     const CodecKindInfo* outputKind = CodecKindOfExtension(setup.TargetExt);
@@ -248,7 +248,7 @@ void planTrack(BatchPlan& plan, const BatchFileRow& row, const CoderSetup& setup
     if (!source.naming.isPlain()) {
         const std::optional<QString> named =
             OutputPathFor(source.naming, source.listedFolder, NamingSource{trackName, cut.tags},
-                          outputKind->extension, platform.pathStyle());
+                          outputKind->extension, style);
         if (!named) {
             ++noFolderCount;
             return;
@@ -348,7 +348,9 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
     LeftOutCount ownSource{LeftOutRule::OutputIsSource, 0};
     LeftOutCount noFolder{LeftOutRule::NoOutputFolder, 0};
     LeftOutCount upToDate{LeftOutRule::OutputUpToDate, 0};
-    const PathFlavour flavour = platform.pathStyle().flavour();
+    // Asked once: on a POSIX system the style reads the list of mounts.
+    const PathStyle style = platform.pathStyle();
+    const PathFlavour flavour = style.flavour();
     const QString& wavExtension = InfoOf(CodecKind::Wav).extension;
     const bool encoding = setup.SourceExt == wavExtension;
     // No output of the batch takes the name of a chosen source or of an earlier output.
@@ -387,7 +389,7 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
         // A track is cut from its image by a step of its own; its name is no file.
         if (row.track) {
             if (row.cut)
-                planTrack(plan, row, setup, source, platform, texts, finisher, taken,
+                planTrack(plan, row, setup, source, platform, style, texts, finisher, taken,
                           ownSource.count, noFolder.count, batchId);
             continue;
         }
@@ -401,7 +403,7 @@ BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Pl
                                 transcoding ? sourceKind->extension : coder.setup.SourceExt,
                                 coder.setup.TargetExt);
         const std::optional<QString> named =
-            namedOutput(source, job.paths, sourceKind, coder.setup.TargetExt, platform.pathStyle());
+            namedOutput(source, job.paths, sourceKind, coder.setup.TargetExt, style);
         if (!named) {
             ++noFolder.count;
             continue;
