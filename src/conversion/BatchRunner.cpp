@@ -96,6 +96,7 @@ bool BatchRunner::startPlan(BatchPlan plan, const QString& listedFolder) {
     if (!journalFolder_.isEmpty())
         journal_.begin(platform_, journalFolder_, {plan.workPrefix, plan.workFolders});
     passFlushed_ = false;
+    lastFlushAt_ = -kTickMs;  // the first coders show as soon as they run
     running_ = true;
     tmrEncode_.start();
     // The first coders start as soon as the event loop runs, not a tick later.
@@ -173,8 +174,11 @@ void BatchRunner::tick() {
 }
 
 // Many jobs may end within one tick: the list, the area and the free-space panel follow once
-// per tick, so what the window redraws does not grow with the number of jobs that ended.
-void BatchRunner::flushDisplay() {
+// per tick, so what the window redraws does not grow with the number of jobs that ended. A
+// new free-space text relays out the whole status bar, so a slot pass between ticks leaves
+// it to the tick.
+void BatchRunner::flushDisplay(bool withFreeSpace) {
+    lastFlushAt_ = platform_.timeOfDay();
     model_.emitPendingChanges();
     if (logDirty_) {
         logDirty_ = false;
@@ -184,7 +188,7 @@ void BatchRunner::flushDisplay() {
         displayDirty_ = false;
         emit displayChanged();
     }
-    if (freeSpaceDirty_) {
+    if (freeSpaceDirty_ && withFreeSpace) {
         freeSpaceDirty_ = false;
         host_.UpdateFreeSpacePanel(listedFolder_);
     }
@@ -274,8 +278,9 @@ void BatchRunner::onGroupEnded(int serial, const StepResult& result) {
 
 // One full pass in slot order, from the event loop, keeps the lower slot taking the lower
 // pending row when several coders end together. The views follow the first pass after a
-// tick at once and the later ones at the next tick (or the batch's end): at most two
-// redraws a tick, however many jobs end in it.
+// tick at once, unless the tick showed its changes less than half a tick ago, and the later
+// ones at the next tick (or the batch's end): at most two redraws a tick, however many jobs
+// end in it.
 void BatchRunner::queueSlotPass() {
     if (passQueued_) return;
     passQueued_ = true;
@@ -284,9 +289,12 @@ void BatchRunner::queueSlotPass() {
         [this] {
             passQueued_ = false;
             if (running_) serviceFreeSlots();
-            if (!passFlushed_) {
+            // A pass just after the tick's own flush would redraw the window twice within a
+            // few milliseconds: it shows its changes only half a tick after the last flush.
+            const double sinceFlush = platform_.timeOfDay() - lastFlushAt_;
+            if (!passFlushed_ && (sinceFlush < 0 || sinceFlush >= kTickMs / 2000.0)) {
                 passFlushed_ = true;
-                flushDisplay();
+                flushDisplay(!running_);
             }
         },
         Qt::QueuedConnection);

@@ -110,7 +110,7 @@ private:
     void serviceFreeSlots();
     void serviceOneSlot(int s);
     bool slotBusy(int s) const;
-    void flushDisplay();
+    void flushDisplay(bool withFreeSpace = true);
     void onProcessExited(ProcessHandle handle);
     void queueSlotPass();
     struct DoneFigures {
@@ -163,6 +163,7 @@ private:
     int batchSerial_ = 0;
     bool passQueued_ = false;
     bool passFlushed_ = false;  // a slot pass showed its changes since the last tick
+    double lastFlushAt_ = 0;    // the time of day the views last heard of the changes
 
     QString journalFolder_;
     WorkJournal journal_;

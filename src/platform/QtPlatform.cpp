@@ -1,14 +1,15 @@
 #include "QtPlatform.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
-#include <QTime>
 #include <cstdio>
+#include <limits>
 
 #include "TextOrder.h"
 
@@ -337,8 +338,19 @@ std::unique_ptr<ChildProcess> startQProcessChild(const ProcessRequest& request, 
 
 }  // namespace native
 
+// The local time asks the system for its zone on every call (a stat of /etc/localtime, and
+// a batch of short jobs asks several times per job): the offset from UTC is asked once a
+// second, per thread, and the clock read as UTC.
 double QtPlatform::timeOfDay() const {
-    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+    constexpr qint64 kDayMs = 86400000;
+    thread_local qint64 offsetAskedAt = std::numeric_limits<qint64>::min();
+    thread_local qint64 offsetMs = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now < offsetAskedAt || now - offsetAskedAt >= 1000) {
+        offsetMs = QDateTime::fromMSecsSinceEpoch(now).offsetFromUtc() * qint64{1000};
+        offsetAskedAt = now;
+    }
+    return static_cast<double>(((now + offsetMs) % kDayMs + kDayMs) % kDayMs) / 1000.0;
 }
 
 bool QtPlatform::openDocument(const QString& path) {

@@ -2,13 +2,16 @@
 // set) running many short jobs, as a user starts them (All files, the Flac button, until the
 // batch ends), against `xargs -P` running the very command lines the window's batch ran, with
 // as many parallel jobs. 400 and 4,000 two-second WAVs (hard links of one file, in memory);
-// pairs alternate which side runs first.
+// pairs alternate which side runs first. --large adds a batch of 20,000 (one pair: its
+// window run also gives xargs its command lines).
 //
-//   kwbench batch-window [--runs=3]
+//   kwbench batch-window [--runs=3] [--large]
 //
 // It ends with "ratio window/xargs flac-short-400", "... flac-short-4000" (median wall times),
 // "ratio window-cpu-per-job 4000/400" (flat when a job costs the window the same in any
-// batch) and prints the program's own processor time per job (all its threads, no coder).
+// batch) and prints the program's own processor time per job (all its threads, no coder) and
+// the longest time the event loop was away during a batch (how late a 10 ms timer fired at
+// worst): a list of 20,000 rows must not block the window.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -84,7 +87,7 @@ struct Case {
     QString music;
     int files = 0;
     QList<ProcessRequest> commands;
-    std::vector<double> windowSeconds, xargsSeconds, cpuPerJob;
+    std::vector<double> windowSeconds, xargsSeconds, cpuPerJob, longestGapMs;
 };
 
 void removeOutputs(const Case& c) {
@@ -119,9 +122,21 @@ public:
         BatchRunner& runner = logic_->runner();
         QEventLoop loop;
         QObject::connect(&runner, &BatchRunner::batchEnded, &loop, &QEventLoop::quit);
+        // The event loop's longest absence: the largest lateness of a 10 ms timer.
+        QElapsedTimer sinceBeat;
+        qint64 longestGap = 0;
+        QTimer beat;
+        beat.setTimerType(Qt::PreciseTimer);
+        beat.setInterval(10);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, sinceBeat.nsecsElapsed() - 10'000'000);
+            sinceBeat.start();
+        });
         const double cpuBefore = ProcessCpuSeconds();
         QElapsedTimer clock;
         clock.start();
+        sinceBeat.start();
+        beat.start();
         button(2)->click();  // the lossless encoder button
         if (!runner.isRunning()) {
             std::fprintf(stderr, "batch-window: no batch started: %d files listed, note \"%s\"\n",
@@ -131,6 +146,8 @@ public:
         loop.exec();
         const double seconds = clock.nsecsElapsed() / 1e9;
         c.cpuPerJob.push_back((ProcessCpuSeconds() - cpuBefore) / c.files);
+        beat.stop();
+        c.longestGapMs.push_back(std::max<qint64>(0, longestGap) / 1e6);
         c.commands.clear();
         bool allDone = runner.model().jobCount() == c.files;
         for (int row = 0; row < runner.model().jobCount(); ++row) {
@@ -180,8 +197,10 @@ void printSpread(const char* what, const std::string& label, const std::vector<d
 
 int RunWindowBatchSuite(int argc, char** argv) {
     int runs = 3;
+    bool large = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
+        if (std::strcmp(argv[i], "--large") == 0) large = true;
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -194,16 +213,18 @@ int RunWindowBatchSuite(int argc, char** argv) {
     QDir().mkpath(program);
     if (!temp.isValid() || !fillCodecFolder(codec)) return 1;
     std::vector<Case> cases;
-    for (const int files : {400, 4000}) {
+    std::vector<int> sizes{400, 4000};
+    if (large) sizes.push_back(20000);
+    for (const int files : sizes) {
         Case c;
         c.label = "flac-short-" + std::to_string(files);
         c.files = files;
         c.music = temp.path() + QString("/music%1/").arg(files);
         QDir().mkpath(c.music);
-        const QString first = c.music + "short0000.wav";
+        const QString first = c.music + "short00000.wav";
         if (!writeShortWav(first)) return 1;
         for (int i = 1; i < files; ++i) {
-            const QString name = c.music + QString("short%1.wav").arg(i, 4, 10, QChar('0'));
+            const QString name = c.music + QString("short%1.wav").arg(i, 5, 10, QChar('0'));
             if (::link(QFile::encodeName(first).constData(), QFile::encodeName(name).constData()) !=
                 0)
                 return 1;
@@ -215,12 +236,26 @@ int RunWindowBatchSuite(int argc, char** argv) {
                 qPrintable(QGuiApplication::platformName()));
     WindowRun window(program, codec);
     for (Case& c : cases) {
-        // A first batch warms the caches and gives xargs its command lines.
-        if (window.run(c) < 0) {
+        // A first batch warms the caches and gives xargs its command lines; the largest
+        // batch is its own warm-up, the smaller ones warmed the program.
+        const bool single = c.files > 4000;
+        const double first = window.run(c);
+        if (first < 0) {
             std::fprintf(stderr, "batch-window: a job of the warm-up batch failed\n");
             return 1;
         }
+        if (single) {
+            const double b = runXargs(c, jobs);
+            if (b < 0) return 1;
+            c.windowSeconds.push_back(first);
+            c.xargsSeconds.push_back(b);
+            std::printf("pair 1 %s: window %.2f s, xargs %.2f s\n", c.label.c_str(), first, b);
+            std::fflush(stdout);
+            removeOutputs(c);
+            continue;
+        }
         c.cpuPerJob.clear();
+        c.longestGapMs.clear();
         for (int pair = 0; pair < runs; ++pair) {
             double a = 0, b = 0;
             if (pair % 2 == 0) {
@@ -246,11 +281,14 @@ int RunWindowBatchSuite(int argc, char** argv) {
         printSpread("median window", c.label, c.windowSeconds, 1, "s");
         printSpread("median xargs", c.label, c.xargsSeconds, 1, "s");
         printSpread("program CPU per job", c.label, c.cpuPerJob, 1e3, "ms");
+        printSpread("longest event-loop gap", c.label, c.longestGapMs, 1, "ms");
     }
     for (const Case& c : cases)
         PrintRatio("window/xargs " + c.label, median(c.windowSeconds) / median(c.xargsSeconds));
-    PrintRatio("window-cpu-per-job 4000/400",
-               median(cases[1].cpuPerJob) / median(cases[0].cpuPerJob));
+    for (std::size_t i = 1; i < cases.size(); ++i) {
+        PrintRatio("window-cpu-per-job " + std::to_string(cases[i].files) + "/400",
+                   median(cases[i].cpuPerJob) / median(cases[0].cpuPerJob));
+    }
     return 0;
 }
 

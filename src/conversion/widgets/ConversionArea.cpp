@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QEvent>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
@@ -14,7 +16,9 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStaticText>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <numeric>
 
@@ -59,6 +63,99 @@ public:
         }
         return QIdentityProxyModel::data(index, role);
     }
+};
+
+// Paints a cell as QStyledItemDelegate does, but lays out each text once: the style shapes a
+// cell's text twice on every paint, and a batch of short jobs redraws the list many times a
+// second. The style still draws the background, the selection, the icon and the focus; the
+// text goes on top in the place and the pen the style gives it.
+class LaidOutTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (opt.text.isEmpty() || (opt.features & QStyleOptionViewItem::WrapText) ||
+            opt.text.contains(QChar::LineSeparator) || opt.text.contains(QLatin1Char('\n'))) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QWidget* widget = opt.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        const QString text = opt.text;
+        opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
+                              .adjusted(margin, 0, -margin, 0);
+        const Line& line = lineOf(text, opt.font, box.width(), opt.textElideMode);
+        const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+        qreal x = box.left();
+        if (align & Qt::AlignRight)
+            x = box.left() + box.width() - line.width;
+        else if (align & Qt::AlignHCenter)
+            x = box.left() + (box.width() - line.width) / 2;
+        const QRect lineBox = QStyle::alignedRect(opt.direction, align & Qt::AlignVertical_Mask,
+                                                  QSize(box.width(), line.height), box);
+
+        QPalette::ColorGroup group =
+            opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected
+                                                     ? QPalette::HighlightedText
+                                                     : QPalette::Text));
+        painter->drawStaticText(QPointF(x, lineBox.top()), line.text);
+        painter->restore();
+    }
+
+private:
+    struct Line {
+        QStaticText text;
+        qreal width = 0;
+        int height = 0;
+    };
+    struct Key {
+        QString text;
+        QFont font;
+        int width;
+        int elide;
+        bool operator==(const Key& other) const {
+            return width == other.width && elide == other.elide && text == other.text &&
+                   font == other.font;
+        }
+        friend size_t qHash(const Key& key, size_t seed = 0) {
+            return qHashMulti(seed, key.text, key.font, key.width, key.elide);
+        }
+    };
+
+    // The visible rows' texts recur from paint to paint; the cache is bounded for a list of
+    // many thousands of names scrolled through.
+    const Line& lineOf(const QString& text, const QFont& font, int width,
+                       Qt::TextElideMode elide) const {
+        const Key key{text, font, width, int(elide)};
+        if (const auto found = lines_.constFind(key); found != lines_.constEnd()) return *found;
+        if (lines_.size() >= 4096) lines_.clear();
+        const QFontMetricsF metrics(font);
+        const QString shown =
+            metrics.horizontalAdvance(text) > width ? metrics.elidedText(text, elide, width) : text;
+        Line line;
+        line.text.setText(shown);
+        line.text.setTextFormat(Qt::PlainText);
+        line.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        line.text.prepare(QTransform(), font);
+        line.width = line.text.size().width();
+        line.height = QFontMetrics(font).height();
+        return *lines_.insert(key, line);
+    }
+
+    mutable QHash<Key, Line> lines_;
 };
 
 QColor ballColour(SlotPicture picture) {
@@ -122,6 +219,7 @@ ConversionArea::ConversionArea(BatchRunner& runner, QWidget* parent)
     auto* proxy = new StyledRowsProxy(this);
     proxy->setSourceModel(&runner_.model());
     lstCode_->setModel(proxy);
+    lstCode_->setItemDelegate(new LaidOutTextDelegate(lstCode_));
     lstCode_->header()->setStretchLastSection(false);
     lstCode_->header()->setSectionsMovable(false);
     scale_ = ScaleOf(this);
@@ -224,8 +322,16 @@ void ConversionArea::mirrorDisplay() {
     constexpr int kScale = 10000;
     const double span = d.pbMaximum - d.pbMinimum;
     pbEncode_->setRange(0, kScale);
-    pbEncode_->setValue(
-        span > 0 ? qBound(0, qRound((d.pbValue - d.pbMinimum) / span * kScale), kScale) : 0);
+    const int value =
+        span > 0 ? qBound(0, qRound((d.pbValue - d.pbMinimum) / span * kScale), kScale) : 0;
+    if (pbEncode_->value() != value) {
+        // QProgressBar repaints at once on a new value, which would paint the window's other
+        // changes of this pass separately from those still to come: it waits for the next
+        // paint of the window instead.
+        pbEncode_->setUpdatesEnabled(false);
+        pbEncode_->setValue(value);
+        pbEncode_->setUpdatesEnabled(true);
+    }
     pbEncode_->setVisible(d.pbVisible);
     lblEncodeTime_[1]->setVisible(d.lblEncodeTime1Visible);
     for (int i = 0; i < 8; ++i) imProc_[i]->setPicture(d.imProc[i]);
