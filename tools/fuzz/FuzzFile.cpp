@@ -10,8 +10,12 @@
 namespace kw::fuzz {
 
 FuzzFile::FuzzFile(const char* name) : name_(QString::fromUtf8(name)) {
-    QByteArray pattern =
-        QDir("/dev/shm").exists() ? "/dev/shm/kwfuzz.XXXXXX" : "/tmp/kwfuzz.XXXXXX";
+    // scripts/fuzz names a folder it removes at its end: a run that libFuzzer ends without
+    // destructors (a crash, a time-out) leaves nothing behind then.
+    const QByteArray base = qgetenv("KW_FUZZ_DIR");
+    QByteArray pattern = base;
+    if (pattern.isEmpty()) pattern = QDir("/dev/shm").exists() ? "/dev/shm" : "/tmp";
+    pattern += "/kwfuzz.XXXXXX";
     if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         std::abort();
