@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <mutex>
@@ -349,8 +350,10 @@ FillRecord recordFill(const QString& folder, TypeFilter filter, int threads,
         record.progress
             << QStringLiteral("%1 %2/%3").arg(bar.visible).arg(bar.value).arg(bar.maximum);
     });
-    // A first fill of another folder, so that a failed fill shows what it leaves standing.
-    list.setBrowseFolder(QDir::tempPath());
+    // A first fill of another (empty, private) folder, so that a failed fill shows what it
+    // leaves standing whatever the shared temporary folder holds.
+    static const QTemporaryDir before;
+    list.setBrowseFolder(before.path());
     list.FillFileList();
     host.log.clear();
     record.progress.clear();
