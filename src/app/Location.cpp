@@ -28,6 +28,15 @@ std::optional<StartRequest> RequestOfPath(const Platform& platform, const QStrin
     return request;
 }
 
+std::optional<StartRequest> SpelledRequest(const Platform& platform,
+                                           std::optional<StartRequest> request) {
+    if (!request) return request;
+    if (std::optional<StartRequest> spelt =
+            RequestOfPath(platform, request->folder + request->fileName))
+        return spelt;
+    return request;
+}
+
 LocationAnswer ResolveLocation(const Platform& platform, const QString& typed,
                                UiLanguage language) {
     const PathStyle style = platform.pathStyle();

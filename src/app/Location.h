@@ -16,6 +16,11 @@ namespace kw {
 // UTF-8 (NativeName.h), so the platform is asked rather than QFileInfo.
 std::optional<StartRequest> RequestOfPath(const Platform& platform, const QString& path);
 
+// A start argument's request as the file system spells its names, which the tree walks by:
+// `kestrelwave c:\music` reaches C:\Music. Unchanged where it cannot be listed.
+std::optional<StartRequest> SpelledRequest(const Platform& platform,
+                                           std::optional<StartRequest> request);
+
 // What the location field's text opens, or why it opens nothing.
 struct LocationAnswer {
     std::optional<StartRequest> request;

@@ -107,7 +107,8 @@ void MainWindowLogic::Form_Load() {
 void MainWindowLogic::openHandedOver(const QString& path) {
     Q_EMIT frontRequested();
     if (conversionAreaVisible()) return;
-    const std::optional<StartRequest> request = StartRequestOf({path}, platform_.pathStyle());
+    const std::optional<StartRequest> request =
+        SpelledRequest(platform_, StartRequestOf({path}, platform_.pathStyle()));
     if (request) openRequest(*request);
 }
 

@@ -7,6 +7,7 @@
 #include "ConversionInputs.h"
 #include "OutputOptions.h"
 #include "PreviewList.h"
+#include "Location.h"
 #include "StartArgument.h"
 #include "Startup.h"
 #include "StatusBar.h"
@@ -90,7 +91,7 @@ public:
     void endWithFailure(const std::exception& failure, const char* place);
     // A folder (or a file to select) from the command line, opened instead of the stored one.
     void setStartRequest(std::optional<StartRequest> request) {
-        startRequest_ = std::move(request);
+        startRequest_ = SpelledRequest(platform_, std::move(request));
     }
 
     // --- window events ------------------------------------------------------------------

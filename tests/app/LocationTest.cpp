@@ -94,6 +94,14 @@ TEST(LocationField, AWindowsPathInAnotherCaseOpensAsTheSystemSpellsIt) {
     EXPECT_EQ(ResolveLocation(platform, lower + "gone", UiLanguage::English).reason,
               lower + "gone: no such folder")
         << "a path that is not there is reported as typed";
+    // A start argument or a handed-over path takes the same spelling.
+    for (const auto& c : cases) {
+        const std::optional<StartRequest> request =
+            SpelledRequest(platform, StartRequestOf({c.typed}, platform.pathStyle()));
+        ASSERT_TRUE(request) << c.typed.toStdString();
+        EXPECT_EQ(request->folder, stored) << c.typed.toStdString();
+        EXPECT_EQ(request->fileName, c.fileName) << c.typed.toStdString();
+    }
 }
 
 }  // namespace
