@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "ConversionInputs.h"
+#include "Location.h"
 #include "OutputOptions.h"
 #include "PreviewList.h"
-#include "Location.h"
 #include "StartArgument.h"
 #include "Startup.h"
 #include "StatusBar.h"
