@@ -343,10 +343,13 @@ std::unique_ptr<ChildProcess> startQProcessChild(const ProcessRequest& request, 
 // second, per thread, and the clock read as UTC.
 double QtPlatform::timeOfDay() const {
     constexpr qint64 kDayMs = 86400000;
-    thread_local qint64 offsetAskedAt = std::numeric_limits<qint64>::min();
+    thread_local bool offsetAsked = false;
+    thread_local qint64 offsetAskedAt = 0;
     thread_local qint64 offsetMs = 0;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now < offsetAskedAt || now - offsetAskedAt >= 1000) {
+    // A clock set back asks again too.
+    if (!offsetAsked || now < offsetAskedAt || now - offsetAskedAt >= 1000) {
+        offsetAsked = true;
         offsetMs = QDateTime::fromMSecsSinceEpoch(now).offsetFromUtc() * qint64{1000};
         offsetAskedAt = now;
     }

@@ -204,7 +204,9 @@ def prepare(scratch, program_dir, testcoder, seed):
             f.write(mp3(40))
     with open(os.path.join(program, "kstrlwav.cfg"), "wb") as f:
         f.write(settings_record(music + "/"))
-    for sub in ["run", "data", "home", "out"]:
+    # The data folder (and so the trash) is hidden, out of the folder tree's reach: a batch run
+    # in the trash's own folder would write outputs there that no trash note describes.
+    for sub in ["run", ".data", "home", "out"]:
         os.makedirs(os.path.join(scratch, sub), mode=0o700)
     return program, stand_ins
 
@@ -255,7 +257,7 @@ def start_program(scratch, program, display_name):
         "QT_QPA_PLATFORM": "xcb",
         "HOME": os.path.join(scratch, "home"),
         "XDG_RUNTIME_DIR": os.path.join(scratch, "run"),
-        "XDG_DATA_HOME": os.path.join(scratch, "data"),
+        "XDG_DATA_HOME": os.path.join(scratch, ".data"),
         "XDG_CONFIG_HOME": os.path.join(scratch, "home"),
         "BROWSER": "/bin/true",  # the help button opens nothing
         "LANG": "C.UTF-8",
@@ -605,7 +607,7 @@ def check_files(scratch, prepared, kwinfo):
     prepared broken ones readable by the program's probe, and in the trash only files whose
     place an output took. Returns the figures for the report."""
     music = os.path.join(scratch, "music")
-    trash = os.path.join(scratch, "data", "Trash")
+    trash = os.path.join(scratch, ".data", "Trash")
     for path in files_below(scratch):
         name = os.path.basename(path)
         if name.startswith(".kw-"):
