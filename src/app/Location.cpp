@@ -37,14 +37,18 @@ std::optional<StartRequest> SpelledRequest(const Platform& platform,
     return request;
 }
 
+bool StartsAtHome(const PathStyle& style, const QString& typed) {
+    return typed.size() >= 2 && typed[0] == QLatin1Char('~') &&
+           (typed[1] == QLatin1Char('/') || typed[1] == style.separator());
+}
+
 LocationAnswer ResolveLocation(const Platform& platform, const QString& typed,
                                UiLanguage language) {
     const PathStyle style = platform.pathStyle();
     QString path = typed.trimmed();
     if (path.isEmpty()) return {};
     const QString home = platform.homeFolder();
-    if (!home.isEmpty() && (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")) ||
-                            path.startsWith(QStringLiteral("~") + style.separator()))) {
+    if (!home.isEmpty() && (path == QLatin1String("~") || StartsAtHome(style, path))) {
         path = style.join(home, path.mid(2));
     }
     if (style.flavour() == PathFlavour::Windows) path.replace(QLatin1Char('/'), QLatin1Char('\\'));

@@ -27,6 +27,9 @@ struct LocationAnswer {
     QString reason;  // empty when `request` is there, or the text was blank
 };
 // "~" and "~/…" stand for the home folder; the path must be whole ("/…", "C:\…").
+// Whether a typed path starts with the home folder's sign: "~/" or "~" and the separator.
+bool StartsAtHome(const PathStyle& style, const QString& typed);
+
 LocationAnswer ResolveLocation(const Platform& platform, const QString& typed, UiLanguage language);
 
 // The local paths of a text/uri-list (RFC 2483) as file managers drop them: comment lines

@@ -124,12 +124,8 @@ void MainWindow::buildBrowserKeys() {
         txtLocation_->setToolTip(QString());
         // "~" and a separator at the start become the home folder, whose folders then
         // complete as a typed path's do; the model reads the folders on the way at once.
-        // Windows takes "~/" as well as "~\", as the field does on Enter.
         const QString home = logic_.platform().homeFolder();
-        const QChar separator = logic_.platform().pathStyle().separator();
-        if (home.isEmpty() || text.size() < 2 || text[0] != QLatin1Char('~') ||
-            (text[1] != separator && text[1] != QLatin1Char('/')))
-            return;
+        if (home.isEmpty() || !StartsAtHome(logic_.platform().pathStyle(), text)) return;
         locationFolders_->index(home);
         txtLocation_->setText(home + QDir::toNativeSeparators(text.mid(1)));
     });
