@@ -11,6 +11,7 @@
 #include <taglib/mpcfile.h>
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
+#include <taglib/textidentificationframe.h>
 #include <taglib/tiostream.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/trueaudiofile.h>
@@ -295,6 +296,16 @@ TagLib::PropertyMap splitNumbers(const QMap<QString, QStringList>& fields) {
 
 // TagLib leaves out of a property map what the format cannot hold; anything it refuses
 // is said so.
+// TagLib 1.13 fills its table of ID3v2 involved-people roles on first use and without a lock,
+// and finish tasks read and write tags on several threads at once: the first caller fills it
+// while the others wait (a function's static is made once, under a lock).
+void fillTagLibTables() {
+    static const bool filled = [] {
+        return !TagLib::ID3v2::TextIdentificationFrame::involvedPeopleMap().isEmpty();
+    }();
+    (void)filled;
+}
+
 QString refused(const TagLib::PropertyMap& left) {
     QStringList names;
     for (const auto& [key, values] : left) names << fromTag(key);
@@ -326,6 +337,7 @@ void SplitNumberFields(QMap<QString, QStringList>& fields) {
 bool CanWriteTags(CodecKind kind) { return kind != CodecKind::Tak; }
 
 std::optional<TagSet> ReadTags(const QString& path, CodecKind kind) {
+    fillTagLibTables();
     if (kind == CodecKind::Tak) return ReadApeTag(path);
     const TagBounds bounds = CheckTagBounds(path, kind);
     TagSet tags;
@@ -463,6 +475,7 @@ QString updateFile(const QString& path, TagOf tagOf, const QMap<QString, QString
 
 QString UpdateFields(const QString& path, CodecKind kind, const QMap<QString, QStringList>& fields,
                      const std::function<bool(const QString& name)>& drop) {
+    fillTagLibTables();
     if (!CheckTagBounds(path, kind).withinLimits())
         return QStringLiteral("its tags are over the size limits, so they are left as they are");
     const auto id3v2 = [](auto& file) { return file.ID3v2Tag(true); };
@@ -496,6 +509,7 @@ QString UpdateFields(const QString& path, CodecKind kind, const QMap<QString, QS
 }
 
 QString WriteTags(const QString& path, CodecKind kind, const TagSet& tags, int id3v2Version) {
+    fillTagLibTables();
     const NativePath name(path);
     const auto version = id3v2Version == 4 ? TagLib::ID3v2::v4 : TagLib::ID3v2::v3;
     const QString notOpened = QStringLiteral("the output cannot be opened for writing");

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+#include <vector>
+
 #include "TempFolder.h"
 #include "tags/TagCopy.h"
 
@@ -34,6 +38,32 @@ TEST(TagCopy, AWavTakesTagsAndCoverAndGivesThemBack) {
         EXPECT_EQ(back->cover->data, tags.cover->data);
         EXPECT_EQ(back->cover->mimeType, "image/png");
     }
+}
+
+// Finish tasks tag outputs on several threads at once, and TagLib fills some of its tables
+// on first use without a lock: the first writes of a process must not meet in there (under
+// the sanitizers a meeting shows as a leak or a corrupted table).
+TEST(TagCopy, TheFirstWritesOfAProcessMayRunOnManyThreadsAtOnce) {
+    TempFolder folder;
+    constexpr int kThreads = 16;
+    std::latch start(kThreads);
+    std::vector<QString> errors(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        const QString path =
+            folder.writeFile(QStringLiteral("%1.wav").arg(t), MakeWav(2, 44100, 16, 4410));
+        threads.emplace_back([&, t, path] {
+            const TagSet tags{{{"TITLE", {QString::number(t)}}, {"ARRANGER", {"someone"}}}, {}};
+            start.arrive_and_wait();
+            errors[t] = WriteTags(path, CodecKind::Wav, tags, 4);
+            const auto back = ReadTags(path, CodecKind::Wav);
+            if (errors[t].isEmpty() &&
+                (!back || back->fields.value("TITLE") != QStringList{QString::number(t)}))
+                errors[t] = "read back wrong";
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(errors[t], QString()) << t;
 }
 
 TEST(TagCopy, NumbersAndTotalsTakeOneForm) {
