@@ -4,7 +4,9 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "FakePlatform.h"
 #include "TempFolder.h"
@@ -69,6 +71,22 @@ TEST_F(HelpButton, WithoutAViewerTheHelpWindowOpensAtTheLanguagesSection) {
     EXPECT_EQ(page->source().fragment(), "russian");
     EXPECT_LT(page->verticalScrollBar()->value(), 20) << "the Russian section opens the page";
     EXPECT_TRUE(page->toPlainText().contains(QString::fromUtf8("корзину")));
+}
+
+// A viewer that fails slowly answers after the user has closed the window: the help page it
+// opens must not keep the program running (Qt's own quit after the last window is cancelled
+// by any window shown before it is handled).
+TEST_F(HelpButton, AHelpPageOpeningAfterTheCloseDoesNotKeepTheProgramRunning) {
+    platform.openDocumentResult = false;
+    logic.start();
+    window.show();
+    QTimer::singleShot(0, &window, [this] {
+        window.windowHandle()->close();  // as the window system's close request
+        Q_EMIT logic.helpViewerMissing();
+    });
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0) << "the program ran on after its window was closed";
+    EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace

@@ -49,8 +49,13 @@ void BindHelp(QWidget& mainWindow, MainWindowLogic& logic) {
     QObject::connect(key, &QShortcut::activated, &mainWindow,
                      [&logic] { logic.tbMain_ButtonClick(ToolbarState::kHelp); });
     auto* help = new HelpWindow(&mainWindow);
+    // A viewer that fails slowly can answer after the window was closed: a help page shown
+    // then would cancel Qt's quit after the last window and keep the program running.
     QObject::connect(&logic, &MainWindowLogic::helpViewerMissing, help,
-                     [help, &logic] { help->showPage(logic.paths().HelpFile, logic.language()); });
+                     [help, &logic, &mainWindow] {
+                         if (mainWindow.isVisible())
+                             help->showPage(logic.paths().HelpFile, logic.language());
+                     });
 }
 
 }  // namespace kw
