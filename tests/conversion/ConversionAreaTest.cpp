@@ -9,9 +9,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 #include <cstdlib>
 
+#include "PaintProbe.h"
 #include "RunnerFixture.h"
 #include "TempFolder.h"
 #include "conversion/ConversionLayout.h"
@@ -120,6 +122,34 @@ TEST_F(Area, ItMirrorsTheBatchAndForwardsStopAndClose) {
     EXPECT_TRUE(area.cmbEncode(1)->isEnabled());
     area.cmbEncode(1)->click();
     EXPECT_FALSE(area.isVisible());
+}
+
+// A job's end repaints the rows that changed, not the list's header, and the window shows
+// what a full paint draws, also once the list scrolls to follow the running rows.
+TEST_F(Area, AJobsEndRepaintsItsRowsAndNotTheHeader) {
+    ASSERT_TRUE(startBatch(names(60), flacSetup(), 2));
+    tick();
+    FinishRedraws();
+    QWidget* rows = area.lstCode()->viewport();
+    QWidget* header = area.lstCode()->header()->viewport();
+    const int rowHeight = area.lstCode()->visualRect(area.lstCode()->model()->index(0, 0)).height();
+    ASSERT_GT(rowHeight, 0);
+    ASSERT_LT(rows->height(), 40 * rowHeight) << "the list must scroll within the batch";
+    PaintProbe probe;
+    probe.watch(rows);
+    probe.watch(header);
+    for (int ended = 0; ended < 50; ++ended) {
+        probe.clear();
+        finishSlot(1 + ended % 2, 9000);
+        tick();
+        FinishRedraws();
+        EXPECT_EQ(probe.paints(header), 0) << "job " << ended;
+        EXPECT_EQ(probe.paints(rows), 1) << "job " << ended;
+        // The ended row, the next one taking its slot and the row scrolled into view.
+        EXPECT_LE(probe.painted(rows).boundingRect().height(), 4 * rowHeight) << "job " << ended;
+        ASSERT_TRUE(ShowsWhatAFullPaintDraws(window)) << "job " << ended;
+    }
+    EXPECT_GT(area.lstCode()->verticalScrollBar()->value(), 0);
 }
 
 // A batch that replaces files says so in a line above the list and marks those rows.

@@ -5,13 +5,16 @@
 // pairs alternate which side runs first. --large adds a batch of 20,000 (one pair: its
 // window run also gives xargs its command lines).
 //
-//   kwbench batch-window [--runs=3] [--large]
+//   kwbench batch-window [--runs=3] [--large] [--paints]
 //
 // It ends with "ratio window/xargs flac-short-400", "... flac-short-4000" (median wall times),
 // "ratio window-cpu-per-job 4000/400" (flat when a job costs the window the same in any
 // batch) and prints the program's own processor time per job (all its threads, no coder) and
 // the longest time the event loop was away during a batch (how late a 10 ms timer fired at
-// worst): a list of 20,000 rows must not block the window.
+// worst): a list of 20,000 rows must not block the window. --paints counts, for the batches
+// of 400, the paint events each widget of the window got per redraw and the share of the
+// widget they covered: a widget painted more than once in a redraw, or whole where only a
+// row changed, costs the window at every job.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,12 +24,16 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -96,6 +103,81 @@ void removeOutputs(const Case& c) {
         QFile::remove(c.music + name);
 }
 
+// Paint events per widget of one window while its conversion area is shown, grouped into its
+// redraws (each update request of the window is one; a paint outside them is a synchronous
+// repaint).
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window)
+        : window_(window), area_(window->findChild<QWidget*>(QStringLiteral("frEncode_0"))) {}
+
+    // Only while a batch is shown: the fill of the list between batches is not a job's cost.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!area_->isVisible()) return false;
+        if (event->type() == QEvent::UpdateRequest &&
+            (watched == window_ || watched == static_cast<QObject*>(window_->windowHandle()))) {
+            ++redraws_;
+            paintedThisRedraw_.clear();
+        } else if (event->type() == QEvent::Paint) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->window() == window_)
+                count(widget, *static_cast<QPaintEvent*>(event));
+        }
+        return false;
+    }
+
+    void print() const {
+        std::printf(
+            "paints over %lld redraws (widget: paints per redraw, repeats within one "
+            "redraw, mean share painted)\n",
+            redraws_);
+        QList<QString> names = entries_.keys();
+        std::sort(names.begin(), names.end(), [this](const QString& a, const QString& b) {
+            return entries_[a].paints > entries_[b].paints;
+        });
+        for (const QString& name : names) {
+            const Entry& e = entries_[name];
+            std::printf("  %s: %.2f, %lld, %.2f\n", qPrintable(name),
+                        redraws_ > 0 ? double(e.paints) / redraws_ : 0.0, e.repeats,
+                        e.paints > 0 ? e.share / e.paints : 0.0);
+        }
+    }
+
+private:
+    struct Entry {
+        qint64 paints = 0, repeats = 0;
+        double share = 0;
+    };
+
+    static QString nameOf(const QWidget* widget) {
+        QString name;
+        for (const QObject* o = widget; o && o != widget->window(); o = o->parent()) {
+            const QString part = o->objectName().isEmpty()
+                                     ? QString::fromLatin1(o->metaObject()->className())
+                                     : o->objectName();
+            name = name.isEmpty() ? part : part + '/' + name;
+        }
+        return name;
+    }
+
+    void count(QWidget* widget, const QPaintEvent& paint) {
+        Entry& e = entries_[nameOf(widget)];
+        ++e.paints;
+        if (paintedThisRedraw_.contains(widget)) ++e.repeats;
+        paintedThisRedraw_.insert(widget, true);
+        qint64 area = 0;
+        for (const QRect& r : paint.region()) area += qint64(r.width()) * r.height();
+        const qint64 whole = qint64(widget->width()) * widget->height();
+        e.share += whole > 0 ? double(area) / whole : 0;
+    }
+
+    QWidget* window_;
+    QWidget* area_;
+    qint64 redraws_ = 0;
+    QHash<QWidget*, bool> paintedThisRedraw_;
+    QHash<QString, Entry> entries_;
+};
+
 class WindowRun {
 public:
     WindowRun(const QString& program, const QString& codec) {
@@ -110,6 +192,8 @@ public:
         window_->show();
         QCoreApplication::processEvents();
     }
+
+    QWidget* window() const { return window_.get(); }
 
     // Wall seconds from the click to the batch's end; negative when a job failed.
     double run(Case& c) {
@@ -198,7 +282,9 @@ void printSpread(const char* what, const std::string& label, const std::vector<d
 int RunWindowBatchSuite(int argc, char** argv) {
     int runs = 3;
     bool large = false;
+    bool paints = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--paints") == 0) paints = true;
         if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
         if (std::strcmp(argv[i], "--large") == 0) large = true;
     }
@@ -235,6 +321,20 @@ int RunWindowBatchSuite(int argc, char** argv) {
     std::printf("%d parallel jobs, %d pairs per batch size, platform %s\n", jobs, runs,
                 qPrintable(QGuiApplication::platformName()));
     WindowRun window(program, codec);
+    if (paints) {
+        // Counted over a batch of 400 (its warm-up and its pairs), with its own warm-up first.
+        Case& c = cases.front();
+        if (window.run(c) < 0) return 1;
+        PaintCounter counter(window.window());
+        qApp->installEventFilter(&counter);
+        for (int i = 0; i < runs; ++i) {
+            if (window.run(c) < 0) return 1;
+        }
+        qApp->removeEventFilter(&counter);
+        counter.print();
+        removeOutputs(c);
+        return 0;
+    }
     for (Case& c : cases) {
         // A first batch warms the caches and gives xargs its command lines; the largest
         // batch is its own warm-up, the smaller ones warmed the program.

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -219,6 +220,10 @@ ConversionArea::ConversionArea(BatchRunner& runner, QWidget* parent)
     auto* proxy = new StyledRowsProxy(this);
     proxy->setSourceModel(&runner_.model());
     lstCode_->setModel(proxy);
+    // The header shares the view's selection by default, and a header repaints every column
+    // a selection change touches: a row moving on at each job's end would repaint the whole
+    // header. It shows no selection (no highlighted sections), so it keeps one of its own.
+    lstCode_->header()->setSelectionModel(new QItemSelectionModel(proxy, lstCode_->header()));
     lstCode_->setItemDelegate(new LaidOutTextDelegate(lstCode_));
     lstCode_->header()->setStretchLastSection(false);
     lstCode_->header()->setSectionsMovable(false);
