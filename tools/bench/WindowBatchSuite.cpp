@@ -5,16 +5,17 @@
 // pairs alternate which side runs first. --large adds a batch of 20,000 (one pair: its
 // window run also gives xargs its command lines).
 //
-//   kwbench batch-window [--runs=3] [--large] [--paints]
+//   kwbench batch-window [--runs=3] [--large] [--paints [--shot=PNG]]
 //
 // It ends with "ratio window/xargs flac-short-400", "... flac-short-4000" (median wall times),
 // "ratio window-cpu-per-job 4000/400" (flat when a job costs the window the same in any
 // batch) and prints the program's own processor time per job (all its threads, no coder) and
 // the longest time the event loop was away during a batch (how late a 10 ms timer fired at
-// worst): a list of 20,000 rows must not block the window. --paints counts, for the batches
-// of 400, the paint events each widget of the window got per redraw and the share of the
-// widget they covered: a widget painted more than once in a redraw, or whole where only a
-// row changed, costs the window at every job.
+// worst): a list of 20,000 rows must not block the window. --paints runs batches of 400 only
+// and counts the paint events each widget of the window got per redraw and the share of the
+// widget they covered (a widget painted more than once in a redraw, or whole where only a row
+// changed, costs the window at every job); it also checks, every 37 ms, that the screen shows
+// what a full paint of the window draws, and --shot saves the screen at the last batch's end.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -25,8 +26,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QPaintEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -37,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,7 +113,28 @@ void removeOutputs(const Case& c) {
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget* window)
-        : window_(window), area_(window->findChild<QWidget*>(QStringLiteral("frEncode_0"))) {}
+        : window_(window), area_(window->findChild<QWidget*>(QStringLiteral("frEncode_0"))) {
+        // Now and then during a batch, once what is pending is drawn, the picture on the
+        // screen must be what a full paint of the window draws.
+        check_.setInterval(37);
+        QObject::connect(&check_, &QTimer::timeout, this, [this] {
+            if (!area_->isVisible()) return;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::sendPostedEvents(window_, QEvent::UpdateRequest);
+            ++checks_;
+            if (shown() != window_->grab().toImage().convertToFormat(QImage::Format_RGB32))
+                ++differing_;
+        });
+        check_.start();
+    }
+
+    // What the window's redraws left on the screen.
+    QImage shown() const {
+        return window_->screen()
+            ->grabWindow(window_->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
 
     // Only while a batch is shown: the fill of the list between batches is not a job's cost.
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -127,6 +152,8 @@ public:
     }
 
     void print() const {
+        std::printf("the screen differed from a full paint at %lld of %lld checks\n", differing_,
+                    checks_);
         std::printf(
             "paints over %lld redraws (widget: paints per redraw, repeats within one "
             "redraw, mean share painted)\n",
@@ -173,6 +200,8 @@ private:
 
     QWidget* window_;
     QWidget* area_;
+    QTimer check_;
+    qint64 checks_ = 0, differing_ = 0;
     qint64 redraws_ = 0;
     QHash<QWidget*, bool> paintedThisRedraw_;
     QHash<QString, Entry> entries_;
@@ -194,6 +223,9 @@ public:
     }
 
     QWidget* window() const { return window_.get(); }
+
+    // Called at a batch's end, before the area closes.
+    std::function<void()> atEnd;
 
     // Wall seconds from the click to the batch's end; negative when a job failed.
     double run(Case& c) {
@@ -228,6 +260,7 @@ public:
             return -1;
         }
         loop.exec();
+        if (atEnd) atEnd();
         const double seconds = clock.nsecsElapsed() / 1e9;
         c.cpuPerJob.push_back((ProcessCpuSeconds() - cpuBefore) / c.files);
         beat.stop();
@@ -283,8 +316,10 @@ int RunWindowBatchSuite(int argc, char** argv) {
     int runs = 3;
     bool large = false;
     bool paints = false;
+    QString shot;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--paints") == 0) paints = true;
+        if (std::strncmp(argv[i], "--shot=", 7) == 0) shot = QString::fromLocal8Bit(argv[i] + 7);
         if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
         if (std::strcmp(argv[i], "--large") == 0) large = true;
     }
@@ -327,6 +362,13 @@ int RunWindowBatchSuite(int argc, char** argv) {
         if (window.run(c) < 0) return 1;
         PaintCounter counter(window.window());
         qApp->installEventFilter(&counter);
+        if (!shot.isEmpty()) {
+            window.atEnd = [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::sendPostedEvents(window.window(), QEvent::UpdateRequest);
+                counter.shown().save(shot);
+            };
+        }
         for (int i = 0; i < runs; ++i) {
             if (window.run(c) < 0) return 1;
         }

@@ -360,10 +360,12 @@ void ConversionArea::applySelection() {
         lstCode_->clearSelection();
         return;
     }
-    lstCode_->selectionModel()->setCurrentIndex(
-        model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // The row to keep in view first: a new current row scrolls itself into view, and the row
+    // after it would then scroll the list a second time in the same pass.
     if (scrollTo >= 0 && scrollTo < model->rowCount())
         lstCode_->scrollTo(model->index(scrollTo, 0));
+    lstCode_->selectionModel()->setCurrentIndex(
+        model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void ConversionArea::resizeEvent(QResizeEvent* event) {
