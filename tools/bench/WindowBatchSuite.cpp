@@ -14,8 +14,8 @@
 // worst): a list of 20,000 rows must not block the window. --paints runs batches of 400 only
 // and counts the paint events each widget of the window got per redraw and the share of the
 // widget they covered (a widget painted more than once in a redraw, or whole where only a row
-// changed, costs the window at every job); it also checks, every 37 ms, that the screen shows
-// what a full paint of the window draws, and --shot saves the screen at the last batch's end.
+// changed, costs the window at every job); it also checks at each batch's end that the screen
+// shows what a full paint of the window draws, and --shot saves the screen there.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -113,19 +113,19 @@ void removeOutputs(const Case& c) {
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget* window)
-        : window_(window), area_(window->findChild<QWidget*>(QStringLiteral("frEncode_0"))) {
-        // Now and then during a batch, once what is pending is drawn, the picture on the
-        // screen must be what a full paint of the window draws.
-        check_.setInterval(37);
-        QObject::connect(&check_, &QTimer::timeout, this, [this] {
-            if (!area_->isVisible()) return;
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QCoreApplication::sendPostedEvents(window_, QEvent::UpdateRequest);
-            ++checks_;
-            if (shown() != window_->grab().toImage().convertToFormat(QImage::Format_RGB32))
-                ++differing_;
-        });
-        check_.start();
+        : window_(window), area_(window->findChild<QWidget*>(QStringLiteral("frEncode_0"))) {}
+
+    // At a batch's end, once what is pending is drawn, the screen must show what a full paint
+    // of the window draws (during a batch the list's rows change before the views hear of
+    // them, at the next flush).
+    void checkScreen() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(window_, QEvent::UpdateRequest);
+        ++checks_;
+        checking_ = true;  // the full paint's own paint events are not the window's
+        const QImage full = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        checking_ = false;
+        if (shown() != full) ++differing_;
     }
 
     // What the window's redraws left on the screen.
@@ -138,7 +138,7 @@ public:
 
     // Only while a batch is shown: the fill of the list between batches is not a job's cost.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!area_->isVisible()) return false;
+        if (!area_->isVisible() || checking_) return false;
         if (event->type() == QEvent::UpdateRequest &&
             (watched == window_ || watched == static_cast<QObject*>(window_->windowHandle()))) {
             ++redraws_;
@@ -152,8 +152,8 @@ public:
     }
 
     void print() const {
-        std::printf("the screen differed from a full paint at %lld of %lld checks\n", differing_,
-                    checks_);
+        std::printf("the screen differed from a full paint at %lld of %lld batch ends\n",
+                    differing_, checks_);
         std::printf(
             "paints over %lld redraws (widget: paints per redraw, repeats within one "
             "redraw, mean share painted)\n",
@@ -200,8 +200,8 @@ private:
 
     QWidget* window_;
     QWidget* area_;
-    QTimer check_;
     qint64 checks_ = 0, differing_ = 0;
+    bool checking_ = false;
     qint64 redraws_ = 0;
     QHash<QWidget*, bool> paintedThisRedraw_;
     QHash<QString, Entry> entries_;
@@ -362,13 +362,10 @@ int RunWindowBatchSuite(int argc, char** argv) {
         if (window.run(c) < 0) return 1;
         PaintCounter counter(window.window());
         qApp->installEventFilter(&counter);
-        if (!shot.isEmpty()) {
-            window.atEnd = [&] {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                QCoreApplication::sendPostedEvents(window.window(), QEvent::UpdateRequest);
-                counter.shown().save(shot);
-            };
-        }
+        window.atEnd = [&] {
+            counter.checkScreen();
+            if (!shot.isEmpty()) counter.shown().save(shot);
+        };
         for (int i = 0; i < runs; ++i) {
             if (window.run(c) < 0) return 1;
         }
