@@ -15,8 +15,10 @@
 // and counts the paint events each widget of the window got per redraw and the share of the
 // widget they covered (a widget painted more than once in a redraw, or whole where only a row
 // changed, costs the window at every job); it also checks at each batch's end that the screen
-// shows what a full paint of the window draws, and --shot saves the screen there.
+// shows what a full paint of the window draws, and --shot saves the screen there; it prints
+// the GUI thread's processor time in redraws per job.
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -106,6 +108,33 @@ void removeOutputs(const Case& c) {
          QDir(c.music).entryList({"*.flac", ".kw-*"}, QDir::Files | QDir::Hidden))
         QFile::remove(c.music + name);
 }
+
+// Counts the GUI thread's processor time spent in redraws of windows (their update requests,
+// which paint what is dirty and flush it) while a batch is shown in `area`.
+class RedrawTimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest || inRedraw_ || !area || !area->isVisible())
+            return QApplication::notify(receiver, event);
+        inRedraw_ = true;
+        const double before = ThreadCpuSeconds();
+        const bool handled = QApplication::notify(receiver, event);
+        redrawSeconds += ThreadCpuSeconds() - before;
+        inRedraw_ = false;
+        return handled;
+    }
+    static double ThreadCpuSeconds() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec + t.tv_nsec / 1e9;
+    }
+    double redrawSeconds = 0;
+    QWidget* area = nullptr;
+
+private:
+    bool inRedraw_ = false;
+};
 
 // Paint events per widget of one window while its conversion area is shown, grouped into its
 // redraws (each update request of the window is one; a paint outside them is a synchronous
@@ -325,7 +354,7 @@ int RunWindowBatchSuite(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    RedrawTimedApplication app(argc, argv);
     const bool shm = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
     QTemporaryDir temp(shm ? QStringLiteral("/dev/shm/kwbench-window-XXXXXX")
                            : QDir::tempPath() + "/kwbench-window-XXXXXX");
@@ -357,9 +386,17 @@ int RunWindowBatchSuite(int argc, char** argv) {
                 qPrintable(QGuiApplication::platformName()));
     WindowRun window(program, codec);
     if (paints) {
-        // Counted over a batch of 400 (its warm-up and its pairs), with its own warm-up first.
+        // Batches of 400 after a warm-up: timed, then counted.
         Case& c = cases.front();
+        app.area = window.window()->findChild<QWidget*>(QStringLiteral("frEncode_0"));
         if (window.run(c) < 0) return 1;
+        // The redraws' time first, without the counter, whose own work would be in it.
+        const double redrawBefore = app.redrawSeconds;
+        for (int i = 0; i < runs; ++i) {
+            if (window.run(c) < 0) return 1;
+        }
+        std::printf("redraws' processor time per job: %.3f ms\n",
+                    (app.redrawSeconds - redrawBefore) / (runs * c.files) * 1e3);
         PaintCounter counter(window.window());
         qApp->installEventFilter(&counter);
         window.atEnd = [&] {
