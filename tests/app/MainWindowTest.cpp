@@ -11,6 +11,7 @@
 #include <new>
 
 #include "FakePlatform.h"
+#include "PaintProbe.h"
 #include "TempFolder.h"
 #include "app/MainWindowLogic.h"
 #include "app/WindowLayout.h"
@@ -109,6 +110,31 @@ TEST_F(Window, MinimisingAndRestoringKeepsTheLayout) {
         after.append(placed(w, name));
     }
     EXPECT_EQ(after, before);
+}
+
+// The free-space panel's text is new at every tick of a batch: it repaints that panel, not
+// the whole status bar. A text that needs another width moves the panels beside it, which
+// are drawn in their new places.
+TEST_F(Window, ANewPanelTextRepaintsThatPanelAndWhatMoved) {
+    MainWindow w(logic);
+    showAt(w, {12000, 9000});
+    test::FinishRedraws();
+    test::PaintProbe probe;
+    for (int index = 1; index <= StatusBarState::kPanelCount; ++index)
+        probe.watch(w.statusPanel(index));
+    logic.statusBar().setPanel(2, logic.statusBar().panel(2) + " 1");
+    test::FinishRedraws();
+    EXPECT_EQ(probe.paints(w.statusPanel(2)), 1);
+    for (int index : {1, 3, 8}) EXPECT_EQ(probe.paints(w.statusPanel(index)), 0) << index;
+    EXPECT_TRUE(test::ShowsWhatAFullPaintDraws(w));
+
+    probe.clear();
+    const QRect before = w.statusPanel(3)->geometry();
+    logic.statusBar().setPanel(3, logic.statusBar().panel(3) + " and a longer text");
+    test::FinishRedraws();
+    EXPECT_NE(w.statusPanel(3)->geometry().left(), before.left());
+    EXPECT_GE(probe.paints(w.statusPanel(2)), 1);
+    EXPECT_TRUE(test::ShowsWhatAFullPaintDraws(w));
 }
 
 // A window whose layout fails, as it would when memory runs out.

@@ -9,9 +9,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 #include <cstdlib>
 
+#include "PaintProbe.h"
 #include "RunnerFixture.h"
 #include "TempFolder.h"
 #include "conversion/ConversionLayout.h"
@@ -120,6 +122,44 @@ TEST_F(Area, ItMirrorsTheBatchAndForwardsStopAndClose) {
     EXPECT_TRUE(area.cmbEncode(1)->isEnabled());
     area.cmbEncode(1)->click();
     EXPECT_FALSE(area.isVisible());
+}
+
+// The jobs that end within a pass repaint the rows that changed, not the list's header, and
+// scroll the list once; the window shows what a full paint draws, also once the list scrolls
+// to follow the running rows.
+TEST_F(Area, EndedJobsRepaintTheirRowsAndScrollTheListOnce) {
+    ASSERT_TRUE(startBatch(names(60), flacSetup(), 2));
+    tick();
+    FinishRedraws();
+    QTreeView* list = area.lstCode();
+    QWidget* rows = list->viewport();
+    QWidget* header = list->header()->viewport();
+    const int rowHeight = list->visualRect(list->model()->index(0, 0)).height();
+    ASSERT_GT(rowHeight, 0);
+    ASSERT_LT(rows->height(), 40 * rowHeight) << "the list must scroll within the batch";
+    PaintProbe probe;
+    probe.watch(rows);
+    probe.watch(header);
+    int scrolls = 0;
+    QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, [&] { ++scrolls; });
+    for (int pass = 0; pass < 25; ++pass) {
+        probe.clear();
+        scrolls = 0;
+        finishSlot(1, 9000);
+        finishSlot(2, 9000);
+        tick();
+        FinishRedraws();
+        EXPECT_EQ(probe.paints(header), 0) << "pass " << pass;
+        EXPECT_EQ(probe.paints(rows), 1) << "pass " << pass;
+        EXPECT_LE(scrolls, 1) << "pass " << pass;
+        // The two ended rows, the two that took their slots and the rows scrolled into view.
+        EXPECT_LE(probe.painted(rows).boundingRect().height(), 6 * rowHeight) << "pass " << pass;
+        ASSERT_TRUE(ShowsWhatAFullPaintDraws(window)) << "pass " << pass;
+    }
+    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(list->currentIndex().row(), 49);
+    // The row after the last ended one is in view.
+    EXPECT_TRUE(rows->rect().contains(list->visualRect(list->model()->index(50, 0))));
 }
 
 // A batch that replaces files says so in a line above the list and marks those rows.

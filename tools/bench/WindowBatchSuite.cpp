@@ -5,14 +5,20 @@
 // pairs alternate which side runs first. --large adds a batch of 20,000 (one pair: its
 // window run also gives xargs its command lines).
 //
-//   kwbench batch-window [--runs=3] [--large]
+//   kwbench batch-window [--runs=3] [--large] [--paints [--shot=PNG]]
 //
 // It ends with "ratio window/xargs flac-short-400", "... flac-short-4000" (median wall times),
 // "ratio window-cpu-per-job 4000/400" (flat when a job costs the window the same in any
 // batch) and prints the program's own processor time per job (all its threads, no coder) and
 // the longest time the event loop was away during a batch (how late a 10 ms timer fired at
-// worst): a list of 20,000 rows must not block the window.
+// worst): a list of 20,000 rows must not block the window. --paints runs batches of 400 only
+// and counts the paint events each widget of the window got per redraw and the share of the
+// widget they covered (a widget painted more than once in a redraw, or whole where only a row
+// changed, costs the window at every job); it also checks at each batch's end that the screen
+// shows what a full paint of the window draws, and --shot saves the screen there; it prints
+// the GUI thread's processor time in redraws per job.
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -21,15 +27,22 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QPaintEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +109,133 @@ void removeOutputs(const Case& c) {
         QFile::remove(c.music + name);
 }
 
+// Counts the GUI thread's processor time spent in redraws of windows (their update requests,
+// which paint what is dirty and flush it) while a batch is shown in `area`.
+class RedrawTimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest || inRedraw_ || !area || !area->isVisible())
+            return QApplication::notify(receiver, event);
+        inRedraw_ = true;
+        const double before = ThreadCpuSeconds();
+        const bool handled = QApplication::notify(receiver, event);
+        redrawSeconds += ThreadCpuSeconds() - before;
+        inRedraw_ = false;
+        return handled;
+    }
+    static double ThreadCpuSeconds() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec + t.tv_nsec / 1e9;
+    }
+    double redrawSeconds = 0;
+    QWidget* area = nullptr;
+
+private:
+    bool inRedraw_ = false;
+};
+
+// Paint events per widget of one window while its conversion area is shown, grouped into its
+// redraws (each update request of the window is one; a paint outside them is a synchronous
+// repaint).
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window)
+        : window_(window), area_(window->findChild<QWidget*>(QStringLiteral("frEncode_0"))) {}
+
+    // At a batch's end, once what is pending is drawn, the screen must show what a full paint
+    // of the window draws (during a batch the list's rows change before the views hear of
+    // them, at the next flush).
+    void checkScreen() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(window_, QEvent::UpdateRequest);
+        ++checks_;
+        checking_ = true;  // the full paint's own paint events are not the window's
+        const QImage full = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        checking_ = false;
+        if (shown() != full) ++differing_;
+    }
+
+    // What the window's redraws left on the screen.
+    QImage shown() const {
+        return window_->screen()
+            ->grabWindow(window_->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Only while a batch is shown: the fill of the list between batches is not a job's cost.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!area_->isVisible() || checking_) return false;
+        if (event->type() == QEvent::UpdateRequest &&
+            (watched == window_ || watched == static_cast<QObject*>(window_->windowHandle()))) {
+            ++redraws_;
+            paintedThisRedraw_.clear();
+        } else if (event->type() == QEvent::Paint) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->window() == window_)
+                count(widget, *static_cast<QPaintEvent*>(event));
+        }
+        return false;
+    }
+
+    void print() const {
+        std::printf("the screen differed from a full paint at %lld of %lld batch ends\n",
+                    differing_, checks_);
+        std::printf(
+            "paints over %lld redraws (widget: paints per redraw, repeats within one "
+            "redraw, mean share painted)\n",
+            redraws_);
+        QList<QString> names = entries_.keys();
+        std::sort(names.begin(), names.end(), [this](const QString& a, const QString& b) {
+            return entries_[a].paints > entries_[b].paints;
+        });
+        for (const QString& name : names) {
+            const Entry& e = entries_[name];
+            std::printf("  %s: %.2f, %lld, %.2f\n", qPrintable(name),
+                        redraws_ > 0 ? double(e.paints) / redraws_ : 0.0, e.repeats,
+                        e.paints > 0 ? e.share / e.paints : 0.0);
+        }
+    }
+
+private:
+    struct Entry {
+        qint64 paints = 0, repeats = 0;
+        double share = 0;
+    };
+
+    static QString nameOf(const QWidget* widget) {
+        QString name;
+        for (const QObject* o = widget; o && o != widget->window(); o = o->parent()) {
+            const QString part = o->objectName().isEmpty()
+                                     ? QString::fromLatin1(o->metaObject()->className())
+                                     : o->objectName();
+            name = name.isEmpty() ? part : part + '/' + name;
+        }
+        return name;
+    }
+
+    void count(QWidget* widget, const QPaintEvent& paint) {
+        Entry& e = entries_[nameOf(widget)];
+        ++e.paints;
+        if (paintedThisRedraw_.contains(widget)) ++e.repeats;
+        paintedThisRedraw_.insert(widget, true);
+        qint64 area = 0;
+        for (const QRect& r : paint.region()) area += qint64(r.width()) * r.height();
+        const qint64 whole = qint64(widget->width()) * widget->height();
+        e.share += whole > 0 ? double(area) / whole : 0;
+    }
+
+    QWidget* window_;
+    QWidget* area_;
+    qint64 checks_ = 0, differing_ = 0;
+    bool checking_ = false;
+    qint64 redraws_ = 0;
+    QHash<QWidget*, bool> paintedThisRedraw_;
+    QHash<QString, Entry> entries_;
+};
+
 class WindowRun {
 public:
     WindowRun(const QString& program, const QString& codec) {
@@ -110,6 +250,11 @@ public:
         window_->show();
         QCoreApplication::processEvents();
     }
+
+    QWidget* window() const { return window_.get(); }
+
+    // Called at a batch's end, before the area closes.
+    std::function<void()> atEnd;
 
     // Wall seconds from the click to the batch's end; negative when a job failed.
     double run(Case& c) {
@@ -144,6 +289,7 @@ public:
             return -1;
         }
         loop.exec();
+        if (atEnd) atEnd();
         const double seconds = clock.nsecsElapsed() / 1e9;
         c.cpuPerJob.push_back((ProcessCpuSeconds() - cpuBefore) / c.files);
         beat.stop();
@@ -198,13 +344,17 @@ void printSpread(const char* what, const std::string& label, const std::vector<d
 int RunWindowBatchSuite(int argc, char** argv) {
     int runs = 3;
     bool large = false;
+    bool paints = false;
+    QString shot;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--paints") == 0) paints = true;
+        if (std::strncmp(argv[i], "--shot=", 7) == 0) shot = QString::fromLocal8Bit(argv[i] + 7);
         if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
         if (std::strcmp(argv[i], "--large") == 0) large = true;
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    RedrawTimedApplication app(argc, argv);
     const bool shm = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
     QTemporaryDir temp(shm ? QStringLiteral("/dev/shm/kwbench-window-XXXXXX")
                            : QDir::tempPath() + "/kwbench-window-XXXXXX");
@@ -235,6 +385,32 @@ int RunWindowBatchSuite(int argc, char** argv) {
     std::printf("%d parallel jobs, %d pairs per batch size, platform %s\n", jobs, runs,
                 qPrintable(QGuiApplication::platformName()));
     WindowRun window(program, codec);
+    if (paints) {
+        // Batches of 400 after a warm-up: timed, then counted.
+        Case& c = cases.front();
+        app.area = window.window()->findChild<QWidget*>(QStringLiteral("frEncode_0"));
+        if (window.run(c) < 0) return 1;
+        // The redraws' time first, without the counter, whose own work would be in it.
+        const double redrawBefore = app.redrawSeconds;
+        for (int i = 0; i < runs; ++i) {
+            if (window.run(c) < 0) return 1;
+        }
+        std::printf("redraws' processor time per job: %.3f ms\n",
+                    (app.redrawSeconds - redrawBefore) / (runs * c.files) * 1e3);
+        PaintCounter counter(window.window());
+        qApp->installEventFilter(&counter);
+        window.atEnd = [&] {
+            counter.checkScreen();
+            if (!shot.isEmpty()) counter.shown().save(shot);
+        };
+        for (int i = 0; i < runs; ++i) {
+            if (window.run(c) < 0) return 1;
+        }
+        qApp->removeEventFilter(&counter);
+        counter.print();
+        removeOutputs(c);
+        return 0;
+    }
     for (Case& c : cases) {
         // A first batch warms the caches and gives xargs its command lines; the largest
         // batch is its own warm-up, the smaller ones warmed the program.

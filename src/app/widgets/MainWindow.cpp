@@ -11,12 +11,14 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QList>
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
+#include <utility>
 
 #include "app/Location.h"
 #include "app/MainWindowLogic.h"
@@ -69,6 +71,49 @@ QString pictureOfButton(int index, const ToolbarButton& button) {
             return {};
     }
 }
+
+// QStatusBar repaints itself and all its panels at every layout request, and a panel's new
+// text asks for one even when nothing moves: the free-space panel, new at every tick of a
+// batch, would repaint the whole bar. A request that moved no panel and left the bar's height
+// as it was repaints only the panel whose text changed.
+class PanelStatusBar : public QStatusBar {
+public:
+    using QStatusBar::QStatusBar;
+
+    void addPanel(QWidget* panel, int stretch) {
+        addWidget(panel, stretch);
+        panel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) moved_ = true;
+        return QStatusBar::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QStatusBar::resizeEvent(event);
+        moved_ = false;  // a resized bar is painted whole anyway
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            // The bar's height follows the panels' least heights.
+            QList<int> heights{fontMetrics().height()};
+            for (const QWidget* panel : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                heights.append(panel->minimumSizeHint().height());
+            // The bar's layout has placed the panels before the bar hears of the request.
+            const bool nothingMoved = !moved_ && heights == heights_;
+            moved_ = false;
+            heights_ = std::move(heights);
+            if (nothingMoved) return QWidget::event(event);
+        }
+        return QStatusBar::event(event);
+    }
+
+private:
+    bool moved_ = true;
+    QList<int> heights_;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowLogic& logic, QWidget* parent)
@@ -424,14 +469,15 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::buildStatusBar() {
-    auto* bar = statusBar();
+    auto* bar = new PanelStatusBar(this);
+    setStatusBar(bar);
     bar->setObjectName(QStringLiteral("stbMain"));
     for (int index = 1; index <= StatusBarState::kPanelCount; ++index) {
         auto* panel = new QLabel(bar);
         panel->setObjectName(QStringLiteral("stbMain_%1").arg(index));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->installEventFilter(this);
-        bar->addWidget(panel, index == 2 ? 1 : 0);
+        bar->addPanel(panel, index == 2 ? 1 : 0);
         panels_.at(index - 1) = panel;
     }
 }

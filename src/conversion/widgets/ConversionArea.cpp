@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -219,6 +220,10 @@ ConversionArea::ConversionArea(BatchRunner& runner, QWidget* parent)
     auto* proxy = new StyledRowsProxy(this);
     proxy->setSourceModel(&runner_.model());
     lstCode_->setModel(proxy);
+    // The header shares the view's selection by default, and a header repaints every column
+    // a selection change touches: a row moving on at each job's end would repaint the whole
+    // header. It shows no selection (no highlighted sections), so it keeps one of its own.
+    lstCode_->header()->setSelectionModel(new QItemSelectionModel(proxy, lstCode_->header()));
     lstCode_->setItemDelegate(new LaidOutTextDelegate(lstCode_));
     lstCode_->header()->setStretchLastSection(false);
     lstCode_->header()->setSectionsMovable(false);
@@ -355,10 +360,12 @@ void ConversionArea::applySelection() {
         lstCode_->clearSelection();
         return;
     }
-    lstCode_->selectionModel()->setCurrentIndex(
-        model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // The row to keep in view first: a new current row scrolls itself into view, and the row
+    // after it would then scroll the list a second time in the same pass.
     if (scrollTo >= 0 && scrollTo < model->rowCount())
         lstCode_->scrollTo(model->index(scrollTo, 0));
+    lstCode_->selectionModel()->setCurrentIndex(
+        model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void ConversionArea::resizeEvent(QResizeEvent* event) {
