@@ -14,6 +14,24 @@ kw_install_packages() {
         --no-install-recommends "${missing[@]}"
 }
 
+# apt-get source needs deb-src entries for the suites the binaries come from.
+kw_add_source_entries() {
+    if grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        return 0
+    fi
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    local entries=/etc/apt/sources.list.d/kestrelwave-deb-src.sources
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+            $sudo tee "$entries" >/dev/null
+    else
+        sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list |
+            $sudo tee /etc/apt/sources.list.d/kestrelwave-deb-src.list >/dev/null
+    fi
+    $sudo apt-get -o DPkg::Lock::Timeout=900 update
+}
+
 # What building and running the program needs: compiler, Qt 6, and the real coders that
 # fill the codec folder.
 KW_BUILD_PACKAGES=(
@@ -53,4 +71,10 @@ KW_WINDOWS_PACKAGES=(
     wine wine64 fonts-wine xvfb xauth
     # The pictures are rendered to PNG at build time (no Qt Svg for Windows).
     librsvg2-bin
+)
+
+# What the thread-sanitizer run (scripts/test-tsan) adds: the source tools to fetch TagLib,
+# libebur128 and uchardet, which it builds instrumented, and TagLib's zlib.
+KW_TSAN_PACKAGES=(
+    dpkg-dev xz-utils zlib1g-dev
 )

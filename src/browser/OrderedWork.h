@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ThreadHandover.h"
+
 namespace kw {
 
 // Runs work(0) .. work(count - 1) on the calling thread and up to `helpers` threads of `pool`,
@@ -106,7 +108,7 @@ void RunInOrder(std::size_t count, QThreadPool* pool, int helpers,
         }
     } crew{*shared};
     for (std::size_t h = 0; h < helperCount; ++h) {
-        pool->start([shared] {
+        StartOnPool(*pool, [shared] {
             while (shared->runOne()) {
             }
             const std::lock_guard<std::mutex> lock(shared->mutex);

@@ -7,6 +7,7 @@
 #include "conversion/BatchEstimate.h"
 #include "conversion/BatchTexts.h"
 #include "platform/ShellQuoting.h"
+#include "platform/ThreadHandover.h"
 
 namespace kw {
 
@@ -253,10 +254,10 @@ void BatchRunner::startReadyGroups() {
         if (!ended) continue;
         groupStarted_[g] = true;
         ++groupsRunning_;
-        taskPool_.start([this, work = groups_[g].task, done, serial = batchSerial_] {
+        StartOnPool(taskPool_, [this, work = groups_[g].task, done, serial = batchSerial_] {
             const StepResult result = work(done);
             QMetaObject::invokeMethod(
-                this, [this, serial, result] { onGroupEnded(serial, result); },
+                this, HandedOver([this, serial, result] { onGroupEnded(serial, result); }),
                 Qt::QueuedConnection);
         });
     }
@@ -505,10 +506,11 @@ bool BatchRunner::startStep(int s, ConversionJob& job) {
     const JobStep& step = plans_[slot.job - 1].steps.at(slot.step);
     if (step.isTask() && step.alongside) {
         slot.sideRunning = true;
-        taskPool_.start([this, work = step.task, s, serial = batchSerial_] {
+        StartOnPool(taskPool_, [this, work = step.task, s, serial = batchSerial_] {
             work();
-            QMetaObject::invokeMethod(
-                this, [this, s, serial] { onSideTaskEnded(s, serial); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this,
+                                      HandedOver([this, s, serial] { onSideTaskEnded(s, serial); }),
+                                      Qt::QueuedConnection);
         });
         // The log shows it ended as it starts: its result reaches the job through its finish.
         StepRecord& side = stepRecord(s);
@@ -526,10 +528,10 @@ bool BatchRunner::startStep(int s, ConversionJob& job) {
     if (step.isTask()) {
         slot.taskRunning = true;
         slot.taskResult = {};
-        taskPool_.start([this, work = step.task, s, serial = batchSerial_] {
+        StartOnPool(taskPool_, [this, work = step.task, s, serial = batchSerial_] {
             const StepResult result = work();
             QMetaObject::invokeMethod(
-                this, [this, s, serial, result] { onTaskEnded(s, serial, result); },
+                this, HandedOver([this, s, serial, result] { onTaskEnded(s, serial, result); }),
                 Qt::QueuedConnection);
         });
     } else {

@@ -3,6 +3,8 @@
 #include <ebur128.h>
 
 #include <cmath>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "loudness/WavPcm.h"
@@ -26,6 +28,15 @@ namespace {
 // A block of about a second: large enough that the per-call cost does not count.
 constexpr qsizetype kFramesPerBlock = 48000;
 
+// libebur128 1.2 keeps tables that all its states share and rewrites them at every
+// ebur128_init, without a lock, while other states read them as they take samples and give
+// their loudness; measure steps run on several threads. A start of a measurement waits until
+// no other state is inside the library, and the others may read together.
+std::shared_mutex& libraryTables() {
+    static std::shared_mutex tables;
+    return tables;
+}
+
 std::optional<double> finite(double loudness) {
     if (!std::isfinite(loudness)) return std::nullopt;
     return loudness;
@@ -40,8 +51,11 @@ LoudnessResult MeasureWavLoudness(const QString& path, PeakKind peakKind) {
     const int mode =
         EBUR128_MODE_I | EBUR128_MODE_HISTOGRAM |
         (peakKind == PeakKind::True ? EBUR128_MODE_TRUE_PEAK : EBUR128_MODE_SAMPLE_PEAK);
-    ebur128_state* raw =
-        ebur128_init(static_cast<unsigned>(format->channels), format->sampleRate, mode);
+    ebur128_state* raw = nullptr;
+    {
+        const std::unique_lock<std::shared_mutex> rewriting(libraryTables());
+        raw = ebur128_init(static_cast<unsigned>(format->channels), format->sampleRate, mode);
+    }
     if (!raw) {
         result.error = QStringLiteral("the loudness of %1 channels at %2 Hz cannot be measured")
                            .arg(format->channels)
@@ -52,6 +66,7 @@ LoudnessResult MeasureWavLoudness(const QString& path, PeakKind peakKind) {
     const bool read = ReadWavSamples(
         path, *format, kFramesPerBlock,
         [&](const float* frames, qsizetype count) {
+            const std::shared_lock<std::shared_mutex> reading(libraryTables());
             return ebur128_add_frames_float(raw, frames, static_cast<size_t>(count)) ==
                    EBUR128_SUCCESS;
         },
@@ -59,6 +74,7 @@ LoudnessResult MeasureWavLoudness(const QString& path, PeakKind peakKind) {
     if (!read) return result;
     TrackLoudness track;
     double loudness = 0;
+    const std::shared_lock<std::shared_mutex> reading(libraryTables());
     if (ebur128_loudness_global(raw, &loudness) != EBUR128_SUCCESS) {
         result.error = QStringLiteral("the loudness could not be measured");
         return result;
@@ -83,6 +99,7 @@ std::optional<double> AlbumLoudness(const QList<TrackLoudness>& tracks) {
     }
     if (states.empty()) return std::nullopt;
     double loudness = 0;
+    const std::shared_lock<std::shared_mutex> reading(libraryTables());
     if (ebur128_loudness_global_multiple(states.data(), states.size(), &loudness) !=
         EBUR128_SUCCESS)
         return std::nullopt;

@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <cmath>
+#include <latch>
+#include <thread>
+#include <vector>
 
 #include "SignalWav.h"
 #include "TempFolder.h"
@@ -133,6 +136,38 @@ TEST(Loudness, AnAlbumMeasuresAsTheConcatenationOfItsTracks) {
         FfmpegIntegrated(folder.writeFile("ab.wav", WavOf(Joined(loud, quiet))));
     ASSERT_TRUE(joined);
     EXPECT_NEAR(*album, *joined, 0.1);
+}
+
+// Measure steps of several jobs run at once, and libebur128 1.2 writes tables shared by all
+// its states at every start of a measurement: measurements on many threads, each starting
+// while others run, must each get what one alone gets (under the thread sanitizer a meeting
+// in the library shows as a race).
+TEST(Loudness, MeasurementsOnManyThreadsAtOnceEachGetTheirOwnLevel) {
+    TempFolder folder;
+    constexpr int kThreads = 8;
+    std::vector<QString> paths;
+    for (int t = 0; t < kThreads; ++t)
+        paths.push_back(folder.writeFile(QStringLiteral("%1.wav").arg(t),
+                                         WavOf(Stereo(-20 - t, 1000, 2 + t % 3))));
+    std::latch start(kThreads);
+    std::vector<LoudnessResult> results(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            // Starts and ends of measurements overlap the others' sample blocks.
+            for (int round = 0; round < 3; ++round)
+                results[t] = MeasureWavLoudness(paths[t], PeakKind::Sample);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_TRUE(results[t].track && results[t].track->loudness) << t;
+        EXPECT_NEAR(*results[t].track->loudness, -20 - t, 0.1) << t;
+    }
+    QList<TrackLoudness> tracks;
+    for (const LoudnessResult& result : results) tracks << *result.track;
+    EXPECT_TRUE(AlbumLoudness(tracks));
 }
 
 TEST(ReplayGain, TextsOfGainsAndPeaks) {
