@@ -406,9 +406,10 @@ void MainWindowLogic::startConversion(int button) {
     source.id3v2Version = output.id3v2Version;
     source.skipExisting = output_.skipExisting();
     source.loudness = loudness_;
-    BatchPlan plan = runner_.planFor(*setup, source);
-    if (plan.readable && plan.jobs.isEmpty()) setNote(RefusedBatchText(plan.leftOut, texts_));
-    runner_.startPlan(std::move(plan), source.listedFolder);
+    if (!runner_.PrepareBatch(*setup, source)) {
+        if (const auto& leftOut = runner_.refusedLeftOut())
+            setNote(RefusedBatchText(*leftOut, texts_));
+    }
 }
 
 void MainWindowLogic::setIncludeSubfolders(bool on) {

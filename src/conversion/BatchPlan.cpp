@@ -25,12 +25,11 @@ std::optional<double> userNumber(const QString& text) {
     return value;
 }
 
-// Whether a target's rule leaves out a source of `rate` Hz. The cmbCbr text is read for every
-// file the rate alone does not exclude, whatever the target: nothing when it is no number.
+// Whether a target's rule leaves out a source of `rate` Hz. The cmbCbr number `cbr` counts for
+// every file the rate alone does not exclude, whatever the target: nothing when it is none.
 std::optional<bool> leftOutBy(LeftOutRule rule, double rate, const CoderSetup& setup,
-                              const BatchSource& source) {
+                              const std::optional<double>& cbr) {
     if (rule == LeftOutRule::NeedsCdRate && rate != 44100) return true;
-    const auto cbr = userNumber(source.cmbCbrText.value_or(QString()).left(3));
     if (!cbr) return std::nullopt;
     // Rates below 32 kHz cannot carry constant bitrates above 160 kbps.
     return rule == LeftOutRule::CbrNeedsFullRate &&
@@ -214,7 +213,8 @@ struct AlbumGroups {
 
 // Puts the job about to be appended to the plan into its album's group, made for the album's
 // first job; a job without an album key stays alone.
-void joinAlbum(BatchPlan& plan, AlbumGroups& albums, const QString& key, AlbumMember member) {
+void joinAlbum(BatchPlan& plan, AlbumGroups& albums, const QString& key, int job,
+               AlbumMember member) {
     if (key.isEmpty()) return;
     if (!albums.groupOf.contains(key)) {
         albums.groupOf.insert(key, static_cast<int>(plan.groups.size()));
@@ -222,21 +222,12 @@ void joinAlbum(BatchPlan& plan, AlbumGroups& albums, const QString& key, AlbumMe
         albums.members.append(QList<AlbumMember>{});
     }
     const int g = albums.groupOf.value(key);
-    plan.groups[g].jobs << static_cast<int>(plan.jobs.size());
+    plan.groups[g].jobs << job;
     albums.members[g] << std::move(member);
 }
 
-// What every plan ends with: the folders its work files go to, for the batch's journal, and
-// the album tasks that write each group's gain once its jobs have ended.
-void finishPlan(BatchPlan& plan, const AlbumGroups& albums, const TextEntries& texts) {
-    QSet<QString> workFolders;
-    for (const JobPlan& job : plan.jobs) {
-        const QString folder = folderOf(job.workOutput);
-        if (!workFolders.contains(folder)) {
-            workFolders.insert(folder);
-            plan.workFolders.append(folder);
-        }
-    }
+// The album tasks that write each group's gain once its jobs have ended.
+void makeAlbumTasks(BatchPlan& plan, const AlbumGroups& albums, const TextEntries& texts) {
     const AlbumTexts albumTexts{texts.TxtNoteAlbumGain, texts.TxtNoteAlbumGainTrackOnly,
                                 texts.TxtNoteAlbumGainNotWritten};
     for (qsizetype g = 0; g < plan.groups.size(); ++g) {
@@ -248,12 +239,26 @@ void finishPlan(BatchPlan& plan, const AlbumGroups& albums, const TextEntries& t
     }
 }
 
+// What every plan ends with: the folders its work files go to, for the batch's journal, and
+// the album tasks.
+void finishPlan(BatchPlan& plan, const AlbumGroups& albums, const TextEntries& texts) {
+    QSet<QString> workFolders;
+    for (const JobPlan& job : plan.jobs) {
+        const QString folder = folderOf(job.workOutput);
+        if (!workFolders.contains(folder)) {
+            workFolders.insert(folder);
+            plan.workFolders.append(folder);
+        }
+    }
+    makeAlbumTasks(plan, albums, texts);
+}
+
 // Plans the job of a track's row: the cut to a work WAV (or, for a WAV target, to the work
 // output), the encoder, and the finish held to the track's length.
 void planTrack(BatchPlan& plan, const BatchFileRow& row, const CoderSetup& setup,
                const BatchSource& source, const Platform& platform, const PathStyle& style,
                const TextEntries& texts, const OutputFinisher& finisher, TakenNames& taken,
-               int& ownSourceCount, int& noFolderCount, const QString& batchId) {
+               int& ownSourceCount, int& noFolderCount, const QString& batchId, int jobIndex) {
     const PathFlavour flavour = style.flavour();
     const BatchTrack& cut = *row.cut;
     const CodecKindInfo* imageKind = CodecKindOfFile(cut.imageName);
@@ -284,7 +289,7 @@ void planTrack(BatchPlan& plan, const BatchFileRow& row, const CoderSetup& setup
     taken.add(job.paths.output);
     const QString folder = folderOf(job.paths.output);
     const QString outputName = job.paths.output.mid(folder.size());
-    const QString id = batchId + QString::number(plan.jobs.size(), 36);
+    const QString id = batchId + QString::number(jobIndex, 36);
     job.workOutput = folder + WorkFileName(id, outputName);
     if (!taken.same(folder, source.listedFolder))
         job.steps.append(folderStep(folder, texts.TxtJobFolderNotMade));
@@ -360,169 +365,277 @@ QString TrackOutputName(int number, const QString& title, PathFlavour flavour) {
     return name;
 }
 
-BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Platform& platform,
-                    const TextEntries& texts, int maxSlots, const OutputFinisher& finisher) {
-    BatchPlan plan;
-    const CodecKindInfo* target = CodecKindOfExtension(setup.TargetExt);
-    const LeftOutRule rule = target ? target->leftOut : LeftOutRule::None;
-    if (rule != LeftOutRule::None) plan.leftOut.append({rule, 0});
+// What a batch's planning carries from one row to the next.
+struct BatchPlanner::State {
+    State(const CoderSetup& setup, BatchSource source, const Platform& platform,
+          const TextEntries& texts, int maxSlots, OutputFinisher finisher)
+        : setup(setup),
+          source(std::move(source)),
+          platform(platform),
+          texts(texts),
+          finisher(std::move(finisher)),
+          // Read once: on POSIX it reads the mount table, which costs the window's thread
+          // milliseconds on a system with many mounts.
+          style(platform.pathStyle()),
+          flavour(style.flavour()),
+          encoding(setup.SourceExt == wavExtension),
+          taken(flavour),
+          running(setup),
+          batchId(nextBatchId()),
+          cbr(userNumber(this->source.cmbCbrText.value_or(QString()).left(3))) {
+        const CodecKindInfo* target = CodecKindOfExtension(setup.TargetExt);
+        rule = target ? target->leftOut : LeftOutRule::None;
+        if (rule != LeftOutRule::None) plan.leftOut.append({rule, 0});
+        plan.workPrefix = WorkFileName(batchId, {});
+        plan.workPrefix.chop(1);  // the '-' before a file name
+        plan.slotsInUse = encoding ? std::clamp(this->source.processorCount, 1, maxSlots) : 1;
+        // No output of the batch takes the name of a chosen source or of an earlier output.
+        for (const BatchFileRow& row : this->source.rows) {
+            if (!isChosen(row)) continue;
+            if (row.cut)
+                taken.add(this->source.listedFolder + row.cut->imageName);
+            else if (!row.track)
+                taken.add(this->source.listedFolder + row.fileName);
+        }
+        // Every row's sample rate is read before any is planned, so a batch that would stop
+        // at an unreadable row is known before its first job.
+        for (const BatchFileRow& row : this->source.rows) {
+            if (!excludedBy(row)) {
+                readable = false;
+                break;
+            }
+        }
+    }
+
+    bool isChosen(const BatchFileRow& row) const {
+        return source.allFiles ? !row.coveredImage : row.checked;
+    }
+    // A list holds few distinct rates: each text is read once.
+    std::optional<bool> excludedBy(const BatchFileRow& row) {
+        auto known = rates.constFind(row.sampleRateText);
+        if (known == rates.constEnd())
+            known = rates.insert(row.sampleRateText, userNumber(row.sampleRateText));
+        return *known ? leftOutBy(rule, **known, setup, cbr) : std::nullopt;
+    }
+    void noteJob(const JobPlan& job) {
+        ++jobCount;
+        const QString folder = folderOf(job.workOutput);
+        if (!workFolders.contains(folder)) {
+            workFolders.insert(folder);
+            plan.workFolders.append(folder);
+        }
+    }
+    void planRow(const BatchFileRow& row);
+    void finish() {
+        finished = true;
+        makeAlbumTasks(plan, albums, texts);
+        if (ownSource.count > 0) plan.leftOut.append(ownSource);
+        if (noFolder.count > 0) plan.leftOut.append(noFolder);
+        if (upToDate.count > 0) plan.leftOut.append(upToDate);
+    }
+
+    const QString& wavExtension = InfoOf(CodecKind::Wav).extension;
+    const CoderSetup setup;
+    const BatchSource source;
+    const Platform& platform;
+    const TextEntries texts;
+    const OutputFinisher finisher;
+    const PathStyle style;
+    const PathFlavour flavour;
+    const bool encoding;
+    TakenNames taken;
+    CoderSetup running;
+    const QString batchId;
+    const std::optional<double> cbr;
+    LeftOutRule rule = LeftOutRule::None;
+    QHash<QString, std::optional<double>> rates;
+    bool readable = true;
+    BatchPlan plan;  // what was planned since the last take
+    AlbumGroups albums;
+    int jobCount = 0;
+    QSet<QString> workFolders;
     LeftOutCount ownSource{LeftOutRule::OutputIsSource, 0};
     LeftOutCount noFolder{LeftOutRule::NoOutputFolder, 0};
     LeftOutCount upToDate{LeftOutRule::OutputUpToDate, 0};
-    // Read once: on POSIX it reads the mount table, which costs the window's thread
-    // milliseconds on a system with many mounts.
-    const PathStyle style = platform.pathStyle();
-    const PathFlavour flavour = style.flavour();
-    const QString& wavExtension = InfoOf(CodecKind::Wav).extension;
-    const bool encoding = setup.SourceExt == wavExtension;
-    // No output of the batch takes the name of a chosen source or of an earlier output.
-    TakenNames taken(flavour);
-    const auto isChosen = [&source](const BatchFileRow& row) {
-        return source.allFiles ? !row.coveredImage : row.checked;
-    };
-    for (const BatchFileRow& row : source.rows) {
-        if (!isChosen(row)) continue;
-        if (row.cut)
-            taken.add(source.listedFolder + row.cut->imageName);
-        else if (!row.track)
-            taken.add(source.listedFolder + row.fileName);
+    qsizetype nextRow = 0;
+    bool finished = false;
+};
+
+void BatchPlanner::State::planRow(const BatchFileRow& row) {
+    const bool chosen = isChosen(row);
+    const std::optional<bool> excluded = excludedBy(row);
+    if (!excluded) {
+        plan.readable = false;
+        finished = true;
+        return;
     }
-    CoderSetup running = setup;
-    const QString batchId = nextBatchId();
-    plan.workPrefix = WorkFileName(batchId, {});
-    plan.workPrefix.chop(1);  // the '-' before a file name
-    AlbumGroups albums;
-    for (const BatchFileRow& row : source.rows) {
-        const bool chosen = isChosen(row);
-        const auto rate = userNumber(row.sampleRateText);
-        const std::optional<bool> excluded =
-            rate ? leftOutBy(rule, *rate, setup, source) : std::nullopt;
-        if (!excluded) {
-            plan.readable = false;
-            return plan;
-        }
-        if (*excluded) {
-            plan.leftOut.front().count += chosen ? 1 : 0;
-            continue;
-        }
-        if (!chosen) continue;
-        // A track is cut from its image by a step of its own; its name is no file.
-        if (row.track) {
-            if (row.cut)
-                planTrack(plan, row, setup, source, platform, style, texts, finisher, taken,
-                          ownSource.count, noFolder.count, batchId);
-            continue;
-        }
-        const CodecKindInfo* sourceKind = CodecKindOfFile(row.fileName);
-        // Encoding a file that is not WAV decodes it to a work WAV first.
-        const bool transcoding =
-            encoding && sourceKind && sourceKind->kind != CodecKind::Wav && sourceKind->decoder;
-        const JobCoder coder = coderFor(row.fileName, running, source.windowsToolNames);
-        JobPlan job;
-        job.paths = JobPathsFor(flavour, source.listedFolder, row.fileName,
-                                transcoding ? sourceKind->extension : coder.setup.SourceExt,
-                                coder.setup.TargetExt);
-        const std::optional<QString> named =
-            namedOutput(source, job.paths, sourceKind, coder.setup.TargetExt, style);
-        if (!named) {
-            ++noFolder.count;
-            continue;
-        }
-        job.paths.output = *named;
-        if (taken.same(job.paths.output, job.paths.source)) {
-            ++ownSource.count;
-            continue;
-        }
-        const QString naturalOutput = job.paths.output;
-        job.paths.output = FreeOutputPath(
-            naturalOutput, [&taken](const QString& path) { return taken.has(path); });
-        taken.add(job.paths.output);
-        // The name stays taken: a later source that maps to it gets " (2)" as in the batch
-        // that wrote the output.
-        if (source.skipExisting && isUpToDate(platform, job.paths.output, job.paths.source)) {
-            ++upToDate.count;
-            continue;
-        }
-        const QString folder = folderOf(job.paths.output);
-        const QString outputName = job.paths.output.mid(folder.size());
-        const QString id = batchId + QString::number(plan.jobs.size(), 36);
-        job.workOutput = folder + WorkFileName(id, outputName);
-        if (!taken.same(folder, source.listedFolder))
-            job.steps.append(folderStep(folder, texts.TxtJobFolderNotMade));
-        QString encoderSource = job.paths.source;
-        if (transcoding) {
-            const QString wav =
-                folder + WorkFileName(id, QFileInfo(outputName).completeBaseName() + wavExtension);
-            job.scratch << wav;
-            const CoderUse& decoder = *sourceKind->decoder;
-            job.failureForms.insert(static_cast<int>(job.steps.size()), texts.TxtJobDecodingFailed);
-            job.steps.append(
-                {BuildCommandLine(
-                     flavour,
-                     source.toolFolder + ToolFileName(decoder.tool, source.windowsToolNames),
-                     decoder.options, namingOutput(decoder.form), {job.paths.source, wav}),
-                 {}});
-            encoderSource = wav;
-        }
-        const CodecKindInfo* outputKind = CodecKindOfExtension(coder.setup.TargetExt);
-        // The PCM the job has anyway is measured: the WAV the encoder reads, beside the
-        // encoder, or a decoded output before its tags are written.
-        SharedLoudness loudness;
-        if (source.loudness.isOn() && finisher && sourceKind && outputKind &&
-            CanWriteTags(outputKind->kind))
-            loudness = std::make_shared<JobLoudness>();
-        if (loudness && encoding) {
-            JobStep measure{{}, MeasureStep(encoderSource, source.loudness.peak, loudness)};
-            measure.alongside = true;
-            job.steps.append(measure);
-        }
-        job.steps.append({BuildCommandLine(flavour, source.toolFolder + coder.setup.ToolName,
-                                           coder.setup.Options, namingOutput(coder.form),
-                                           {encoderSource, job.workOutput}),
-                          {}});
-        if (loudness && !encoding)
-            job.steps.append({{}, MeasureStep(job.workOutput, source.loudness.peak, loudness)});
-        if (finisher && sourceKind && outputKind) {
-            FinishRequest request{job.paths.source,
-                                  sourceKind->kind,
-                                  job.workOutput,
-                                  outputKind->kind,
-                                  source.copyTags,
-                                  source.id3v2Version,
-                                  texts.TxtJobOutputShorter,
-                                  texts.TxtJobTagsNotWritten,
-                                  loudness,
-                                  texts.TxtJobGainNotMeasured,
-                                  texts.TxtJobGainSilent};
-            request.skipTexts = TagSkipTextsOf(texts);
-            job.taskNames.insert(static_cast<int>(job.steps.size()), texts.TxtLogFinishTask);
-            job.steps.append({{}, [finisher, request] { return finisher(request); }});
-        }
-        if (loudness && source.loudness.mode == ReplayGainMode::TrackAndAlbum) {
-            joinAlbum(plan, albums,
-                      AlbumKeyOf(job.paths.source, sourceKind->kind, source.loudness.grouping),
-                      AlbumMember{job.paths.output, job.workOutput, outputKind->kind,
-                                  source.id3v2Version, loudness, false});
-        }
-        ConversionJob listRow;
-        listRow.fileName = row.fileName;
-        listRow.sourceBytes = static_cast<double>(
-            platform.fileSizeByName(source.listedFolder + row.fileName).value_or(0));
-        listRow.sourceSize = KbText(listRow.sourceBytes / 1024.0, texts);
-        plan.totalSourceKb += listRow.sourceBytes / 1024.0;
-        listRow.replacesFile = platform.fileExists(job.paths.output);
-        if (listRow.replacesFile) listRow.replacesText = texts.TxtJobReplacesFile;
-        if (job.paths.output != naturalOutput)
-            listRow.noteText = texts.TxtJobNameTaken.arg(outputName);
-        plan.rows.append(listRow);
-        plan.jobs.append(job);
+    if (*excluded) {
+        plan.leftOut.front().count += chosen ? 1 : 0;
+        return;
     }
-    finishPlan(plan, albums, texts);
-    if (ownSource.count > 0) plan.leftOut.append(ownSource);
-    if (noFolder.count > 0) plan.leftOut.append(noFolder);
-    if (upToDate.count > 0) plan.leftOut.append(upToDate);
-    plan.slotsInUse = encoding ? std::clamp(source.processorCount, 1, maxSlots) : 1;
-    return plan;
+    if (!chosen) return;
+    // A track is cut from its image by a step of its own; its name is no file.
+    if (row.track) {
+        if (!row.cut) return;
+        const qsizetype rows = plan.rows.size();
+        planTrack(plan, row, setup, source, platform, style, texts, finisher, taken,
+                  ownSource.count, noFolder.count, batchId, jobCount);
+        if (plan.rows.size() > rows) noteJob(plan.jobs.back());
+        return;
+    }
+    const CodecKindInfo* sourceKind = CodecKindOfFile(row.fileName);
+    // Encoding a file that is not WAV decodes it to a work WAV first.
+    const bool transcoding =
+        encoding && sourceKind && sourceKind->kind != CodecKind::Wav && sourceKind->decoder;
+    const JobCoder coder = coderFor(row.fileName, running, source.windowsToolNames);
+    JobPlan job;
+    job.paths = JobPathsFor(flavour, source.listedFolder, row.fileName,
+                            transcoding ? sourceKind->extension : coder.setup.SourceExt,
+                            coder.setup.TargetExt);
+    const std::optional<QString> named =
+        namedOutput(source, job.paths, sourceKind, coder.setup.TargetExt, style);
+    if (!named) {
+        ++noFolder.count;
+        return;
+    }
+    job.paths.output = *named;
+    if (taken.same(job.paths.output, job.paths.source)) {
+        ++ownSource.count;
+        return;
+    }
+    const QString naturalOutput = job.paths.output;
+    job.paths.output =
+        FreeOutputPath(naturalOutput, [this](const QString& path) { return taken.has(path); });
+    taken.add(job.paths.output);
+    // The name stays taken: a later source that maps to it gets " (2)" as in the batch
+    // that wrote the output.
+    if (source.skipExisting && isUpToDate(platform, job.paths.output, job.paths.source)) {
+        ++upToDate.count;
+        return;
+    }
+    const QString folder = folderOf(job.paths.output);
+    const QString outputName = job.paths.output.mid(folder.size());
+    const QString id = batchId + QString::number(jobCount, 36);
+    job.workOutput = folder + WorkFileName(id, outputName);
+    if (!taken.same(folder, source.listedFolder))
+        job.steps.append(folderStep(folder, texts.TxtJobFolderNotMade));
+    QString encoderSource = job.paths.source;
+    if (transcoding) {
+        const QString wav =
+            folder + WorkFileName(id, QFileInfo(outputName).completeBaseName() + wavExtension);
+        job.scratch << wav;
+        const CoderUse& decoder = *sourceKind->decoder;
+        job.failureForms.insert(static_cast<int>(job.steps.size()), texts.TxtJobDecodingFailed);
+        job.steps.append(
+            {BuildCommandLine(
+                 flavour, source.toolFolder + ToolFileName(decoder.tool, source.windowsToolNames),
+                 decoder.options, namingOutput(decoder.form), {job.paths.source, wav}),
+             {}});
+        encoderSource = wav;
+    }
+    const CodecKindInfo* outputKind = CodecKindOfExtension(coder.setup.TargetExt);
+    // The PCM the job has anyway is measured: the WAV the encoder reads, beside the
+    // encoder, or a decoded output before its tags are written.
+    SharedLoudness loudness;
+    if (source.loudness.isOn() && finisher && sourceKind && outputKind &&
+        CanWriteTags(outputKind->kind))
+        loudness = std::make_shared<JobLoudness>();
+    if (loudness && encoding) {
+        JobStep measure{{}, MeasureStep(encoderSource, source.loudness.peak, loudness)};
+        measure.alongside = true;
+        job.steps.append(measure);
+    }
+    job.steps.append(
+        {BuildCommandLine(flavour, source.toolFolder + coder.setup.ToolName, coder.setup.Options,
+                          namingOutput(coder.form), {encoderSource, job.workOutput}),
+         {}});
+    if (loudness && !encoding)
+        job.steps.append({{}, MeasureStep(job.workOutput, source.loudness.peak, loudness)});
+    if (finisher && sourceKind && outputKind) {
+        FinishRequest request{job.paths.source,
+                              sourceKind->kind,
+                              job.workOutput,
+                              outputKind->kind,
+                              source.copyTags,
+                              source.id3v2Version,
+                              texts.TxtJobOutputShorter,
+                              texts.TxtJobTagsNotWritten,
+                              loudness,
+                              texts.TxtJobGainNotMeasured,
+                              texts.TxtJobGainSilent};
+        request.skipTexts = TagSkipTextsOf(texts);
+        job.taskNames.insert(static_cast<int>(job.steps.size()), texts.TxtLogFinishTask);
+        job.steps.append({{}, [finisher = finisher, request] { return finisher(request); }});
+    }
+    if (loudness && source.loudness.mode == ReplayGainMode::TrackAndAlbum) {
+        joinAlbum(plan, albums,
+                  AlbumKeyOf(job.paths.source, sourceKind->kind, source.loudness.grouping),
+                  jobCount,
+                  AlbumMember{job.paths.output, job.workOutput, outputKind->kind,
+                              source.id3v2Version, loudness, false});
+    }
+    ConversionJob listRow;
+    listRow.fileName = row.fileName;
+    listRow.sourceBytes = static_cast<double>(
+        platform.fileSizeByName(source.listedFolder + row.fileName).value_or(0));
+    listRow.sourceSize = KbText(listRow.sourceBytes / 1024.0, texts);
+    plan.totalSourceKb += listRow.sourceBytes / 1024.0;
+    listRow.replacesFile = platform.fileExists(job.paths.output);
+    if (listRow.replacesFile) listRow.replacesText = texts.TxtJobReplacesFile;
+    if (job.paths.output != naturalOutput) listRow.noteText = texts.TxtJobNameTaken.arg(outputName);
+    plan.rows.append(listRow);
+    plan.jobs.append(job);
+    noteJob(plan.jobs.back());
+}
+
+BatchPlanner::BatchPlanner(const CoderSetup& setup, BatchSource source, const Platform& platform,
+                           const TextEntries& texts, int maxSlots, OutputFinisher finisher)
+    : d_(std::make_unique<State>(setup, std::move(source), platform, texts, maxSlots,
+                                 std::move(finisher))) {}
+
+BatchPlanner::~BatchPlanner() = default;
+
+bool BatchPlanner::readable() const { return d_->readable; }
+bool BatchPlanner::finished() const { return d_->finished; }
+int BatchPlanner::jobCount() const { return d_->jobCount; }
+
+void BatchPlanner::planRows(const std::function<bool()>& enough) {
+    while (!d_->finished) {
+        if (d_->nextRow >= d_->source.rows.size()) {
+            d_->finish();
+            break;
+        }
+        d_->planRow(d_->source.rows.at(d_->nextRow++));
+        if (enough && enough()) break;
+    }
+}
+
+BatchPlan BatchPlanner::takePlanned() {
+    BatchPlan piece;
+    BatchPlan& plan = d_->plan;
+    piece.rows = std::move(plan.rows);
+    piece.jobs = std::move(plan.jobs);
+    plan.rows.clear();
+    plan.jobs.clear();
+    piece.slotsInUse = plan.slotsInUse;
+    piece.totalSourceKb = plan.totalSourceKb;
+    piece.readable = plan.readable;
+    piece.workPrefix = plan.workPrefix;
+    piece.workFolders = plan.workFolders;
+    // The album groups and the counts of files left out are whole only at the end.
+    if (d_->finished) {
+        piece.leftOut = plan.leftOut;
+        piece.groups = std::move(plan.groups);
+        plan.groups.clear();
+    }
+    return piece;
+}
+
+BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Platform& platform,
+                    const TextEntries& texts, int maxSlots, const OutputFinisher& finisher) {
+    BatchPlanner planner(setup, source, platform, texts, maxSlots, finisher);
+    planner.planRows();
+    return planner.takePlanned();
 }
 
 BatchPlan PlanLoudnessBatch(const BatchSource& source, const Platform& platform,
@@ -575,6 +688,7 @@ BatchPlan PlanLoudnessBatch(const BatchSource& source, const Platform& platform,
         if (source.loudness.mode == ReplayGainMode::TrackAndAlbum) {
             joinAlbum(plan, albums,
                       AlbumKeyOf(job.paths.source, kind->kind, source.loudness.grouping),
+                      static_cast<int>(plan.jobs.size()),
                       AlbumMember{job.paths.output, job.workOutput, kind->kind, source.id3v2Version,
                                   loudness, false});
         }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <functional>
+#include <memory>
 
 #include "conversion/BatchSource.h"
 #include "conversion/CoderSetup.h"
@@ -57,6 +59,34 @@ QString TrackOutputName(int number, const QString& title, PathFlavour flavour);
 // Encoding runs one job per processor (at most kMaxSlots); decoding runs one at a time.
 BatchPlan PlanBatch(const CoderSetup& setup, const BatchSource& source, const Platform& platform,
                     const TextEntries& texts, int maxSlots, const OutputFinisher& finisher);
+
+// PlanBatch row by row, so that a large batch is planned in pieces between passes of the event
+// loop while its first jobs run. A row's job depends on the chosen rows and the jobs before
+// it, never on those after it, so the pieces together are the plan PlanBatch makes.
+class BatchPlanner {
+public:
+    BatchPlanner(const CoderSetup& setup, BatchSource source, const Platform& platform,
+                 const TextEntries& texts, int maxSlots, OutputFinisher finisher);
+    ~BatchPlanner();
+    BatchPlanner(const BatchPlanner&) = delete;
+    BatchPlanner& operator=(const BatchPlanner&) = delete;
+
+    // False when a sample-rate cell or the cmbCbr text is not a number, known before any row
+    // is planned: planning stops at that row.
+    bool readable() const;
+    bool finished() const;
+    int jobCount() const;  // planned so far
+    // Plans the next rows until `enough` (asked after each row) says so, or to the end.
+    void planRows(const std::function<bool()>& enough = {});
+    // The rows and jobs planned since the last take, with the slots, the work prefix, and the
+    // total source size and the work folders so far; once finished, also the files left out
+    // and the album groups.
+    BatchPlan takePlanned();
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
+};
 
 // Plans "Measure loudness" on the chosen files themselves: each job decodes a file that is no
 // WAV to a work WAV, measures it, and writes a copy of the file with the gain fields under a

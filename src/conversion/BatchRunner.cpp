@@ -33,12 +33,18 @@ BatchRunner::BatchRunner(Platform& platform, ConversionHost& host, QObject* pare
     : QObject(parent), platform_(platform), host_(host) {
     tmrEncode_.setInterval(kTickMs);
     connect(&tmrEncode_, &QTimer::timeout, this, &BatchRunner::tick);
+    // The next piece of a batch's planning follows the event loop's pass: input, the ticks and
+    // the coders' exits are served in between.
+    planTimer_.setSingleShot(true);
+    planTimer_.setInterval(0);
+    connect(&planTimer_, &QTimer::timeout, this, &BatchRunner::planNextSlice);
     taskPool_.setMaxThreadCount(kMaxSlots);
     exitSubscription_ =
         platform_.subscribeProcessExits([this](ProcessHandle h) { onProcessExited(h); });
 }
 
 BatchRunner::~BatchRunner() {
+    stopPlanning();
     platform_.unsubscribeProcessExits(exitSubscription_);
     // A step still at work reports to this object; the reports left queued die with it.
     taskPool_.waitForDone();
@@ -48,10 +54,39 @@ BatchRunner::~BatchRunner() {
 // ---- preparation ---------------------------------------------------------------------
 
 bool BatchRunner::PrepareBatch(const CoderSetup& setup, const BatchSource& source) {
-    return startPlan(planFor(setup, source), source.listedFolder);
+    stopPlanning();
+    auto planner = std::make_unique<BatchPlanner>(setup, source, platform_, host_.texts(),
+                                                  kMaxSlots, finisher_);
+    // A batch that stops at an unreadable row never starts: it is planned whole.
+    planSlice(*planner, planner->readable(), true);
+    BatchPlan first = planner->takePlanned();
+    if (!planner->finished()) planner_ = std::move(planner);
+    return beginBatch(std::move(first), source.listedFolder);
 }
 
 bool BatchRunner::startPlan(BatchPlan plan, const QString& listedFolder) {
+    stopPlanning();
+    return beginBatch(std::move(plan), listedFolder);
+}
+
+// A piece ends once it took kPlanSliceSeconds and has a job. The click plans at least the
+// first kFirstPlanRows rows, so a batch of a few hundred files starts planned whole as it always
+// did, and until it has a job, so a batch without one is refused at once; with `sliced` false
+// it plans every row.
+void BatchRunner::planSlice(BatchPlanner& planner, bool sliced, bool first) {
+    const double start = platform_.timeOfDay();
+    int rows = 0;
+    planner.planRows([&] {
+        ++rows;
+        if (!sliced || planner.jobCount() == 0 || (first && rows < kFirstPlanRows)) return false;
+        const double spent = platform_.timeOfDay() - start;
+        return spent < 0 || spent >= kPlanSliceSeconds;
+    });
+}
+
+// The first piece of a batch, or all of it; more follow from planNextSlice while planner_ is
+// set.
+bool BatchRunner::beginBatch(BatchPlan plan, const QString& listedFolder) {
     listedFolder_ = listedFolder;
     model_.reset(std::move(plan.rows));
     plans_ = std::move(plan.jobs);
@@ -62,9 +97,14 @@ bool BatchRunner::startPlan(BatchPlan plan, const QString& listedFolder) {
     groupNotes_.clear();
     totalSourceKb_ = plan.totalSourceKb;
     startLog();
+    refusedLeftOut_.reset();
     if (!plan.readable) return false;
     clearSlots();
-    if (model_.jobCount() == 0) return false;
+    if (model_.jobCount() == 0) {
+        stopPlanning();
+        refusedLeftOut_ = plan.leftOut;
+        return false;
+    }
 
     host_.StopPreview();
     slotsInUse_ = std::clamp(plan.slotsInUse, 1, kMaxSlots);
@@ -86,50 +126,133 @@ bool BatchRunner::startPlan(BatchPlan plan, const QString& listedFolder) {
     display_.lblEncodeTime[2] = DoneCaption(0, model_.jobCount(), host_.texts());
     display_.frEncode0Visible = true;
     const auto& jobs = model_.jobs();
-    const int replaced = static_cast<int>(std::count_if(
+    replacedFiles_ = static_cast<int>(std::count_if(
         jobs.begin(), jobs.end(), [](const ConversionJob& job) { return job.replacesFile; }));
-    batchNote_ = BatchNoteText(plan.leftOut, replaced, host_.texts());
+    // A batch still being planned has its note once every row is planned.
+    batchNote_ = planner_ ? QString() : BatchNoteText(plan.leftOut, replacedFiles_, host_.texts());
     display_.lblNote = batchNote_;
     emit displayChanged();
     emit listFocusRequested();
     batchStart_ = static_cast<float>(platform_.timeOfDay());
     // Before the first coder: from here on the work files can be found after a crash.
-    if (!journalFolder_.isEmpty())
-        journal_.begin(platform_, journalFolder_, {plan.workPrefix, plan.workFolders});
+    journalEntry_ = {plan.workPrefix, plan.workFolders};
+    if (!journalFolder_.isEmpty()) journal_.begin(platform_, journalFolder_, journalEntry_);
     passFlushed_ = false;
     lastFlushAt_ = -kTickMs;  // the first coders show as soon as they run
     running_ = true;
     tmrEncode_.start();
     // The first coders start as soon as the event loop runs, not a tick later.
     queueSlotPass();
+    if (planner_) planTimer_.start();
     return true;
 }
 
-// The command lines are those the coders get, quoted for the system's shell, written down
-// before any of them runs.
+void BatchRunner::planNextSlice() {
+    if (!planner_) return;
+    planSlice(*planner_, true, false);
+    BatchPlan piece = planner_->takePlanned();
+    const bool finished = planner_->finished();
+    if (finished) planner_.reset();
+    const QList<LeftOutCount> leftOut = piece.leftOut;
+    QList<JobGroup> groups = std::move(piece.groups);
+    appendPlanned(std::move(piece));
+    if (finished)
+        finishPlanning(leftOut, std::move(groups));
+    else
+        planTimer_.start();
+}
+
+// The rows of a later piece join the list and the log as they would have been at the start; a
+// Stop before them made them Break.
+void BatchRunner::appendPlanned(BatchPlan piece) {
+    const int first = model_.jobCount();
+    const TextEntries& texts = host_.texts();
+    for (ConversionJob& job : piece.rows) {
+        if (job.replacesFile) ++replacedFiles_;
+        if (stopRequested_) {
+            job.status = JobStatus::Break;
+            job.statusText = texts.TxtJobBreak;
+            job.bold = true;
+        }
+    }
+    totalSourceKb_ = piece.totalSourceKb;
+    plans_.append(std::move(piece.jobs));
+    model_.append(std::move(piece.rows));
+    appendLog(first);
+    if (stopRequested_) {
+        for (int j = first; j < log_.jobs.size(); ++j) log_.jobs[j].status = JobStatus::Break;
+    }
+    // The new folders are in the journal before any of their coders starts.
+    if (piece.workFolders.size() > journalEntry_.folders.size()) {
+        journalEntry_.folders = piece.workFolders;
+        journal_.rewrite(journalEntry_);
+    }
+    display_.lblEncodeTime[2] = DoneCaption(doneCount_, model_.jobCount(), texts);
+    displayDirty_ = true;
+    logDirty_ = true;
+    if (running_) queueSlotPass();
+}
+
+// The last piece: what needed every row (the note's counts, the album groups, the first
+// estimate's total) follows, and a batch whose jobs have all ended meanwhile ends.
+void BatchRunner::finishPlanning(const QList<LeftOutCount>& leftOut, QList<JobGroup> groups) {
+    groups_ = std::move(groups);
+    groupStarted_ = QList<bool>(groups_.size(), false);
+    batchNote_ = BatchNoteText(leftOut, replacedFiles_, host_.texts());
+    display_.lblNote = JoinNotes(QStringList{batchNote_} + groupNotes_);
+    if (doneCount_ > 0) {
+        const DoneFigures done = countDone();
+        updateEstimate(done.count, done.kb);
+    }
+    displayDirty_ = true;
+    startReadyGroups();
+    endIfNothingLeft();
+}
+
+// A new batch, or the runner's end, drops the rows of an earlier one not yet planned.
+void BatchRunner::stopPlanning() {
+    planTimer_.stop();
+    planner_.reset();
+}
+
+// The log's records are made with the rows; their command lines, quoted for the system's shell
+// as the coders get them, are written when the log is first read (log()).
 void BatchRunner::startLog() {
-    const PathFlavour flavour = platform_.pathStyle().flavour();
+    logFlavour_ = platform_.pathStyle().flavour();
     log_ = BatchLog{};
     log_.startTime = platform_.timeOfDay();
-    for (int j = 0; j < plans_.size(); ++j) {
+    linesWritten_ = 0;
+    appendLog(0);
+    logDirty_ = false;
+    emit logChanged();
+}
+
+void BatchRunner::appendLog(int firstJob) {
+    for (int j = firstJob; j < plans_.size(); ++j) {
         const JobPlan& plan = plans_.at(j);
         JobRecord record;
         record.fileName = j < model_.jobCount() ? model_.job(j).fileName : plan.paths.source;
         record.workOutput = plan.workOutput;
         record.output = plan.paths.output;
         for (int s = 0; s < plan.steps.size(); ++s) {
-            const JobStep& step = plan.steps.at(s);
             StepRecord stepRecord;
-            if (step.isTask())
-                stepRecord.taskName = plan.taskNames.value(s);
-            else
-                stepRecord.commandLine = ShellCommandLine(flavour, step.request);
+            if (plan.steps.at(s).isTask()) stepRecord.taskName = plan.taskNames.value(s);
             record.steps << stepRecord;
         }
         log_.jobs << record;
     }
-    logDirty_ = false;
-    emit logChanged();
+}
+
+const BatchLog& BatchRunner::log() {
+    for (; linesWritten_ < log_.jobs.size() && linesWritten_ < plans_.size(); ++linesWritten_) {
+        const QList<JobStep>& steps = plans_.at(linesWritten_).steps;
+        QList<StepRecord>& records = log_.jobs[linesWritten_].steps;
+        for (int s = 0; s < steps.size() && s < records.size(); ++s) {
+            if (!steps.at(s).isTask())
+                records[s].commandLine = ShellCommandLine(logFlavour_, steps.at(s).request);
+        }
+    }
+    return log_;
 }
 
 StepRecord& BatchRunner::stepRecord(int s) {
@@ -471,7 +594,9 @@ int BatchRunner::nextPendingRow() {
 }
 
 void BatchRunner::updateEstimate(int doneCount, double doneKb) {
-    if (slotsInUse_ < model_.jobCount() && doneCount == 1 && !batchTotalComputed_) {
+    // The total is the whole batch's: a batch still being planned computes it with its last
+    // piece, after its first Done job.
+    if (!planner_ && slotsInUse_ < model_.jobCount() && doneCount >= 1 && !batchTotalComputed_) {
         batchTotalKb_ = totalSourceKb_;
         batchTotalComputed_ = true;
         display_.lblEncodeTime1Visible = true;
@@ -592,7 +717,8 @@ void BatchRunner::endIfNothingLeft() {
 }
 
 void BatchRunner::endBatch() {
-    if (!running_) return;
+    // Rows still to be planned end the batch with their last piece (finishPlanning).
+    if (!running_ || planner_) return;
     startReadyGroups();
     if (groupsRunning_ > 0) {
         endWaitsForGroups_ = true;

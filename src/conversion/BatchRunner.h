@@ -4,6 +4,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <array>
+#include <memory>
 
 #include "conversion/BatchLog.h"
 #include "conversion/BatchPlan.h"
@@ -43,17 +44,28 @@ class BatchRunner : public QObject {
 public:
     static constexpr int kMaxSlots = 8;
     static constexpr int kTickMs = 100;
+    // How long one piece of a batch's planning keeps the event loop waiting, at most about.
+    static constexpr double kPlanSliceSeconds = 0.02;
+    static constexpr int kFirstPlanRows = 256;
 
     BatchRunner(Platform& platform, ConversionHost& host, QObject* parent = nullptr);
     ~BatchRunner() override;
 
-    // Plans the batch from the file list (PlanBatch) and starts it. False when no batch
+    // Plans the batch from the file list (BatchPlanner) and starts it. False when no batch
     // starts: no row chosen, or a sample-rate cell or the cmbCbr text is not a number (rows
-    // planned before that stay in the list).
+    // planned before that stay in the list). A large batch starts with the rows planned
+    // within a slice of kPlanSliceSeconds (at least kFirstPlanRows); the rest follow a slice
+    // per event-loop pass, and the note line, the album groups and the first estimate wait
+    // for the last of them.
     bool PrepareBatch(const CoderSetup& setup, const BatchSource& source);
     // Starts a planned batch; false, with its rows listed, when it has no job or is not
     // readable.
     bool startPlan(BatchPlan plan, const QString& listedFolder);
+    // What the last batch that started nothing left out, though every row was readable (none
+    // chosen: an empty list); nothing when it started or a row was unreadable.
+    const std::optional<QList<LeftOutCount>>& refusedLeftOut() const { return refusedLeftOut_; }
+    // True while rows of the running batch are still being planned.
+    bool isPlanning() const { return planner_ != nullptr; }
 
     // The last step of every job PrepareBatch plans (FinishOutput); none when empty. Tests
     // whose files exist only in a fake file system set their own.
@@ -88,8 +100,9 @@ public:
     float BatchStart() const { return batchStart_; }
     const ConversionSlot& slot(int s) const { return slots_.at(s - 1); }
     const JobPlan& plan(int row) const { return plans_.at(row); }
-    // What the batch ran so far, job by job (the rows of the conversion list).
-    const BatchLog& log() const { return log_; }
+    // What the batch ran so far, job by job (the rows of the conversion list). The command
+    // lines are written when the log is first asked for, not at the batch's start.
+    const BatchLog& log();
 
     // The window title for TitleMode::Progress.
     QString progressTitleText(const QString& plainTitle) const;
@@ -133,7 +146,15 @@ private:
     void startNextJob(int s);
     bool startStep(int s, ConversionJob& job);
     void markNotStarted(int s, ConversionJob& job);
+    bool beginBatch(BatchPlan plan, const QString& listedFolder);
+    void planSlice(BatchPlanner& planner, bool sliced, bool first);
+    void planNextSlice();
+    void appendPlanned(BatchPlan piece);
+    void finishPlanning(const QList<LeftOutCount>& leftOut, QList<JobGroup> groups);
+    void stopPlanning();
+    void noteWorkFolders(const BatchPlan& plan);
     void startLog();
+    void appendLog(int firstJob);
     void recordEndedStep(int s);
     StepRecord& stepRecord(int s);
     enum class Commit { Done, NotTrashed, NotRenamed };
@@ -155,6 +176,13 @@ private:
     QStringList groupNotes_;
     BatchLog log_;
     bool logDirty_ = false;
+    PathFlavour logFlavour_ = PathFlavour::Posix;
+    int linesWritten_ = 0;                   // the log's jobs before it have their command lines
+    std::unique_ptr<BatchPlanner> planner_;  // the rows of the batch not yet planned
+    QTimer planTimer_;
+    std::optional<QList<LeftOutCount>> refusedLeftOut_;
+    int replacedFiles_ = 0;  // rows whose output replaces a file
+    WorkJournalEntry journalEntry_;
     OutputFinisher finisher_ = FinishOutput;
     ProgressDisplayState display_;
     QTimer tmrEncode_;

@@ -106,6 +106,14 @@ void ConversionListModel::append(const ConversionJob& job) {
     endInsertRows();
 }
 
+void ConversionListModel::append(QList<ConversionJob> jobs) {
+    if (jobs.isEmpty()) return;
+    const int row = jobCount();
+    beginInsertRows({}, row, row + static_cast<int>(jobs.size()) - 1);
+    jobs_.append(std::move(jobs));
+    endInsertRows();
+}
+
 void ConversionListModel::setJob(int row, const ConversionJob& job) {
     if (row < 0 || row >= jobCount()) return;
     jobs_[row] = job;

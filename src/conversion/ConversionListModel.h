@@ -39,6 +39,8 @@ public:
     // Replaces every row in one reset, so a large batch is listed at once.
     void reset(QList<ConversionJob> jobs);
     void append(const ConversionJob& job);
+    // Rows a batch planned in pieces adds at its end, in one notice.
+    void append(QList<ConversionJob> jobs);
     void setJob(int row, const ConversionJob& job);
     // The row changes at once; the views hear of it with the other rows changed since, at
     // emitPendingChanges: one notice for many rows, however many jobs ended in between.

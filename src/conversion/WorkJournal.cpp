@@ -95,6 +95,13 @@ bool WorkJournal::begin(Platform& platform, const QString& folder, const WorkJou
     return true;
 }
 
+bool WorkJournal::rewrite(const WorkJournalEntry& entry) {
+    if (!lock_) return false;
+    QSaveFile file(path_);
+    return file.open(QIODevice::WriteOnly) && file.write(WorkJournalText(entry)) >= 0 &&
+           file.commit();
+}
+
 // The journal goes before the lock, so no later start finds it unlocked.
 void WorkJournal::end() {
     if (!lock_) return;

@@ -39,6 +39,10 @@ public:
 
     // False when the folder cannot take it; the batch then runs without one.
     bool begin(Platform& platform, const QString& folder, const WorkJournalEntry& entry);
+    // Says `entry` from now on, under the same lock: a batch planned in pieces notes the folders
+    // of a later piece before their first coder starts. False, the journal as it was, when it
+    // is not open or cannot be written.
+    bool rewrite(const WorkJournalEntry& entry);
     void end();
     bool isOpen() const { return lock_ != nullptr; }
     QString path() const { return path_; }

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "RunnerFixture.h"
+#include "platform/ShellQuoting.h"
 
 namespace kw::test {
 namespace {
@@ -11,6 +12,58 @@ namespace {
 using S = JobStatus;
 
 class Runner : public RunnerFixture {};
+
+// A batch larger than the click's piece is planned a piece per event-loop pass while its first
+// jobs run. A Stop between pieces makes the rows still to come Break as they arrive and starts
+// nothing more; the batch ends once, after its last piece, with every row listed and logged,
+// the names and the note of the whole plan.
+TEST_F(Runner, AStopWhileABigBatchIsStillPlannedEndsItOnceWithEveryRow) {
+    const int kFiles = 3 * BatchRunner::kFirstPlanRows;
+    const QStringList files = names(kFiles);
+    for (const QString& name : files) platform.addFile(kFolder + name, 1024000);
+    // Every output is named alike, and two late ones exist: each piece sees what the rows
+    // before it took.
+    BatchSource source = sourceOf(files);
+    source.naming.pattern = "mix";
+    for (const char* taken : {"mix (700).flac", "mix (768).flac"})
+        platform.addFile(kFolder + taken, 5000);
+    const BatchPlan whole = runner.planFor(flacSetup(), source);
+    ASSERT_EQ(whole.jobs.size(), kFiles);
+    int ended = 0;
+    QObject::connect(&runner, &BatchRunner::batchEnded, [&] { ++ended; });
+    platform.setClockStep(0.001);
+    ASSERT_TRUE(runner.PrepareBatch(flacSetup(), source));
+    ASSERT_TRUE(runner.isPlanning());
+    ASSERT_LT(runner.model().jobCount(), kFiles);
+    tick();
+    ASSERT_EQ(platform.processes().size(), 4);
+    runner.stop();
+    for (int s = 1; s <= 4; ++s) finishSlot(s, 100000);
+    tick();
+    // Its jobs have all ended, but rows are still to come.
+    EXPECT_TRUE(runner.isRunning());
+    EXPECT_EQ(ended, 0);
+    for (int pass = 0; pass < 100000 && runner.isPlanning(); ++pass)
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(runner.isPlanning());
+    EXPECT_FALSE(runner.isRunning());
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(platform.processes().size(), 4);
+    QList<S> expected(kFiles, S::Break);
+    for (int j = 0; j < 4; ++j) expected[j] = S::Done;
+    EXPECT_EQ(statuses(), expected);
+    ASSERT_EQ(runner.log().jobs.size(), kFiles);
+    EXPECT_EQ(runner.log().jobs.back().status, S::Break);
+    EXPECT_EQ(runner.log().jobs.back().steps[0].commandLine,
+              ShellCommandLine(PathFlavour::Windows, runner.plan(kFiles - 1).steps[0].request));
+    for (int j = 0; j < kFiles; ++j) {
+        ASSERT_EQ(runner.plan(j).paths.output, whole.jobs[j].paths.output) << j;
+        ASSERT_EQ(job(j + 1).noteText, whole.rows[j].noteText) << j;
+    }
+    EXPECT_EQ(runner.plan(kFiles - 1).paths.output, kFolder + "mix (768).flac");
+    EXPECT_EQ(runner.display().lblNote, "2 existing files go to the trash");
+    EXPECT_EQ(runner.display().lblEncodeTime[2], "Finished 4 of 768");
+}
 
 TEST_F(Runner, TenFilesOnFourSlotsStartInOrderAndAFreedSlotTakesTheNextRow) {
     const QStringList files = names(10);

@@ -3,7 +3,9 @@
 #include <taglib/fileref.h>
 #include <taglib/tpropertymap.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -88,6 +90,14 @@ bool RunUntilEnded(BatchRunner& runner, int deadlineMs) {
     QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
     loop.exec();
     return !runner.isRunning();
+}
+
+bool RunUntilPlanned(BatchRunner& runner, int deadlineMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (runner.isPlanning() && clock.elapsed() < deadlineMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return !runner.isPlanning();
 }
 
 BatchSource SourceFor(const PortableFolder& folder, const QStringList& names, int processors) {

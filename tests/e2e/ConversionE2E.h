@@ -86,6 +86,8 @@ QString TestCoderPath();
 
 // Runs the runner's own 100 ms timer until the batch ends or the deadline passes.
 bool RunUntilEnded(BatchRunner& runner, int deadlineMs = 120000);
+// Runs the event loop until every row of a batch planned in pieces is in its list.
+bool RunUntilPlanned(BatchRunner& runner, int deadlineMs = 120000);
 
 BatchSource SourceFor(const PortableFolder& folder, const QStringList& names, int processors);
 

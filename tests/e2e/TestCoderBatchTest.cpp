@@ -271,6 +271,7 @@ TEST_F(TestCoderBatch, AStoppedBigBatchGoesOnWhereItStopped) {
     runner.close();
 
     ASSERT_TRUE(runner.PrepareBatch(setup, source));
+    ASSERT_TRUE(RunUntilPlanned(runner));
     QStringList second;
     for (const ConversionJob& job : runner.model().jobs()) second << job.fileName;
     EXPECT_EQ(second.size(), kFiles - first.size());

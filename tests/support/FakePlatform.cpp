@@ -20,6 +20,13 @@ void FakePlatform::advance(double seconds) {
     while (now_ >= 86400.0) now_ -= 86400.0;
 }
 
+double FakePlatform::timeOfDay() const {
+    const double now = now_;
+    now_ += clockStep_;
+    while (now_ >= 86400.0) now_ -= 86400.0;
+    return now;
+}
+
 PathStyle FakePlatform::pathStyle() const {
     ++pathStyleReads;
     return currentStyle();

@@ -56,6 +56,9 @@ public:
     void setTimeOfDay(double seconds) { now_ = seconds; }
     // Moves the clock on, wrapping at midnight.
     void advance(double seconds);
+    // Each read of the clock moves it on by `seconds` afterwards, as time passes while the
+    // program works.
+    void setClockStep(double seconds) { clockStep_ = seconds; }
 
     // --- processes -----------------------------------------------------------------
     struct FakeProcess {
@@ -148,7 +151,7 @@ public:
     void releaseProcess(ProcessHandle handle) override;
     int subscribeProcessExits(std::function<void(ProcessHandle)> handler) override;
     void unsubscribeProcessExits(int token) override { exitHandlers_.remove(token); }
-    double timeOfDay() const override { return now_; }
+    double timeOfDay() const override;
     bool openDocument(const QString& path) override;
     void beep() override { ++beeps; }
     bool playWav(const QString& path) override;
@@ -179,7 +182,8 @@ private:
     QList<QString> folders_;  // in creation order
     QMap<QString, quint64> files_;
     QSet<QString> readOnly_;
-    double now_ = 36000.0;
+    mutable double now_ = 36000.0;
+    double clockStep_ = 0;
     QList<FakeProcess> processes_;
     ProcessHandle nextHandle_ = 1;
     QMap<int, std::function<void(ProcessHandle)>> exitHandlers_;
