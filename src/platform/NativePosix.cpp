@@ -1,7 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -526,8 +526,8 @@ private:
     quint64 nextId_ = 1;
 };
 
-// A child started with posix_spawn: the system's vfork-like start costs a fraction of a
-// fork of this large program. Its end is seen through a pidfd where the kernel has them
+// A child started by a vfork-like clone (spawnChild), which costs a fraction of a fork of
+// this large program. Its end is seen through a pidfd where the kernel has them
 // (Linux 5.3 on), otherwise by the zero-time poll alone.
 class SpawnedChild : public ChildProcess {
 public:
@@ -651,32 +651,94 @@ void ChildWatch::poll() {
     }
 }
 
+// What a child does between its clone and its exec. Until then it shares the program's
+// memory (and the starting thread's errno), so it must run none of the program's signal
+// handlers: every signal stays blocked until each is back to its default. Signals blocked or
+// ignored here (SIGPIPE, for one) are the child's own business after that.
+struct ChildStart {
+    char* const* argv;
+    char* const* envp;
+    int nullDevice;
+    int errorStream;
+    int failure;  // the errno of what failed; 0 once the exec ran
+};
+
+__attribute__((no_sanitize("address"))) int startedChild(void* data) {
+    auto* start = static_cast<ChildStart*>(data);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &byDefault, nullptr);
+    if (::dup2(start->nullDevice, STDIN_FILENO) < 0 ||
+        ::dup2(start->nullDevice, STDOUT_FILENO) < 0 ||
+        ::dup2(start->errorStream, STDERR_FILENO) < 0) {
+        start->failure = errno;
+        ::_exit(127);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(start->argv[0], start->argv, start->envp);
+    start->failure = errno;
+    ::_exit(127);
+}
+
+// A descriptor of ours above the standard three, so that the child's dup2 onto them never
+// takes one it still needs.
+int aboveStandardStreams(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
+}
+
+// posix_spawn maps a fresh stack for every child and asks the descriptor limit for every file
+// action; the children of a thread start on one stack that stays, with /dev/null opened once.
+// The clone shares memory and waits for the child's exec, as posix_spawn's does.
+constexpr std::size_t kChildStackBytes = 64 * 1024;
+
+pid_t spawnChild(const NativeCommand& command, int errorStream) {
+    struct Launcher {
+        std::unique_ptr<char[]> stack = std::make_unique<char[]>(kChildStackBytes);
+        int nullDevice = aboveStandardStreams(::open("/dev/null", O_RDWR | O_CLOEXEC));
+        ~Launcher() {
+            if (nullDevice >= 0) ::close(nullDevice);
+        }
+    };
+    thread_local Launcher launcher;
+    if (launcher.nullDevice < 0) return -1;
+    ChildStart start{command.argv.data(), command.envp.data(), launcher.nullDevice, errorStream, 0};
+    sigset_t all, old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    // The stack grows down from the end of the buffer, which new[] aligns for any type.
+    const pid_t pid = ::clone(startedChild, launcher.stack.get() + kChildStackBytes,
+                              CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (pid < 0) return -1;
+    if (start.failure != 0) {
+        // The child has already ended.
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return -1;
+    }
+    return pid;
+}
+
 bool SpawnedChild::start(const ProcessRequest& request) {
     int errorPipe[2];
     if (::pipe2(errorPipe, O_CLOEXEC) != 0) return false;
+    errorPipe[0] = aboveStandardStreams(errorPipe[0]);
+    errorPipe[1] = aboveStandardStreams(errorPipe[1]);
+    if (errorPipe[0] < 0 || errorPipe[1] < 0) {
+        if (errorPipe[0] >= 0) ::close(errorPipe[0]);
+        if (errorPipe[1] >= 0) ::close(errorPipe[1]);
+        return false;
+    }
     // Coders get no variable at all; players get the few a sound client needs.
     const auto command = nativeCommand(request, childEnvironment(request.environment));
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // Signals blocked or ignored here (SIGPIPE, for one) are the child's own business.
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int failed = ::posix_spawn(&pid_, command->argv[0], &actions, &attributes,
-                                     command->argv.data(), command->envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    pid_ = spawnChild(*command, errorPipe[1]);
     ::close(errorPipe[1]);
-    if (failed != 0) {
+    if (pid_ < 0) {
         ::close(errorPipe[0]);
         return false;
     }
