@@ -119,6 +119,8 @@ bool BatchRunner::beginBatch(BatchPlan plan, const QString& listedFolder) {
     nextPending_ = 0;
     displayDirty_ = false;
     freeSpaceDirty_ = false;
+    estimateDirty_ = false;
+    lastFreeSpaceAt_ = -kFreeSpaceSeconds;
     // An estimate of an earlier batch would make the remaining time count down from it.
     display_.pbMaximum = 1;
     display_.pbValue = 0;
@@ -200,10 +202,7 @@ void BatchRunner::finishPlanning(const QList<LeftOutCount>& leftOut, QList<JobGr
     groupStarted_ = QList<bool>(groups_.size(), false);
     batchNote_ = BatchNoteText(leftOut, replacedFiles_, host_.texts());
     display_.lblNote = JoinNotes(QStringList{batchNote_} + groupNotes_);
-    if (doneCount_ > 0) {
-        const DoneFigures done = countDone();
-        updateEstimate(done.count, done.kb);
-    }
+    if (doneCount_ > 0) startEstimate();
     displayDirty_ = true;
     startReadyGroups();
     endIfNothingLeft();
@@ -291,6 +290,7 @@ void BatchRunner::clearSlots() {
 
 void BatchRunner::tick() {
     if (!running_) return;
+    refreshEstimate();
     updateDisplay();
     serviceFreeSlots();
     flushDisplay();
@@ -303,6 +303,7 @@ void BatchRunner::tick() {
 // it to the tick.
 void BatchRunner::flushDisplay(bool withFreeSpace) {
     lastFlushAt_ = platform_.timeOfDay();
+    refreshEstimate();
     model_.emitPendingChanges();
     if (logDirty_) {
         logDirty_ = false;
@@ -312,8 +313,13 @@ void BatchRunner::flushDisplay(bool withFreeSpace) {
         displayDirty_ = false;
         emit displayChanged();
     }
-    if (freeSpaceDirty_ && withFreeSpace) {
+    // Asking a volume for its free space reads the system's mount table: while the batch
+    // runs, the panel follows at most once a second.
+    const double sinceFreeSpace = lastFlushAt_ - lastFreeSpaceAt_;
+    if (freeSpaceDirty_ && withFreeSpace &&
+        (!running_ || sinceFreeSpace < 0 || sinceFreeSpace >= kFreeSpaceSeconds)) {
         freeSpaceDirty_ = false;
+        lastFreeSpaceAt_ = lastFlushAt_;
         host_.UpdateFreeSpacePanel(listedFolder_);
     }
 }
@@ -478,13 +484,12 @@ void BatchRunner::completeJob(int s, bool stepsSucceeded) {
     const int j = slots_[s - 1].job - 1;
     judgeJob(s, stepsSucceeded);
     startReadyGroups();
-    const DoneFigures done = countDone();
-    updateEstimate(done.count, done.kb);
+    startEstimate();
     const int rows = model_.jobCount();
-    display_.lblEncodeTime[2] = DoneCaption(done.count, rows, host_.texts());
+    display_.lblEncodeTime[2] = DoneCaption(doneCount_, rows, host_.texts());
     model_.selectRow(j, j + 1 < rows ? j + 1 : j);
     displayDirty_ = true;
-    if (done.count >= rows) endBatch();
+    if (doneCount_ >= rows) endBatch();
     if (stopRequested_ && !anyJobRunning()) endBatch();
 }
 
@@ -538,7 +543,7 @@ void BatchRunner::judgeJob(int s, bool stepsSucceeded) {
         job.errorText = verdict.errorText;
         if (platform_.fileExists(job.outputPath)) platform_.deleteFile(job.outputPath);
     }
-    removeWorkFiles(plan);
+    removeWorkFiles(plan, verdict.status == JobStatus::Done);
     job.status = verdict.status;
     job.time = FormatDuration(ElapsedSeconds(platform_.timeOfDay(), slot.startTime));
     model_.setJobLater(slot.job - 1, job);
@@ -593,17 +598,26 @@ int BatchRunner::nextPendingRow() {
     return nextPending_ < rows ? nextPending_ : -1;
 }
 
-void BatchRunner::updateEstimate(int doneCount, double doneKb) {
-    // The total is the whole batch's: a batch still being planned computes it with its last
-    // piece, after its first Done job.
-    if (!planner_ && slotsInUse_ < model_.jobCount() && doneCount >= 1 && !batchTotalComputed_) {
+// A job ended: the estimate shows from the first done job on, when rows outnumber slots. The
+// total is the whole batch's: a batch still being planned computes it with its last piece.
+void BatchRunner::startEstimate() {
+    if (!planner_ && slotsInUse_ < model_.jobCount() && doneCount_ >= 1 && !batchTotalComputed_) {
         batchTotalKb_ = totalSourceKb_;
         batchTotalComputed_ = true;
         display_.lblEncodeTime1Visible = true;
         display_.pbVisible = true;
     }
+    estimateDirty_ = true;
+}
+
+// The running outputs' sizes are read once per display refresh, not at each job's end: many
+// short jobs end between two refreshes.
+void BatchRunner::refreshEstimate() {
+    if (!estimateDirty_) return;
+    estimateDirty_ = false;
+    const DoneFigures done = countDone();
     const qint64 elapsed = ElapsedSeconds(platform_.timeOfDay(), batchStart_);
-    if (const auto total = EstimatedTotalSeconds(batchTotalKb_, doneKb, elapsed))
+    if (const auto total = EstimatedTotalSeconds(batchTotalKb_, done.kb, elapsed))
         display_.pbMaximum = *total;
 }
 
@@ -679,7 +693,7 @@ bool BatchRunner::startStep(int s, ConversionJob& job) {
 void BatchRunner::markNotStarted(int s, ConversionJob& job) {
     job.status = JobStatus::ReadOnly;
     job.statusText = host_.texts().TxtJobReadOnly;
-    removeWorkFiles(plans_[slots_[s - 1].job - 1]);
+    removeWorkFiles(plans_[slots_[s - 1].job - 1], false);
     log_.jobs[slots_[s - 1].job - 1].status = job.status;
     logDirty_ = true;
     emit jobEnded(slots_[s - 1].job - 1, {job.status, {}});
@@ -687,9 +701,9 @@ void BatchRunner::markNotStarted(int s, ConversionJob& job) {
 
 // What a job wrote on the way: its intermediate files and, unless it was renamed into
 // place, its work output.
-void BatchRunner::removeWorkFiles(const JobPlan& plan) {
+void BatchRunner::removeWorkFiles(const JobPlan& plan, bool renamed) {
     QStringList files = plan.scratch;
-    if (!plan.workOutput.isEmpty()) files << plan.workOutput;
+    if (!plan.workOutput.isEmpty() && !renamed) files << plan.workOutput;
     for (const QString& file : files) {
         if (platform_.fileExists(file)) platform_.deleteFile(file);
     }
@@ -700,8 +714,11 @@ void BatchRunner::removeWorkFiles(const JobPlan& plan) {
 // name when the rename fails; the work output is removed either way.
 BatchRunner::Commit BatchRunner::commitOutput(const JobPlan& plan) {
     if (plan.workOutput.isEmpty()) return Commit::Done;
-    if (platform_.fileExists(plan.paths.output) && !platform_.moveToTrash(plan.paths.output))
-        return Commit::NotTrashed;
+    // The rename refuses a taken name, so most outputs take theirs in one call and only a
+    // refused one looks for a file to move to the trash.
+    if (platform_.renameFile(plan.workOutput, plan.paths.output)) return Commit::Done;
+    if (!platform_.fileExists(plan.paths.output)) return Commit::NotRenamed;
+    if (!platform_.moveToTrash(plan.paths.output)) return Commit::NotTrashed;
     return platform_.renameFile(plan.workOutput, plan.paths.output) ? Commit::Done
                                                                     : Commit::NotRenamed;
 }
@@ -729,6 +746,7 @@ void BatchRunner::endBatch() {
     // Every job was judged and its work files removed.
     journal_.end();
     display_.cmbEncodeEnabled = {false, true};
+    refreshEstimate();
     display_.pbValue = display_.pbMaximum;
     // Coders that exit between ticks can end a short batch before any tick wrote the time.
     display_.lblEncodeTime[0] = FormatDuration(ElapsedSeconds(platform_.timeOfDay(), batchStart_));

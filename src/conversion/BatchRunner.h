@@ -142,7 +142,8 @@ private:
     void countDoneJob(const ConversionJob& job);
     bool anyJobRunning() const;
     int nextPendingRow();
-    void updateEstimate(int doneCount, double doneKb);
+    void startEstimate();
+    void refreshEstimate();
     void startNextJob(int s);
     bool startStep(int s, ConversionJob& job);
     void markNotStarted(int s, ConversionJob& job);
@@ -159,7 +160,7 @@ private:
     StepRecord& stepRecord(int s);
     enum class Commit { Done, NotTrashed, NotRenamed };
     Commit commitOutput(const JobPlan& plan);
-    void removeWorkFiles(const JobPlan& plan);
+    void removeWorkFiles(const JobPlan& plan, bool renamed);
     void endBatch();
     void endIfNothingLeft();
     void clearSlots();
@@ -213,6 +214,9 @@ private:
     int nextPending_ = 0;  // no row above it is pending
     bool displayDirty_ = false;
     bool freeSpaceDirty_ = false;
+    bool estimateDirty_ = false;  // a job ended since the estimate was made
+    static constexpr double kFreeSpaceSeconds = 1;
+    double lastFreeSpaceAt_ = 0;  // the time of day the free-space panel last followed
 };
 
 }  // namespace kw

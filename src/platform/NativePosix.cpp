@@ -1,7 +1,8 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QSocketNotifier>
@@ -462,33 +464,92 @@ std::shared_ptr<const NativeCommand> nativeCommand(const ProcessRequest& request
     return command;
 }
 
-// A child started with posix_spawn: the system's vfork-like start costs a fraction of a
-// fork of this large program. Its end is seen through a pidfd where the kernel has them
+class SpawnedChild;
+
+// The children's error streams and exit notices reach the event loop through one epoll set
+// with one notifier: a start adds its two descriptors to the set instead of making (and at
+// its end deleting) two notifiers of its own, and one zero-time ask of the system tells what
+// every child did.
+class ChildWatch {
+public:
+    enum class Stream { Error, Exit };
+
+    // The watch of the calling thread, made on first use; it goes with the last child that
+    // holds it. Nothing when the system gives no epoll set.
+    static std::shared_ptr<ChildWatch> ofThisThread() {
+        thread_local std::weak_ptr<ChildWatch> current;
+        std::shared_ptr<ChildWatch> watch = current.lock();
+        if (watch) return watch;
+        const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        if (epoll < 0) return nullptr;
+        watch.reset(new ChildWatch(epoll));
+        current = watch;
+        return watch;
+    }
+    ~ChildWatch() {
+        notifier_.reset();
+        ::close(epoll_);
+    }
+    ChildWatch(const ChildWatch&) = delete;
+    ChildWatch& operator=(const ChildWatch&) = delete;
+
+    quint64 enrol(SpawnedChild* child) {
+        const quint64 id = nextId_++;
+        children_.insert(id, child);
+        return id;
+    }
+    void leave(quint64 id) { children_.remove(id); }
+    bool watch(int fd, quint64 id, Stream stream) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = id << 1 | (stream == Stream::Exit ? 1 : 0);
+        return ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) == 0;
+    }
+    // Before the descriptor closes: a copy a concurrent start still holds would keep it in
+    // the set.
+    void unwatch(int fd) { ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr); }
+    // Hands each ready descriptor to its child, without waiting; what is still ready after
+    // that comes with the next pass of the event loop.
+    void poll();
+
+private:
+    explicit ChildWatch(int epoll)
+        : epoll_(epoll),
+          notifier_(std::make_unique<QSocketNotifier>(epoll, QSocketNotifier::Read)) {
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                         [this] { poll(); });
+    }
+
+    int epoll_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QHash<quint64, SpawnedChild*> children_;
+    quint64 nextId_ = 1;
+};
+
+// A child started by a vfork-like clone (spawnChild), which costs a fraction of a fork of
+// this large program. Its end is seen through a pidfd where the kernel has them
 // (Linux 5.3 on), otherwise by the zero-time poll alone.
 class SpawnedChild : public ChildProcess {
 public:
     explicit SpawnedChild(ExitNotice onExit) : onExit_(std::move(onExit)) {}
     ~SpawnedChild() override {
         // A running child is left running (coders outlive the program); only our ends go.
-        errorNotifier_.reset();
-        exitNotifier_.reset();
-        if (errorFd_ >= 0) ::close(errorFd_);
-        if (pidFd_ >= 0) ::close(pidFd_);
+        closeErrorStream();
+        closePidFd();
+        if (watch_) watch_->leave(id_);
     }
 
     bool start(const ProcessRequest& request);
 
     bool running() override {
         if (exit_) return false;
+        // The watch has the exit as soon as the kernel tells it.
+        if (watch_ && pidFd_ >= 0) {
+            watch_->poll();
+            return !exit_;
+        }
         drain();
-        int status = 0;
-        pid_t got = 0;
-        do {
-            got = ::waitpid(pid_, &status, WNOHANG);
-        } while (got < 0 && errno == EINTR);
-        if (got == 0) return true;
-        ended(got == pid_ ? status : 0, got == pid_);
-        return false;
+        return !reap();
     }
 
     void kill() override {
@@ -505,7 +566,27 @@ public:
     std::optional<ProcessExit> exit() const override { return exit_; }
     QByteArray errorTail() const override { return tail_; }
 
+    void onReady(ChildWatch::Stream stream) {
+        if (stream == ChildWatch::Stream::Error) {
+            drain();
+        } else if (!exit_ && reap()) {
+            onExit_();
+        }
+    }
+
 private:
+    // True once the child has ended (and its end is known).
+    bool reap() {
+        if (exit_) return true;
+        int status = 0;
+        pid_t got = 0;
+        do {
+            got = ::waitpid(pid_, &status, WNOHANG);
+        } while (got < 0 && errno == EINTR);
+        if (got == 0) return false;
+        ended(got == pid_ ? status : 0, got == pid_);
+        return true;
+    }
     void drain() {
         if (errorFd_ < 0) return;
         char buffer[4096];
@@ -521,20 +602,21 @@ private:
         }
     }
     void closeErrorStream() {
-        retire(errorNotifier_);
+        if (errorFd_ < 0) return;
+        if (watch_) watch_->unwatch(errorFd_);
         ::close(errorFd_);
         errorFd_ = -1;
     }
-    // A notifier may be the one whose signal is running: it goes once the event loop is back.
-    static void retire(std::unique_ptr<QSocketNotifier>& notifier) {
-        if (!notifier) return;
-        notifier->setEnabled(false);
-        notifier.release()->deleteLater();
+    void closePidFd() {
+        if (pidFd_ < 0) return;
+        if (watch_) watch_->unwatch(pidFd_);
+        ::close(pidFd_);
+        pidFd_ = -1;
     }
     void ended(int status, bool known) {
         drain();
-        if (errorFd_ >= 0) closeErrorStream();
-        retire(exitNotifier_);
+        closeErrorStream();
+        closePidFd();
         ProcessExit exit;
         if (known && WIFSIGNALED(status)) {
             exit.crashed = true;
@@ -549,57 +631,135 @@ private:
     pid_t pid_ = -1;
     int errorFd_ = -1;
     int pidFd_ = -1;
-    std::unique_ptr<QSocketNotifier> errorNotifier_;
-    std::unique_ptr<QSocketNotifier> exitNotifier_;
+    std::shared_ptr<ChildWatch> watch_;
+    quint64 id_ = 0;
     std::optional<ProcessExit> exit_;
     QByteArray tail_;
     ExitNotice onExit_;
 };
 
+void ChildWatch::poll() {
+    epoll_event events[32];
+    int n = 0;
+    do {
+        n = ::epoll_wait(epoll_, events, 32, 0);
+    } while (n < 0 && errno == EINTR);
+    for (int i = 0; i < n; ++i) {
+        // A child's handlers never end another child, but one may be gone since the ask.
+        SpawnedChild* child = children_.value(events[i].data.u64 >> 1);
+        if (child) child->onReady((events[i].data.u64 & 1) ? Stream::Exit : Stream::Error);
+    }
+}
+
+// What a child does between its clone and its exec. Until then it shares the program's
+// memory (and the starting thread's errno), so it must run none of the program's signal
+// handlers: every signal stays blocked until each is back to its default. Signals blocked or
+// ignored here (SIGPIPE, for one) are the child's own business after that.
+struct ChildStart {
+    char* const* argv;
+    char* const* envp;
+    int nullDevice;
+    int errorStream;
+    int failure;  // the errno of what failed; 0 once the exec ran
+};
+
+__attribute__((no_sanitize("address"))) int startedChild(void* data) {
+    auto* start = static_cast<ChildStart*>(data);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &byDefault, nullptr);
+    if (::dup2(start->nullDevice, STDIN_FILENO) < 0 ||
+        ::dup2(start->nullDevice, STDOUT_FILENO) < 0 ||
+        ::dup2(start->errorStream, STDERR_FILENO) < 0) {
+        start->failure = errno;
+        ::_exit(127);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(start->argv[0], start->argv, start->envp);
+    start->failure = errno;
+    ::_exit(127);
+}
+
+// A descriptor of ours above the standard three, so that the child's dup2 onto them never
+// takes one it still needs.
+int aboveStandardStreams(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
+}
+
+// posix_spawn maps a fresh stack for every child and asks the descriptor limit for every file
+// action; the children of a thread start on one stack that stays, with /dev/null opened once.
+// The clone shares memory and waits for the child's exec, as posix_spawn's does.
+constexpr std::size_t kChildStackBytes = 64 * 1024;
+
+pid_t spawnChild(const NativeCommand& command, int errorStream) {
+    struct Launcher {
+        std::unique_ptr<char[]> stack = std::make_unique<char[]>(kChildStackBytes);
+        int nullDevice = aboveStandardStreams(::open("/dev/null", O_RDWR | O_CLOEXEC));
+        ~Launcher() {
+            if (nullDevice >= 0) ::close(nullDevice);
+        }
+    };
+    thread_local Launcher launcher;
+    if (launcher.nullDevice < 0) return -1;
+    ChildStart start{command.argv.data(), command.envp.data(), launcher.nullDevice, errorStream, 0};
+    sigset_t all, old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    // The stack grows down from the end of the buffer, which new[] aligns for any type.
+    const pid_t pid = ::clone(startedChild, launcher.stack.get() + kChildStackBytes,
+                              CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (pid < 0) return -1;
+    if (start.failure != 0) {
+        // The child has already ended.
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return -1;
+    }
+    return pid;
+}
+
 bool SpawnedChild::start(const ProcessRequest& request) {
     int errorPipe[2];
     if (::pipe2(errorPipe, O_CLOEXEC) != 0) return false;
+    errorPipe[0] = aboveStandardStreams(errorPipe[0]);
+    errorPipe[1] = aboveStandardStreams(errorPipe[1]);
+    if (errorPipe[0] < 0 || errorPipe[1] < 0) {
+        if (errorPipe[0] >= 0) ::close(errorPipe[0]);
+        if (errorPipe[1] >= 0) ::close(errorPipe[1]);
+        return false;
+    }
     // Coders get no variable at all; players get the few a sound client needs.
     const auto command = nativeCommand(request, childEnvironment(request.environment));
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // Signals blocked or ignored here (SIGPIPE, for one) are the child's own business.
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int failed = ::posix_spawn(&pid_, command->argv[0], &actions, &attributes,
-                                     command->argv.data(), command->envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    pid_ = spawnChild(*command, errorPipe[1]);
     ::close(errorPipe[1]);
-    if (failed != 0) {
+    if (pid_ < 0) {
         ::close(errorPipe[0]);
         return false;
     }
     errorFd_ = errorPipe[0];
-    ::fcntl(errorFd_, F_SETFL, ::fcntl(errorFd_, F_GETFL) | O_NONBLOCK);
-    errorNotifier_ = std::make_unique<QSocketNotifier>(errorFd_, QSocketNotifier::Read);
-    QObject::connect(errorNotifier_.get(), &QSocketNotifier::activated, errorNotifier_.get(),
-                     [this] { drain(); });
+    // The read end alone: the child's end must block when the pipe is full.
+    ::fcntl(errorFd_, F_SETFL, O_NONBLOCK);
 #ifdef SYS_pidfd_open
+    // Closed on exec by the system itself.
     pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
 #endif
-    if (pidFd_ >= 0) {
-        ::fcntl(pidFd_, F_SETFD, FD_CLOEXEC);
-        exitNotifier_ = std::make_unique<QSocketNotifier>(pidFd_, QSocketNotifier::Read);
-        QObject::connect(exitNotifier_.get(), &QSocketNotifier::activated, exitNotifier_.get(),
-                         [this] {
-                             if (!running()) onExit_();
-                         });
+    watch_ = ChildWatch::ofThisThread();
+    if (!watch_) return true;
+    id_ = watch_->enrol(this);
+    const bool watched = watch_->watch(errorFd_, id_, ChildWatch::Stream::Error) &&
+                         (pidFd_ < 0 || watch_->watch(pidFd_, id_, ChildWatch::Stream::Exit));
+    if (!watched) {
+        // The zero-time poll alone then reads the stream and sees the end.
+        watch_->unwatch(errorFd_);
+        if (pidFd_ >= 0) watch_->unwatch(pidFd_);
+        watch_->leave(id_);
+        watch_.reset();
     }
     return true;
 }

@@ -406,6 +406,28 @@ TEST_F(Runner, CloseHidesTheAreaAfterTheEndOnly) {
     EXPECT_EQ(runner.model().jobCount(), 1);  // the rows stay until the next batch
 }
 
+// A job starts at each tick here; the panel asks the volume at most once a second, and the
+// batch's end shows the space that is left.
+TEST_F(Runner, TheFreeSpacePanelFollowsAtMostOnceASecondWhileTheBatchRuns) {
+    ASSERT_TRUE(startBatch(names(30), flacSetup(), 1));
+    tick();
+    host.freeSpaceFolders.clear();
+    for (int t = 0; t < 25; ++t) {
+        finishSlot(1, 9000);
+        tick();
+    }
+    EXPECT_GE(host.freeSpaceFolders.size(), 2);
+    EXPECT_LE(host.freeSpaceFolders.size(), 3);
+    const qsizetype before = host.freeSpaceFolders.size();
+    while (runner.isRunning()) {
+        finishSlot(1, 9000);
+        runner.ServiceSlot(1);
+    }
+    EXPECT_GT(host.freeSpaceFolders.size(), before);
+    EXPECT_EQ(host.freeSpaceFolders.last(), kFolder);
+    EXPECT_EQ(statuses(), QList<JobStatus>(30, JobStatus::Done));
+}
+
 TEST_F(Runner, ATickAcrossMidnightYieldsPositiveTimes) {
     platform.setTimeOfDay(86399.0);
     ASSERT_TRUE(startBatch({"a.wav", "b.wav"}, flacSetup(), 1));

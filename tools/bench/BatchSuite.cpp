@@ -336,7 +336,7 @@ double meanStartSeconds(std::unique_ptr<native::ChildProcess> (*start)(const Pro
     return total / count;
 }
 
-// What a coder start costs this program: QProcess against posix_spawn, alternating.
+// What a coder start costs this program: QProcess against the platform's own start, alternating.
 void printStartCosts() {
     std::vector<double> qprocess, spawn;
     for (int round = 0; round < 5; ++round) {
@@ -349,7 +349,7 @@ void printStartCosts() {
                     *high * 1e3);
     };
     show("QProcess::start", qprocess);
-    show("platform start (posix_spawn on POSIX)", spawn);
+    show("platform start (a vfork-like clone on POSIX)", spawn);
 }
 
 int RunShortBatchSuite(int argc, char** argv) {
