@@ -148,6 +148,7 @@ protected:
     int run(const QString& path, const QStringList& arguments, QByteArray* output = nullptr) const {
         QProcess process;
         process.setProcessEnvironment(environment());
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);  // the drivers' notes
         process.start(path, arguments);
         if (!process.waitForFinished(120000)) {
             process.kill();

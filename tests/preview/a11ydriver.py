@@ -64,7 +64,11 @@ def program_window(d):
     for window in d.screen().root.query_tree().children:
         try:
             wm_class = window.get_wm_class()
-            if wm_class and "kestrelwave" in wm_class and window.get_attributes().map_state == X.IsViewable:
+            attributes = window.get_attributes()
+            # Tooltips and popups are top-level windows of the program too, but no window
+            # manager's: a close sent to one of them is lost.
+            if (wm_class and "kestrelwave" in wm_class and attributes.map_state == X.IsViewable
+                    and not attributes.override_redirect):
                 return window
         except Exception:  # windows come and go while we look
             pass
@@ -114,15 +118,32 @@ def main():
         press_key(sys.argv[2])
         return 0
     if command == "close":
+        # As a user would: once more if the window is still there after a few seconds (the
+        # program under load has been seen to drop a close), until it is gone or half a minute
+        # has passed. How many it took goes to the test's output.
         d = display.Display()
         window = program_window(d)
         if window is None:
             return 1
-        event = protocol.event.ClientMessage(
-            window=window, client_type=d.intern_atom("WM_PROTOCOLS"),
-            data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-        window.send_event(event)
-        d.flush()
+        deadline = time.time() + 30
+        sent = 0
+        while time.time() < deadline:
+            event = protocol.event.ClientMessage(
+                window=window, client_type=d.intern_atom("WM_PROTOCOLS"),
+                data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+            try:
+                window.send_event(event)
+                d.sync()
+            except Exception:  # the window went meanwhile
+                break
+            sent += 1
+            gone_by = time.time() + 4
+            while time.time() < gone_by and program_window(d) is not None:
+                time.sleep(0.05)
+            if program_window(d) is None:
+                break
+        if sent > 1:
+            print(f"close: the window took {sent} close requests", file=sys.stderr)
         return 0
     if command == "menu":
         return choose_from_menu(sys.argv[2], sys.argv[3])
